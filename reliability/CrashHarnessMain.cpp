@@ -218,10 +218,6 @@ class KindHarness {
         }
         std::sort(durations.begin(), durations.end());
         m_calibration.typical = durations[durations.size() / 2];
-        // One pwrite per changed row, then one fdatasync: then a call count names the rows
-        // written.
-        const auto changed = static_cast<std::int64_t>(m_reg.changedRows.size());
-        m_oneWritePerRow = m_calibration.calls == (changed == 0 ? 0 : changed + 1);
         return true;
     }
 
@@ -249,6 +245,9 @@ class KindHarness {
                 trial("random moment " + std::to_string(at.count() / 1000) + " us",
                       Supervision::None, [&](PassChild& child) { return child.killAfter(at); });
             if (!check) {
+                if (inWrites) {
+                    allNew = std::min(allNew, at.count());  // the pass had ended by then
+                }
                 continue;
             }
             ++m_run.randomKills;
@@ -266,16 +265,19 @@ class KindHarness {
 
     // The write points of a pass with C write calls: before each call (the file holds exactly
     // the calls before it) and during each (let go on, then killed 0 to 40 us later, about
-    // the child's wake-up time, so that some kills land inside the call): 2C points. Every
+    // the child's wake-up time, so that some kills land inside the call): 2C - 1 points. Every
     // point once when the budget allows, then again from the first; else evenly spread.
     void killAtWritePoints(long kills) {
-        const std::int64_t points = 2 * m_calibration.calls;
-        if (points == 0) {
+        // The point "during the last call" is left out: the pass ends right after that call
+        // (the journal's removal), most often before the kill lands.
+        const std::int64_t points = 2 * m_calibration.calls - 1;
+        if (points <= 0) {
             return;
         }
         for (long i = 0; m_run.pointKills < kills && i < attemptLimit(kills); ++i) {
-            const std::int64_t point =
-                kills >= points || kills == 1 ? i % points : i * (points - 1) / (kills - 1);
+            const std::int64_t point = kills >= points || kills == 1
+                                           ? i % points
+                                           : (i % kills) * (points - 1) / (kills - 1);
             const std::int64_t call = point / 2 + 1;
             const bool during = point % 2 == 1;
             const std::chrono::nanoseconds delay(m_duringDelay(m_random));
@@ -306,7 +308,7 @@ class KindHarness {
         }
         if (m_options.writePoints) {
             out << "; write points " << m_run.pointKills << " (" << m_run.pointsHit.size() << " of "
-                << 2 * m_calibration.calls << " points, mid-pass " << m_run.pointMidPass << ")";
+                << 2 * m_calibration.calls - 1 << " points, mid-pass " << m_run.pointMidPass << ")";
         }
         out << " | ended before the kill " << m_run.endedBeforeKill << " | faults "
             << m_run.faultyKills << "\n";
@@ -320,9 +322,9 @@ class KindHarness {
     static long attemptLimit(long kills) { return 4 * kills + 50; }
     std::uniform_int_distribution<std::int64_t> m_duringDelay{0, 40'000};
 
-    // What a kill at a write point must leave: the same rows new as every earlier kill at that
-    // point (a pass is deterministic), no fewer than at an earlier point; and, when the pass
-    // writes each changed row with one call, exactly the rows of the calls made.
+    // What a kill at a write point must leave, once the next open has undone the step under
+    // way: the same rows new as every earlier kill at that point (a pass is deterministic), and
+    // no fewer than at an earlier point.
     void checkWritePoint(std::int64_t call, bool during, KillCheck& check) {
         const std::int64_t point = 2 * (call - 1) + (during ? 1 : 0);
         const auto rowsNew = static_cast<std::int64_t>(check.rowsNew);
@@ -338,16 +340,6 @@ class KindHarness {
                     check.faults.push_back("fewer rows new than after fewer write calls");
                     break;
                 }
-            }
-        }
-        if (m_oneWritePerRow) {
-            const auto changed = static_cast<std::int64_t>(m_reg.changedRows.size());
-            const std::int64_t done = std::min(call - 1, changed);
-            const bool ok = rowsNew == done || (during && rowsNew == std::min(call, changed));
-            if (!ok) {
-                check.faults.push_back(std::to_string(call - 1) + " write calls made" +
-                                       (during ? " and one under way" : "") + ", but " +
-                                       std::to_string(rowsNew) + " rows hold their new values");
             }
         }
     }
@@ -374,7 +366,22 @@ class KindHarness {
             }
             return std::nullopt;
         }
+        // The next open undoes the step the kill stopped; the promises hold from then on.
+        std::vector<std::string> openFaults;
+        try {
+            openAndCloseRegister(m_trial);
+        } catch (const std::exception& error) {
+            openFaults.push_back(std::string("opening the table after the kill failed: ") +
+                                 error.what());
+        }
+        for (const auto& entry : fs::directory_iterator(m_trial)) {
+            if (entry.path().filename().string().ends_with("-journal")) {
+                openFaults.push_back("the journal " + entry.path().filename().string() +
+                                     " is still there after the table was opened and closed");
+            }
+        }
         KillCheck check = m_checker.afterKill(m_trial);
+        check.faults.insert(check.faults.begin(), openFaults.begin(), openFaults.end());
         extra(check);
         if (!check.faults.empty() && !m_options.keep.empty()) {
             keepCopy();
@@ -406,7 +413,7 @@ class KindHarness {
     void keepCopy() {
         const fs::path to = m_options.keep / (m_reg.kind.name + "-" + std::to_string(++m_kept));
         fs::create_directories(to);
-        fs::copy(m_trial, to, fs::copy_options::overwrite_existing);
+        fs::copy(m_trial, to, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
         std::cout << m_reg.kind.name << ": the faulty copy is kept in " << to.string() << "\n";
     }
 
@@ -423,7 +430,6 @@ class KindHarness {
     CrashChecker m_checker;
     fs::path m_trial;
     Calibration m_calibration;
-    bool m_oneWritePerRow = true;
     std::map<std::int64_t, std::int64_t> m_rowsNewAt;  // point before a call -> rows new
     KindRun m_run;
     int m_kept = 0;

@@ -51,8 +51,9 @@ constexpr std::uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
 // Sends the write-family calls to the listener; everything else (and calls of another
 // architecture's numbering) runs as usual.
 int installWriteCallFilter() {
-    constexpr std::uint32_t kCalls[] = {__NR_pwrite64,  __NR_write, __NR_pwritev,  __NR_pwritev2,
-                                        __NR_fdatasync, __NR_fsync, __NR_ftruncate};
+    constexpr std::uint32_t kCalls[] = {__NR_pwrite64,  __NR_write,     __NR_pwritev,
+                                        __NR_pwritev2,  __NR_fdatasync, __NR_fsync,
+                                        __NR_ftruncate, __NR_unlink,    __NR_unlinkat};
     constexpr auto kCount = static_cast<std::uint8_t>(std::size(kCalls));
     std::vector<sock_filter> program{
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
@@ -104,20 +105,38 @@ int installWriteCallFilter() {
 
 }  // namespace
 
+namespace {
+
+// The data components of the program's window, over the register in `dir`.
+struct RegisterComponents {
+    explicit RegisterComponents(const std::filesystem::path& dir) {
+        database.setDatabaseName("Confeccao");
+        database.setDriverName("STANDARD");
+        database.addParam("PATH=" + dir.string());
+        database.addParam("DEFAULT DRIVER=PARADOX");
+        database.addParam("ENABLE BCD=FALSE");
+        clientes.setDatabaseName("Confeccao");
+        clientes.setTableName(kRegisterTable);
+    }
+
+    data::TDatabase database{"Database1"};
+    data::TTable clientes{"TClientes"};
+    data::TStringField cliente{clientes, "TClientesCliente", "Cliente", 4};
+    data::TStringField cgc{clientes, "TClientesCGC", "CGC", 20};
+    data::TStringField tipo{clientes, "TClientesTipo", "Tipo", 1};
+};
+
+}  // namespace
+
 void runRegisterPass(const std::filesystem::path& dir) {
-    data::TDatabase database("Database1");
-    data::TTable clientes("TClientes");
-    data::TStringField cliente(clientes, "TClientesCliente", "Cliente", 4);
-    data::TStringField cgc(clientes, "TClientesCGC", "CGC", 20);
-    data::TStringField tipo(clientes, "TClientesTipo", "Tipo", 1);
-    database.setDatabaseName("Confeccao");
-    database.setDriverName("STANDARD");
-    database.addParam("PATH=" + dir.string());
-    database.addParam("DEFAULT DRIVER=PARADOX");
-    database.addParam("ENABLE BCD=FALSE");
-    clientes.setDatabaseName("Confeccao");
-    clientes.setTableName(kRegisterTable);
-    normalisation::normalizarCadastro(clientes, cgc, tipo);
+    RegisterComponents components(dir);
+    normalisation::normalizarCadastro(components.clientes, components.cgc, components.tipo);
+}
+
+void openAndCloseRegister(const std::filesystem::path& dir) {
+    RegisterComponents components(dir);
+    components.clientes.open();
+    components.clientes.close();
 }
 
 PassChild::PassChild(const std::filesystem::path& dir, Supervision supervision)
@@ -300,7 +319,10 @@ PassEnding PassChild::serveCalls(std::int64_t killAt, AtCall how, std::chrono::n
         if (::ioctl(m_notify, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) {
             continue;  // the call went away (the child was interrupted or died)
         }
-        const bool counted = isRegisterFile(request.data.args[0]);
+        // The pass removes no file but the register's journal; other calls name their file by
+        // descriptor.
+        const bool removal = request.data.nr == __NR_unlink || request.data.nr == __NR_unlinkat;
+        const bool counted = removal || isRegisterFile(request.data.args[0]);
         const AtCall what = counted && calls + 1 == killAt ? how : AtCall::GoOn;
         if (what == AtCall::KillBefore) {
             ::kill(m_pid, SIGKILL);

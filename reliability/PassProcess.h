@@ -23,6 +23,11 @@ namespace reliability {
 // Throws what the pass throws.
 void runRegisterPass(const std::filesystem::path& dir);
 
+// Opens dir/Cad_Clientes for writing through the same components and closes it again: what the
+// next run of the program does first, undoing the step of a pass that was stopped (the table's
+// journal). Throws what opening throws.
+void openAndCloseRegister(const std::filesystem::path& dir);
+
 // How a child ended.
 struct PassEnding {
     bool killed = false;       // ended by our SIGKILL
@@ -36,7 +41,8 @@ enum class Supervision {
     // The child runs freely; its write count is read from /proc/<pid>/io.
     None,
     // Each write-family call on a file of the register (pwrite64, write, pwritev, pwritev2,
-    // fdatasync, fsync, ftruncate) stops the child in the kernel until the harness lets it go
+    // fdatasync, fsync, ftruncate, and unlink of the journal) stops the child in the kernel until
+    // the harness lets it go
     // on (seccomp user notification: the call then runs in the child, unchanged) or kills it.
     // Calls on other files (the error stream) are let through uncounted.
     WriteCalls,

@@ -104,9 +104,13 @@ int checkTree(const TableFile& tree, const TableFile& indexed, std::size_t keyFi
         return 0;  // the tree is not walked over a broken chain
     }
     if (th.indexLevels == 0) {
-        if (!indexedChain.empty()) {
+        // An emptied keyed table keeps its first block with no record and an empty tree.
+        const bool holdsRecords =
+            std::any_of(indexedChain.begin(), indexedChain.end(),
+                        [](const ChainBlock& block) { return block.records > 0; });
+        if (holdsRecords) {
             faults.push_back(treeName + "the tree has no levels but " + indexed.name() +
-                             " has blocks");
+                             " holds records");
         }
         return 0;
     }

@@ -201,6 +201,23 @@ TEST(CheckerFaultsMore, TruncatedTableAndMissingFile) {
     EXPECT_NE(allFaults(checkTable(dir / "none.DB")).find("cannot open"), std::string::npos);
 }
 
+// A keyed table whose rows were all deleted keeps its first block, with no record, and an index
+// of no level: valid.
+TEST(CheckerFaultsMore, EmptiedKeyedTableIsValid) {
+    TempDir dir;
+    std::istringstream in("0001\tonly row\n");
+    MakeOptions options;
+    options.blockSizeKiB = 1;
+    makeTable(dir.path(), "T", parseFieldList("K:A4:key,V:A20"), options, in);
+    testing::patch(dir / "T.DB", 0x06, {0, 0, 0, 0});            // no record
+    testing::patch(dir / "T.DB", blockAt(1) + 4, {0xE8, 0xFF});  // -24: block emptied
+    testing::patch(dir / "T.PX", 0x06, {0, 0, 0, 0});            // no entry
+    testing::patch(dir / "T.PX", kHeader + 4, {0xF6, 0xFF});     // -10: block emptied
+    testing::patch(dir / "T.PX", 0x20, {0});                     // no level
+    const CheckReport report = checkTable(dir / "T.DB");
+    EXPECT_TRUE(report.ok()) << allFaults(report);
+}
+
 // A changed value of an indexed field leaves the maintained index without the row.
 TEST(CheckerFaultsMore, SecondaryIndexRowsDifferFromTheTable) {
     SKIP_WITHOUT_CORPUS();

@@ -50,6 +50,48 @@ File File::openForUpdate(const std::string& path, bool& writable) {
     return File(path, Mode::ReadOnly);
 }
 
+File File::openOrCreate(const std::string& path, bool& created) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        created = true;
+        return File(fd, path);
+    }
+    if (errno != EEXIST) {
+        throw data::EngineError({"Cannot create file.", "File: " + path,
+                                 std::string("Reason: ") + std::strerror(errno)});
+    }
+    created = false;
+    return File(path, Mode::ReadWrite);
+}
+
+void File::remove(const std::string& path) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        throw data::EngineError({"Cannot remove file.", "File: " + path,
+                                 std::string("Reason: ") + std::strerror(errno)});
+    }
+}
+
+void File::syncDirectory(const std::string& directory) {
+    int fd = -1;
+    do {
+        fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        failOpen(directory, errno);
+    }
+    const File dir(fd, directory);
+    int rc = 0;
+    do {
+        rc = fileCalls().fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        dir.fail("Cannot make the changes durable (sync failed).", errno);
+    }
+}
+
 File::~File() {
     if (m_fd >= 0) {
         ::close(m_fd);
@@ -133,6 +175,16 @@ void File::syncData() {
     if (rc != 0) {
         m_syncError = errno;
         fail(kSyncFailed, m_syncError);
+    }
+}
+
+void File::truncate(off_t length) {
+    int rc = 0;
+    do {
+        rc = fileCalls().ftruncate(m_fd, length);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        fail("Cannot shorten the file.", errno);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // One open file of a Paradox family, owned for its whole life (RAII over a descriptor). Every
 // failure is an EngineError naming the operation, the file and the reason, so callers never see
-// a bare errno. Reads, writes and syncs go through fileCalls() (FileCalls.h).
+// a bare errno. Reads, writes, syncs and truncations go through fileCalls() (FileCalls.h).
 
 #include <sys/types.h>
 
@@ -15,7 +15,7 @@ class File {
   public:
     enum class Mode { ReadOnly, ReadWrite };
 
-    // Opens `path` (O_CLOEXEC, never creating it). `displayName` is the name used in messages.
+    // Opens `path` (O_CLOEXEC, never creating it); `path` is also the name used in messages.
     File(const std::string& path, Mode mode);
     ~File();
     File(File&& other) noexcept;
@@ -26,6 +26,17 @@ class File {
     // Opens for reading and writing when the file system allows it, else read-only. Sets
     // `writable` accordingly. Any other failure raises.
     static File openForUpdate(const std::string& path, bool& writable);
+
+    // Opens `path` for reading and writing, creating it (mode 0644 less the umask) when it is
+    // missing; `created` tells which.
+    static File openOrCreate(const std::string& path, bool& created);
+
+    // Removes the file `path`; a file already gone is no error.
+    static void remove(const std::string& path);
+
+    // Makes the directory entries of `directory` durable (fsync of the directory), so that a
+    // file created there survives a power cut.
+    static void syncDirectory(const std::string& directory);
 
     int descriptor() const { return m_fd; }
     const std::string& path() const { return m_path; }
@@ -45,6 +56,9 @@ class File {
     // failed, every later one raises the same failure without asking the system again: Linux
     // reports a writeback error once and may then report success for data it never wrote.
     void syncData();
+
+    // Cuts the file to `length` bytes.
+    void truncate(off_t length);
 
   private:
     File(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}

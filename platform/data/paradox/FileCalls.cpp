@@ -24,6 +24,14 @@ int FileCalls::fdatasync(int fd) {
     return ::fdatasync(fd);
 }
 
+int FileCalls::fsync(int fd) {
+    return ::fsync(fd);
+}
+
+int FileCalls::ftruncate(int fd, off_t length) {
+    return ::ftruncate(fd, length);
+}
+
 FileCalls& fileCalls() {
     return *g_current.load(std::memory_order_relaxed);
 }

@@ -88,6 +88,14 @@ void readFields(const Reader& in, Header& header, const std::string& path) {
     for (FieldDescriptor& field : header.fields) {
         field.rawName = in.cString(at);
     }
+    const bool secondaryIndex =
+        header.fileType == kSecondaryIndex || header.fileType == kMaintainedIndex ||
+        header.fileType == kCompositeIndex || header.fileType == kMaintainedComposite;
+    if (version4 && secondaryIndex) {
+        for (std::size_t i = 0; i < header.numFields; ++i) {
+            header.fieldNumbers.push_back(in.word(at + 2 * i));
+        }
+    }
 }
 
 }  // namespace

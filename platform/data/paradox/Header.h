@@ -54,6 +54,9 @@ struct Header {
     std::optional<std::uint16_t> codePage;  // files from version 4 on
     // Tables and X files only (index trees have no names): every field, in record order.
     std::vector<FieldDescriptor> fields;
+    // Secondary index files (.Xnn/.XGn) from version 4 on: for each of their fields, the number
+    // (1-based) of the table field it holds.
+    std::vector<std::uint16_t> fieldNumbers;
 
     // Maximum records a block holds.
     std::size_t recordsPerBlock() const { return (blockSize - 6) / recordSize; }

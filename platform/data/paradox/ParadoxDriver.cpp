@@ -2,101 +2,107 @@
 //
 // What it writes, and when
 // ------------------------
-// 1. Only the .DB file is ever opened for writing. Headers, block headers, .PX/.X/.Y/.MB/.VAL
-//    files and the original engine's lock files (PDOXUSRS.NET, PDOXUSRS.LCK, PARADOX.LCK,
-//    *.LCK) are never written, created, truncated or deleted.
-// 2. A post changes one contiguous byte range inside one record: from the first to the last
-//    byte that differs, computed against the record as re-read when edit() took the lock.
-//    A post that changes nothing writes nothing.
-//    - Row scope: the post writes that range at once, with one pwrite.
-//    - Block scope: the post changes the block buffer only and notes the range. The rows
-//      posted in a block are written when the block's lock is released: when next() leaves
-//      the block, at cancel(), at close(), and (errors unreported) when the table is destroyed
-//      without close(). The ranges are grouped into as few pwrites as a crash allows (see
-//      BlockWrites.h and below); the unchanged bytes between two ranges of one pwrite are
-//      rewritten with the values read when the block was locked. A pass of 2 KiB blocks costs
-//      about one pwrite per block instead of one per row.
-// 3. Every check happens before anything is written or noted: field type, code page (every
-//    character must be representable), length (no silent truncation), and membership of the
-//    field in the primary key or in any secondary index (.Xnn/.XGn, maintained or not). A
-//    refused post writes nothing and keeps the row locked.
-// 4. Nothing is synced per row. close() writes what is still pending, then syncs the .DB
-//    (fdatasync) when anything was written, and raises if either fails; so when close()
-//    returns normally, every posted row is durable.
-// 5. A failed write (pwrite) is raised at once from the call that wrote (post() in row scope;
-//    next(), cancel() or close() in block scope), naming the file and the reason. From then
-//    on the table refuses edit(), post() and next(), and close() raises even when nothing else
-//    fails, without syncing: no call can end the pass as if it had succeeded. The rows of the
-//    failed write and of the rest of its block are not in the file; every other row posted is.
-// 6. A failed fdatasync is reported by close() and never retried. Since Linux 4.13 a
-//    writeback error is reported once to each open file description (by its next fsync or
-//    fdatasync), and the pages that failed are marked clean (ext4, xfs), keeping or dropping
-//    their new contents; a second fdatasync therefore reports success without writing them.
-//    File keeps the first failure and raises it again for every later sync of the same
-//    descriptor, and the table's descriptor is closed right after the failed sync.
+// W1. Only the .DB file and the table's journal (CAD_CLIENTES.DB-journal, our own file) are
+//     ever opened for writing. Headers, block headers, .PX/.X/.Y/.MB/.VAL files and the
+//     original engine's lock files (PDOXUSRS.NET, PDOXUSRS.LCK, PARADOX.LCK, *.LCK) are never
+//     written, created, truncated or deleted.
+// W2. A post writes only the bytes of the fields it changes: per field, from its first to its
+//     last byte that differs from the record as re-read when edit() took the lock, adjacent
+//     fields' ranges joined. No other byte of the record, and no byte of another record, is
+//     written, so a program outside our locks that changed another field or another row keeps
+//     its change. A post that changes nothing writes nothing.
+// W3. Every check happens before anything is noted: field type, code page (every character
+//     must be representable), length (no silent truncation), and membership of the field in
+//     the primary key or in any secondary index (.Xnn/.XGn, maintained or not), decided from
+//     the index header's field numbers (names and numbers that disagree: a damaged index). A
+//     refused post notes nothing, keeps the row locked, and names the row and what to do.
+// W4. Posted rows reach the table in journal steps (below). Row scope: each post is a step of
+//     its own. Block scope: the rows posted in a block join the current step; when the cursor
+//     leaves the block the step is committed once its journal would hold about a megabyte
+//     (some twenty thousand rows), and always at cancel() and close().
+// W5. A failed write or sync is raised from the call that committed the step (post() in row
+//     scope; next(), cancel() or close() in block scope), naming the file and the reason, and
+//     the step's rows are put back from the journal. From then on the table refuses edit(),
+//     post() and next(), and close() raises even when nothing else fails: no call can end the
+//     pass as if it had succeeded.
+// W6. close() syncs the .DB whenever the table was opened for writing, also when this open wrote
+//     nothing; a failed fdatasync is reported and never retried. Since Linux 4.13 a writeback
+//     error is reported once to each open file description and the failed pages are marked
+//     clean, so a second fdatasync could report success without writing them: File keeps the
+//     first failure and raises it again for every later sync of the same descriptor.
+//
+// The journal (Journal.h)
+// -----------------------
+// A rollback journal, ordered as SQLite's: the old bytes are durable before the table changes.
+// J1. A step takes the journal lock (RowLock.h), creates the journal file if needed (and then
+//     syncs the directory, so its name survives a power cut), writes the journal in one piece
+//     (every range's offset, old bytes and new bytes, under a checksum) and syncs it. Nothing
+//     of the step has reached the table before this sync returns; so a journal whose checksum
+//     does not hold was never followed by a table write.
+// J2. Then the step writes its ranges into the .DB, one pwrite per range.
+// J3. Then the .DB is synced.
+// J4. Then the journal is cut to zero bytes and synced: the commit point. Only then are the
+//     step's row locks released, so another Tavelin process never reads a locked row before
+//     its new bytes are in the file.
+// J5. A journal with content whose lock nobody holds is hot: its process stopped between J1 and
+//     J4. Opening the table for writing (and any commit) undoes it under the journal lock: each
+//     range that holds the step's new bytes, or a mix of old and new, gets its old bytes back;
+//     a range holding anything else was written by another program since and is left alone;
+//     then the .DB is synced and the journal emptied. A read-only open that finds a hot journal
+//     refuses, saying so. A failure while undoing keeps the journal for the next open.
+// J6. close() removes an empty journal when no other process is in a step. An empty journal that
+//     survives (a power cut before the removal reached the disk) is not hot.
 //
 // What a crash can leave
 // ----------------------
-// - The file's structure never changes (no header, chain or block-header byte is written),
-//   so a crash at any moment leaves a structurally valid table.
-// - A process killed at any moment leaves every row with its old or its new bytes, but for
-//   the one residual risk below. The kernel copies a pwrite into the page cache one page
-//   (4096 bytes) at a time and may stop between two pages when the process is killed, never
-//   inside one. So a pwrite is planned such that a cut at any of its page boundaries falls
-//   between two rows' changed ranges: ranges inside one page are grouped, as are ranges on
-//   both sides of a boundary that no range crosses.
-//   Residual risk: a record's changed range that itself crosses a page boundary is written by
-//   a pwrite of its own, and a kill that lands exactly while that pwrite copies its first
-//   page can leave the row's bytes on the first page new and those on the second old, as a
-//   row-scope post can. Such records exist wherever a block crosses a page boundary: in
-//   blocks of 3 KiB and more, and in smaller blocks after a header whose size is not a
-//   multiple of the block size (some Paradox 3 files). Only a journal would remove that.
-// - A power cut before close() has synced may lose any rows written since the last sync,
-//   and the disk may have written some sectors of a write and not others, as with any
-//   in-place update: the unchanged bytes between ranges read the same either way, so only a
-//   changed range that crosses a sector boundary can be left half old, half new. The pass has
-//   not reported success.
+// C1. The file's structure never changes (no header, chain or block-header byte is written), so
+//     a crash at any moment leaves a structurally valid table.
+// C2. A kill, a crash or a power cut at any moment leaves a table that, once opened for writing
+//     again (J5), holds every row with all its old or all its new bytes: a step's rows are
+//     either all committed or all put back, whatever part of its pwrites reached the disk.
+// C3. Rows of committed steps are durable; rows of the step under way are lost (put back), and
+//     the pass that wrote them has not reported success.
 //
 // What another process sees
 // -------------------------
-// - Another Tavelin process cannot edit a row of a block this one holds (block scope): its
-//   edit() waits, then reports "Record locked by another user.". Once the block is released,
-//   its rows are in the file, and the other process's edit() re-reads them.
-// - A reader that does not lock (any process reading the table, or another cursor's value()
-//   of a block it loaded earlier) sees the rows posted in a locked block with their old values
-//   until the block is written, and may see part of a pwrite while the kernel copies it. That
-//   is acceptable: nothing is written from those values without edit(), which locks and
-//   re-reads.
-// - A program outside these locks (the original engine) that changes a row of a block while
-//   this process holds it may have that change undone when the block is written: the bytes
-//   between two changed ranges are rewritten as they were read when the block was locked.
-//   With row scope only the changed range of the posted row is written. Working on the same
-//   tables from both programs at once is outside what the locks protect (see "Locks").
+// P1. Another Tavelin process cannot edit a row this one holds: its edit() waits, then reports
+//     "Record locked by another user.". Once the lock is released, the row's new bytes are in
+//     the file (J4), and the other process's edit() re-reads them.
+// P2. A reader that does not lock (any process reading the table, or another cursor's value() of
+//     a block it loaded earlier) sees the rows of a step under way with their old values until
+//     the step commits, and may see part of a pwrite while the kernel copies it. Nothing is
+//     written from those values without edit(), which locks and re-reads.
+// P3. The original engine's programs do not see our locks, nor we theirs. Their lock files in the
+//     table's directory (PARADOX.LCK, PDOXUSRS.LCK, <table>.LCK, in any case) mean they may be
+//     working on the tables: while any of them was there when the table was opened, nothing is
+//     written to it, not even to undo a stopped step (J5): edit() refuses, naming each file with
+//     its modification time and what to do; reading stays allowed (a read finding a stopped
+//     step refuses as a read-only open does). Should one of their programs write a row all the
+//     same, W2 and J5 never write a byte it changed that the pass did not change too.
 //
 // Locks
 // -----
-// See RowLock.h: byte-range locks on the .DB, far beyond its data, between our own
-// processes only; closing the table (or dying) releases everything. With the default row
-// scope, edit() takes the row's lock with a bounded wait and post(), cancel() and moving on
-// release it. With block scope (DriverOptions), edit() locks the row's whole block, which
-// stays locked until the cursor leaves the block, cancel() or close(); a pass then pays for
-// the lock and the re-read once per block instead of once per row.
-// A directory that holds PARADOX.LCK or PDOXUSRS.LCK is not refused: the original engine
-// leaves these files behind after it exits, so their presence does not mean a user is
-// working. Running this program while Paradox users work on the same tables is outside
-// what these locks protect.
+// L1. See RowLock.h: byte-range locks on the .DB, far beyond its data, between our own processes
+//     only; closing the table (or dying) releases everything.
+// L2. Row scope: edit() takes the row's lock with a bounded wait; post() releases it once its
+//     step has committed; cancel() and moving on release it.
+// L3. Block scope (DriverOptions): edit() locks the row's whole block and re-reads it once; the
+//     lock stays while the cursor is in the block, and after it leaves until the step holding
+//     the block's posted rows commits (W4, J4). A block in which nothing was posted is released
+//     as soon as the cursor leaves it.
 //
 // Memory: two block buffers (at most 32 KiB each), the chain's block list (4 bytes per block)
-// and the pending ranges of one block, whatever the table's size. Work per row: row scope,
-// edit = lock + one read, post = one write + unlock; block scope, post = a copy in memory, and
-// per block a lock, a read, a few writes and an unlock. Decoding a value for value() builds
-// the string the caller gets; comparing, encoding and posting allocate nothing.
+// and the current step (about a megabyte at most), whatever the table's size. Work per row:
+// row scope, edit = lock + one read, post = a step with three syncs; block scope, post = a copy
+// in memory and one pwrite per changed range at the commit, and per block a lock, a read and an
+// unlock; per step three syncs.
 //
 // I/O faults
 // ----------
-// Every read, write and sync goes through the process's FileCalls (FileCalls.h), the system's
-// own unless a test installs a fault plan. EINTR is retried and a short read or write is
-// continued; any other failure is an EngineError naming the operation, the file and the reason.
+// Every read, write, sync and truncation goes through the process's FileCalls (FileCalls.h),
+// the system's own unless a test installs a fault plan. EINTR is retried and a short read or
+// write is continued; any other failure is an EngineError naming the operation, the file and
+// the reason.
 
 #include "platform/data/paradox/ParadoxDriver.h"
 

@@ -7,11 +7,16 @@
 
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/Faults.h"
+#include "platform/data/paradox/OriginalEngineLocks.h"
 #include "platform/data/paradox/RowLock.h"
 #include "platform/text/CodePage.h"
 
 namespace paradox {
 namespace {
+
+// A step is committed once its journal would hold this much: at about 50 bytes a row, some
+// twenty thousand rows share the journal's three syncs.
+constexpr std::size_t kStepJournalBytes = std::size_t(1) << 20;
 
 Header readTableHeader(const File& file) {
     Header header = readHeader(file);
@@ -72,29 +77,29 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
     if (m_header.writeProtected) {
         m_writable = false;
     }
-    const std::size_t recordsPerBlock =
-        (m_header.blockSize - kBlockHeaderSize) / m_header.recordSize;
     m_record.reserve(m_header.recordSize);
-    m_posted.reserve(recordsPerBlock);
-    m_writes.reserve(recordsPerBlock);
     if (!tryLock(m_file->descriptor(), {kTableLockOffset, 1}, LockKind::Shared)) {
         throw data::EngineError({"The table is in exclusive use by another Tavelin process.",
                                  "Table: " + m_family.tablePath});
+    }
+    m_journal.emplace(*m_file, directory, m_options.rowLockWait);
+    // While the original engine's programs may be in, the table is read but not written: not
+    // even to undo a stopped step (edit() says why).
+    m_originalEngineIn = !m_family.originalEngineLocks.empty();
+    if (m_writable && !m_originalEngineIn) {
+        m_journal->recover();
+    } else {
+        m_journal->refuseIfUnfinished();
     }
     m_hasRow = enterBlockFrom(0);
 }
 
 Table::~Table() {
-    // close() is where a failed write or sync is reported; a table destroyed without it still
-    // gets its posted rows written and synced, but a destructor has no way to report a failure.
-    if (!m_file) {
-        return;
-    }
+    // close() is where a failure is reported; a table destroyed without it still gets its posted
+    // rows committed and synced, but a destructor has no way to report a failure (the journal
+    // keeps every row whole all the same).
     try {
-        writePostedRows();
-        if (m_dirty && !m_writeFailed) {
-            m_file->syncData();
-        }
+        close();
     } catch (const data::EngineError&) {
     }
 }
@@ -183,6 +188,9 @@ void Table::edit() {
     if (!m_writable) {
         throw data::EngineError({"The table is read-only.", "Table: " + m_family.tablePath});
     }
+    if (m_originalEngineIn) {
+        refuseWhileOriginalEngineIn(m_family);
+    }
     if (!m_hasRow) {
         throw data::EngineError(
             {"The table has no current record.", "Table: " + m_family.tablePath});
@@ -195,6 +203,7 @@ void Table::edit() {
         }
         m_lockHeld = true;
         m_lock = range;
+        m_postedUnderLock = false;
     } else if (m_options.lockScope == LockScope::Block) {
         m_editing = true;  // the block has not left our hands since it was re-read
         return;
@@ -293,13 +302,47 @@ void Table::applyChanges(const std::vector<data::ColumnChange>& changes) {
         }
         const std::string& index = m_indexOf[change.column];
         if (!index.empty()) {
-            throw data::EngineError({change.column < m_header.numKeyFields
-                                         ? "Cannot change a field of the primary key."
-                                         : "Cannot change an indexed field.",
-                                     "Field: " + name, "Index: " + index});
+            const bool key = change.column < m_header.numKeyFields;
+            throw data::EngineError(
+                {key ? "Cannot change a field of the primary key."
+                     : "Cannot change an indexed field.",
+                 "Field: " + name, "Index: " + index, "Row: " + describeCurrentRow(),
+                 "Table: " + m_family.tablePath,
+                 key ? "To go on, take the field out of the table's key with the program that "
+                       "maintains the database, run the pass again, then restore the key."
+                     : "To go on, remove the field from the index with the program that "
+                       "maintains the database, run the pass again, then rebuild the index."});
         }
         std::memcpy(stored, bytes.data(), field.width);
     }
+}
+
+std::string Table::describeCurrentRow() const {
+    if (m_header.numKeyFields == 0) {
+        std::uint64_t number = m_recordIndex + 1;
+        for (std::size_t position = 0; position < m_chainPosition; ++position) {
+            number += m_chain[position].records;
+        }
+        return "record " + std::to_string(number);
+    }
+    std::string text = "key";
+    const std::string_view record = currentRecord();
+    for (std::size_t i = 0; i < m_header.numKeyFields; ++i) {
+        const FieldDescriptor& field = m_header.fields[i];
+        text += (i == 0 ? " " : ", ") + m_columns[i].name + " = ";
+        const std::string_view stored = record.substr(field.offset, field.width);
+        if (field.typeCode == kAlphaType) {
+            text += "'" + m_codec.decode(stored).value_or("") + "'";
+            continue;
+        }
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        text += "0x";
+        for (const char byte : stored) {
+            text += kHex[(static_cast<unsigned char>(byte) >> 4) & 0xF];
+            text += kHex[static_cast<unsigned char>(byte) & 0xF];
+        }
+    }
+    return text;
 }
 
 void Table::post(const std::vector<data::ColumnChange>& changes) {
@@ -309,88 +352,119 @@ void Table::post(const std::vector<data::ColumnChange>& changes) {
             {"The record is not in edit mode.", "Table: " + m_family.tablePath});
     }
     applyChanges(changes);
-    const std::string_view current = currentRecord();
-    // The record's changed bytes: from the first to the last byte that differs (bytes in
-    // between are rewritten unchanged), so one write puts the whole row in place.
-    std::size_t first = 0;
-    while (first < m_record.size() && m_record[first] == current[first]) {
-        ++first;
+    const std::uint64_t start = recordOffset();
+    if (m_stepRecord == start) {
+        // Posted again in the same step: its ranges are taken anew against its bytes from
+        // before the step, so the journal keeps what the file holds.
+        m_step.dropFrom(m_stepRecordRanges);
+    } else {
+        m_stepRecord = start;
+        m_stepRecordRanges = m_step.ranges().size();
+        m_stepRecordBefore.assign(currentRecord());
     }
-    if (first < m_record.size()) {
-        std::size_t last = m_record.size() - 1;
-        while (m_record[last] == current[last]) {
-            --last;
-        }
-        const std::uint64_t start = recordOffset();
-        if (m_options.lockScope == LockScope::Block) {
-            notePosted({start + first, start + last + 1});
-        } else {
-            writeBytes(start + first, m_record.data() + first, last - first + 1);
-        }
-        std::memcpy(m_block.data() + kBlockHeaderSize + m_recordIndex * m_header.recordSize,
-                    m_record.data(), m_record.size());
-    }
+    addChangedRanges(start);
+    std::memcpy(m_block.data() + kBlockHeaderSize + m_recordIndex * m_header.recordSize,
+                m_record.data(), m_record.size());
     m_editing = false;
+    m_postedUnderLock = true;
     if (m_options.lockScope == LockScope::Row) {
-        releaseLock();
+        setLockAside();
+        commitStep();
     }
 }
 
-void Table::notePosted(ByteRange changed) {
-    // Rows are posted in file order; a row posted again extends its own range.
-    if (!m_posted.empty() && m_posted.back().end > recordOffset()) {
-        ByteRange& same = m_posted.back();
-        same.begin = std::min(same.begin, changed.begin);
-        same.end = std::max(same.end, changed.end);
+void Table::addChangedRanges(std::uint64_t recordStart) {
+    // One range per run of changed fields: from the first to the last byte that differs in a
+    // field, joined with the next field's range when the two touch. No byte of a field the
+    // post does not change is ever written, so a program outside our locks that changed
+    // another field (or another row) keeps its change.
+    const char* before = m_stepRecordBefore.data();
+    const char* after = m_record.data();
+    std::size_t runBegin = 0;
+    std::size_t runEnd = 0;  // empty run while runEnd == runBegin
+    const auto flush = [&] {
+        if (runEnd > runBegin) {
+            m_step.add(recordStart + runBegin, before + runBegin, after + runBegin,
+                       runEnd - runBegin);
+        }
+    };
+    for (const FieldDescriptor& field : m_header.fields) {
+        std::size_t first = field.offset;
+        std::size_t end = field.offset + field.width;
+        while (first < end && before[first] == after[first]) {
+            ++first;
+        }
+        if (first == end) {
+            continue;
+        }
+        while (before[end - 1] == after[end - 1]) {
+            --end;
+        }
+        if (runEnd > runBegin && runEnd == first) {
+            runEnd = end;
+            continue;
+        }
+        flush();
+        runBegin = first;
+        runEnd = end;
+    }
+    flush();
+}
+
+void Table::setLockAside() {
+    if (!m_lockHeld) {
         return;
     }
-    m_posted.push_back(changed);
-}
-
-void Table::writePostedRows() {
-    if (m_posted.empty()) {
-        return;
-    }
-    m_writes.clear();
-    planWrites(m_posted, m_writes);
-    m_posted.clear();
-    const std::uint64_t blockStart = m_header.blockOffset(m_chain[m_chainPosition].number);
-    for (const ByteRange& write : m_writes) {
-        writeBytes(write.begin, m_block.data() + (write.begin - blockStart),
-                   write.end - write.begin);
+    m_lockHeld = false;
+    m_editing = false;
+    if (m_postedUnderLock) {
+        m_setAside.push_back(m_lock);
+    } else {
+        unlock(m_file->descriptor(), m_lock);
     }
 }
 
-void Table::writeBytes(std::uint64_t offset, const char* bytes, std::size_t length) {
-    m_dirty = true;
+void Table::releaseLocksSetAside() {
+    for (const LockRange& range : m_setAside) {
+        unlock(m_file->descriptor(), range);
+    }
+    m_setAside.clear();
+}
+
+void Table::commitStep() {
     try {
-        m_file->writeAt(off_t(offset), bytes, length);
+        m_journal->commit(m_step);
     } catch (const data::EngineError&) {
         m_writeFailed = true;
+        m_step.clear();
+        m_stepRecord = kNoRecord;
+        releaseLocksSetAside();
         throw;
     }
-}
-
-void Table::releaseBlock() {
-    try {
-        writePostedRows();
-    } catch (const data::EngineError&) {
-        releaseLock();
-        throw;
-    }
-    releaseLock();
+    m_step.clear();
+    m_stepRecord = kNoRecord;
+    releaseLocksSetAside();
 }
 
 void Table::cancel() {
     requireOpen();
-    releaseBlock();
+    m_editing = false;
+    setLockAside();
+    commitStep();
 }
 
 void Table::next() {
     requireIntact();
     m_editing = false;
     if (m_options.lockScope == LockScope::Row || !m_hasRow || m_recordIndex + 1 >= m_blockRecords) {
-        releaseBlock();
+        // Leaving the block: its lock stays until its rows are in the table, and the rows are
+        // put there once the step is big enough to pay for the journal's syncs.
+        setLockAside();
+        if (m_step.journalSize() >= kStepJournalBytes) {
+            commitStep();
+        } else if (m_step.empty()) {
+            releaseLocksSetAside();
+        }
     }
     if (!m_hasRow) {
         return;
@@ -408,15 +482,19 @@ void Table::close() {
     }
     std::exception_ptr failure;
     try {
-        writePostedRows();
+        setLockAside();
+        commitStep();
+        if (m_writable && !m_writeFailed && !m_originalEngineIn) {
+            // Also when this open wrote nothing: success is never reported over rows that an
+            // earlier process wrote and did not sync.
+            m_file->syncData();
+            m_journal->removeIfIdle();
+        }
     } catch (const data::EngineError&) {
         failure = std::current_exception();
     }
-    releaseLock();
-    const bool dirty = m_dirty;
-    m_dirty = false;
-    // The descriptor closes (dropping every lock) on the way out, whatever happens below.
-    std::optional<File> file = std::move(m_file);
+    m_journal.reset();
+    // The descriptor closes (dropping every lock) on the way out, whatever happened above.
     m_file.reset();
     if (failure) {
         std::rethrow_exception(failure);
@@ -425,9 +503,6 @@ void Table::close() {
         // Reported when it happened; closing must not look like success all the same.
         throw data::EngineError({"The table was closed with changes missing: a write to it failed.",
                                  "Table: " + m_family.tablePath});
-    }
-    if (dirty) {
-        file->syncData();
     }
 }
 

@@ -10,10 +10,10 @@
 
 #include "platform/data/Driver.h"
 #include "platform/data/paradox/BlockChain.h"
-#include "platform/data/paradox/BlockWrites.h"
 #include "platform/data/paradox/FieldCodec.h"
 #include "platform/data/paradox/File.h"
 #include "platform/data/paradox/Header.h"
+#include "platform/data/paradox/Journal.h"
 #include "platform/data/paradox/ParadoxDriver.h"
 #include "platform/data/paradox/RowLock.h"
 #include "platform/data/paradox/TableFamily.h"
@@ -57,21 +57,24 @@ class Table final : public data::TableCursor {
     // checks the current row is still the one the cursor stands on.
     void rereadLockedRows();
     void releaseLock();
-    // Writes the rows posted in the current block, then releases the lock (also when the
-    // writing fails).
-    void releaseBlock();
+    // Gives up the current lock: kept (until its rows' step commits) when rows were posted
+    // under it, released otherwise.
+    void setLockAside();
     [[noreturn]] void failRowMoved();
     // Puts the new bytes of the current record after `changes` in m_record, validated; throws
     // before anything is written.
     void applyChanges(const std::vector<data::ColumnChange>& changes);
-    // Block scope: remembers the changed bytes of the record just posted.
-    void notePosted(ByteRange changed);
-    // Block scope: writes the changed bytes of the rows posted in the current block.
-    void writePostedRows();
-    // Writes bytes of the .DB; a failure leaves the table refusing further changes.
-    void writeBytes(std::uint64_t offset, const char* bytes, std::size_t length);
+    // The current row for messages: its key values, or its record number in an unkeyed table.
+    std::string describeCurrentRow() const;
+    // Adds to the step the bytes of the current record that m_record changes, field by field.
+    void addChangedRanges(std::uint64_t recordStart);
+    // Puts the step in the table through the journal and releases the locks set aside; a
+    // failure leaves the table refusing further changes.
+    void commitStep();
+    void releaseLocksSetAside();
     TableFamily m_family;
     bool m_writable = false;
+    bool m_originalEngineIn = false;  // their lock files are in the directory: nothing is written
     std::optional<File> m_file;
     Header m_header;
     AlphaCodec m_codec;
@@ -90,12 +93,18 @@ class Table final : public data::TableCursor {
     bool m_editing = false;   // between edit() and post()/cancel()
     bool m_lockHeld = false;  // m_lock is held (with block scope, also after a post)
     LockRange m_lock;
-    bool m_dirty = false;        // written since the last sync
-    bool m_writeFailed = false;  // a write failed: later changes are refused, close() raises
+    bool m_postedUnderLock = false;     // a row was posted since m_lock was taken
+    std::vector<LockRange> m_setAside;  // locks kept until the step holding their rows commits
+    bool m_writeFailed = false;         // a write failed: later changes are refused, close() raises
 
-    std::string m_record;             // the record being posted, reused
-    std::vector<ByteRange> m_posted;  // block scope: changed bytes of rows posted, not yet written
-    std::vector<ByteRange> m_writes;  // reused by writePostedRows()
+    std::optional<Journal> m_journal;
+    JournalStep m_step;                      // rows posted and not yet in the table
+    std::uint64_t m_stepRecord = kNoRecord;  // the record posted last in the step, by offset
+    std::size_t m_stepRecordRanges = 0;      // where its ranges start in m_step
+    std::string m_stepRecordBefore;          // its bytes before the step
+    std::string m_record;                    // the record being posted, reused
+
+    static constexpr std::uint64_t kNoRecord = ~std::uint64_t(0);
 };
 
 }  // namespace paradox

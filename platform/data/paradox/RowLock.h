@@ -7,6 +7,9 @@
 //
 // The locked bytes lie far beyond any Paradox file (from 2^62 on), so they can never meet a
 // byte range that some other program locks inside the file:
+//   kJournalLockOffset           exclusive while a process writes, commits or rolls back a step
+//                                of the table's journal (Journal.h); a journal with content
+//                                whose lock nobody holds was left by a process that stopped
 //   kTableLockOffset             shared while a table is open; taken exclusively by nothing
 //                                yet, kept for maintenance work that must have the table alone
 //   kRowLockBase + filePosition  a row's lock byte (filePosition: the record's offset in the
@@ -21,6 +24,7 @@ namespace paradox {
 
 constexpr off_t kTableLockOffset = off_t(1) << 62;
 constexpr off_t kRowLockBase = kTableLockOffset + 1;
+constexpr off_t kJournalLockOffset = kTableLockOffset - 1;
 
 enum class LockKind { Shared, Exclusive };
 

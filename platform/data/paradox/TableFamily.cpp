@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -68,16 +69,10 @@ std::string joinNames(const std::vector<std::string>& names) {
     return text;
 }
 
-// The field names an X file lists, without its trailing tie-breaker fields (maintained: "Blk
-// Num"; non-maintained: "Tup No", "Blk Num", "Tup Offset").
-std::vector<std::string> indexedFieldNames(const Header& index) {
-    const std::size_t tieBreakers =
-        (index.fileType == kMaintainedIndex || index.fileType == kMaintainedComposite) ? 1 : 3;
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i + tieBreakers < index.fields.size(); ++i) {
-        names.push_back(index.fields[i].rawName);
-    }
-    return names;
+// How many fields at the end of an X file's records are not table fields: maintained indexes
+// end with "Blk Num"; non-maintained ones with "Tup No", "Blk Num" and "Tup Offset".
+std::size_t tieBreakerFields(const Header& index) {
+    return (index.fileType == kMaintainedIndex || index.fileType == kMaintainedComposite) ? 1 : 3;
 }
 
 void noteIndex(std::vector<std::string>& indexOf, std::size_t field, const std::string& name) {
@@ -86,11 +81,60 @@ void noteIndex(std::vector<std::string>& indexOf, std::size_t field, const std::
     }
 }
 
+// The table fields an index holds, from its header's field-number list; each number must name a
+// table field of the same name, or the header is damaged. A maintained index's key is its
+// fields followed by the table's key fields; a non-maintained one's records are its fields and
+// the three tie-breakers. Only the index's own fields carry table field numbers (the highest bit
+// is a flag, as in 0x8001).
+void noteNumberedFields(std::vector<std::string>& indexOf, const std::string& path,
+                        const Header& index, const Header& table) {
+    const bool maintained =
+        index.fileType == kMaintainedIndex || index.fileType == kMaintainedComposite;
+    const std::size_t others = maintained ? table.numKeyFields + 1 : tieBreakerFields(index);
+    if (index.fields.size() <= others ||
+        (maintained && index.numKeyFields != index.fields.size() - 1)) {
+        throwDamaged(path, "its fields do not hold the indexed fields followed by " +
+                               std::string(maintained ? "the table's key" : "the row's position"));
+    }
+    const std::string name = fileNameOf(path);
+    for (std::size_t i = 0; i < index.fields.size() - others; ++i) {
+        const std::size_t number = index.fieldNumbers[i] & 0x7FFF;
+        if (number == 0 || number > table.fields.size() ||
+            !equalNoCase(index.fields[i].rawName, table.fields[number - 1].rawName)) {
+            throwDamaged(path, "its field " + std::to_string(i + 1) + " (\"" +
+                                   index.fields[i].rawName + "\") is listed as table field " +
+                                   std::to_string(number) + ", which is not a field of that name");
+        }
+        noteIndex(indexOf, number - 1, name);
+    }
+}
+
+// Files without a field-number list (version 3): every way the file tells which fields it
+// holds counts, the field it starts with (byte 0x15), the number in an .Xnn name and the field
+// names it lists. Taking all of them can only refuse more changes, never fewer.
+void noteUnnumberedFields(std::vector<std::string>& indexOf, const std::string& path,
+                          const Header& index, const Header& table) {
+    const std::string name = fileNameOf(path);
+    noteIndex(indexOf, std::size_t(index.indexFirstField) - 1, name);
+    const std::string ext = upper(name.substr(name.rfind('.') + 1));
+    if (ext.size() == 3 && ext[1] != 'G') {
+        noteIndex(indexOf, std::stoul(ext.substr(1), nullptr, 16) - 1, name);
+    }
+    const std::size_t held =
+        index.fields.size() - std::min(index.fields.size(), tieBreakerFields(index));
+    for (std::size_t i = 0; i < held; ++i) {
+        for (std::size_t f = 0; f < table.fields.size(); ++f) {
+            if (equalNoCase(index.fields[i].rawName, table.fields[f].rawName)) {
+                noteIndex(indexOf, f, name);
+            }
+        }
+    }
+}
+
 void addSecondaryIndex(std::vector<std::string>& indexOf, const std::string& path,
                        const Header& table) {
     const File file(path, File::Mode::ReadOnly);
     const Header index = readHeader(file);
-    const std::string name = fileNameOf(path);
     if (index.fileType != kSecondaryIndex && index.fileType != kMaintainedIndex &&
         index.fileType != kCompositeIndex && index.fileType != kMaintainedComposite) {
         throwDamaged(path,
@@ -99,20 +143,10 @@ void addSecondaryIndex(std::vector<std::string>& indexOf, const std::string& pat
     if (index.encrypted) {
         throwDamaged(path, "this secondary index is encrypted");
     }
-    // Every way the file tells which table fields it holds counts: the field it starts with
-    // (header byte 0x15), the number in an .Xnn name, and the field names it lists. Taking
-    // all of them can only refuse more changes, never fewer.
-    noteIndex(indexOf, std::size_t(index.indexFirstField) - 1, name);
-    const std::string ext = upper(name.substr(name.rfind('.') + 1));
-    if (ext.size() == 3 && ext[1] != 'G') {
-        noteIndex(indexOf, std::stoul(ext.substr(1), nullptr, 16) - 1, name);
-    }
-    for (const std::string& indexed : indexedFieldNames(index)) {
-        for (std::size_t i = 0; i < table.fields.size(); ++i) {
-            if (equalNoCase(indexed, table.fields[i].rawName)) {
-                noteIndex(indexOf, i, name);
-            }
-        }
+    if (index.fieldNumbers.empty()) {
+        noteUnnumberedFields(indexOf, path, index, table);
+    } else {
+        noteNumberedFields(indexOf, path, index, table);
     }
 }
 
@@ -140,6 +174,11 @@ TableFamily findFamily(const std::string& directory, const std::string& tableNam
     std::vector<std::string> primaries;
     TableFamily family;
     for (const std::string& name : listDirectory(directory)) {
+        if (equalNoCase(name, "PARADOX.LCK") || equalNoCase(name, "PDOXUSRS.LCK") ||
+            equalNoCase(name, stem + ".LCK")) {
+            family.originalEngineLocks.push_back(directory + "/" + name);
+            continue;
+        }
         const std::size_t dot = name.rfind('.');
         if (dot == std::string::npos || !equalNoCase(name.substr(0, dot), stem)) {
             continue;

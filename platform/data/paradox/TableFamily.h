@@ -15,11 +15,14 @@ struct TableFamily {
     std::string tablePath;                      // the .DB
     std::optional<std::string> primaryIndex;    // the .PX, when present
     std::vector<std::string> secondaryIndexes;  // every .Xnn and .XGn
+    // The original engine's lock files in the directory: PARADOX.LCK, PDOXUSRS.LCK and the
+    // table's own .LCK, in whatever case they are written.
+    std::vector<std::string> originalEngineLocks;
 };
 
-// Finds `tableName` (with or without its ".DB") in `directory`. Raises EngineError when the
-// table is missing, or when several files differ only in case so that the choice would be a
-// guess.
+// Finds `tableName` (with or without its ".DB") in `directory`, and the lock files there. Raises
+// EngineError when the table is missing, or when several files differ only in case so that the
+// choice would be a guess.
 TableFamily findFamily(const std::string& directory, const std::string& tableName);
 
 // For each field of the table, the file name of an index that holds it (the .PX for key

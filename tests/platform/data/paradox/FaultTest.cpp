@@ -21,10 +21,11 @@ using namespace std::chrono_literals;
 namespace paradox::test {
 namespace {
 
-enum class Call { Read, Write, Sync };
+enum class Call { Read, Write, Sync, Truncate };
 enum class Fault { Eio, Enospc, Eintr, Short };
 
-// Fails the `nth` call of one kind (counting from 1) once; every other call is the system's.
+// Fails the `nth` call of one kind (counting from 1) once; every other call is the system's
+// (syncs excepted, below).
 class FaultPlan final : public FileCalls {
   public:
     FaultPlan(Call call, Fault fault, int nth) : m_call(call), m_fault(fault), m_nth(nth) {}
@@ -43,8 +44,12 @@ class FaultPlan final : public FileCalls {
         }
         return FileCalls::pwrite(fd, buffer, length, offset);
     }
-    int fdatasync(int fd) override {
-        return hit(Call::Sync, 0) ? int(fail()) : FileCalls::fdatasync(fd);
+    // What the driver does with each call's result is the subject here, not the disk: the syncs
+    // that pass return at once, so that a sweep over hundreds of calls stays quick.
+    int fdatasync(int /*fd*/) override { return hit(Call::Sync, 0) ? int(fail()) : 0; }
+    int fsync(int /*fd*/) override { return hit(Call::Sync, 0) ? int(fail()) : 0; }
+    int ftruncate(int fd, off_t length) override {
+        return hit(Call::Truncate, 0) ? int(fail()) : FileCalls::ftruncate(fd, length);
     }
 
     // Calls of the planned kind made so far.
@@ -71,14 +76,17 @@ class FaultPlan final : public FileCalls {
     bool m_fired = false;
 };
 
-// Every call passes through; the calls of one kind are counted.
+// Every call passes through; the writes are counted, the journal's apart from the table's.
 class CallCounter final : public FileCalls {
   public:
     ssize_t pwrite(int fd, const void* buffer, std::size_t length, off_t offset) override {
-        ++writes;
+        std::error_code error;
+        const fs::path file = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+        ++(file.string().ends_with("-journal") ? journalWrites : tableWrites);
         return FileCalls::pwrite(fd, buffer, length, offset);
     }
-    int writes = 0;
+    int journalWrites = 0;
+    int tableWrites = 0;
 };
 
 constexpr const char* kFields = "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40";
@@ -188,6 +196,8 @@ std::string firstLineOf(Call call) {
             return "Cannot write the file.";
         case Call::Sync:
             return "Cannot make the changes durable (sync failed).";
+        case Call::Truncate:
+            return "Cannot shorten the file.";
     }
     return "";
 }
@@ -209,7 +219,7 @@ TEST_P(FaultTest, EndsInAClearErrorOrCompletesAndLeavesEachRowOldOrNew) {
         const bool fails = plan.fired() && (c.fault == Fault::Eio || c.fault == Fault::Enospc);
         if (fails) {
             EXPECT_EQ(error.rfind(firstLineOf(c.call), 0), 0u) << error;
-            EXPECT_NE(error.find("\nFile: " + dir.string() + "/"), std::string::npos) << error;
+            EXPECT_NE(error.find("\nFile: " + dir.string()), std::string::npos) << error;
             EXPECT_NE(error.find(std::string("\nReason: ") +
                                  std::strerror(c.fault == Fault::Eio ? EIO : ENOSPC)),
                       std::string::npos)
@@ -243,8 +253,9 @@ std::vector<FaultCase> faultCases() {
     const std::vector<std::pair<Call, std::vector<Fault>>> kinds{
         {Call::Read, {Fault::Eio, Fault::Eintr, Fault::Short}},
         {Call::Write, {Fault::Eio, Fault::Enospc, Fault::Eintr, Fault::Short}},
-        {Call::Sync, {Fault::Eio, Fault::Enospc, Fault::Eintr}}};
-    const char* callNames[] = {"Read", "Write", "Sync"};
+        {Call::Sync, {Fault::Eio, Fault::Enospc, Fault::Eintr}},
+        {Call::Truncate, {Fault::Eio, Fault::Eintr}}};
+    const char* callNames[] = {"Read", "Write", "Sync", "Truncate"};
     const char* faultNames[] = {"Eio", "Enospc", "Eintr", "Short"};
     std::vector<FaultCase> cases;
     for (LockScope scope : {LockScope::Row, LockScope::Block}) {
@@ -292,6 +303,9 @@ TEST_F(FileFaultTest, AfterAFailedWriteEveryStepAndCloseRaise) {
                 cursor->next();
             });
         }
+        if (error.empty()) {
+            error = engineErrorOf([&] { cursor->cancel(); });  // block scope: the step commits here
+        }
         EXPECT_EQ(error.rfind(firstLineOf(Call::Write), 0), 0u) << error;
         const std::string refused =
             "The table cannot be changed any further: a write to it failed.";
@@ -304,19 +318,23 @@ TEST_F(FileFaultTest, AfterAFailedWriteEveryStepAndCloseRaise) {
     }
 }
 
-// Block scope writes a block's posted rows together: one write per block here (1 KiB blocks
-// lie inside a page), where row scope writes each changed row.
-TEST_F(FileFaultTest, BlockScopeWritesEachBlockOnce) {
-    for (const auto& [scope, writes] :
-         {std::pair{LockScope::Row, kChangedRows}, std::pair{LockScope::Block, 3}}) {
+// A post writes only the fields it changes: here 36 ranges for 27 changed rows (CGC and Tipo are
+// not adjacent bytes, so a row changing both writes two). Row scope makes a journal step of each
+// row; block scope journals the whole pass in one step.
+TEST_F(FileFaultTest, EachChangedFieldIsOneWriteAndAStepJournalsItsRowsTogether) {
+    constexpr int kRanges = 36;
+    for (const auto& [scope, journalWrites] :
+         {std::pair{LockScope::Row, kChangedRows}, std::pair{LockScope::Block, 1}}) {
         const fs::path dir = freshRegister();
         CallCounter counter;
         {
             ScopedFileCalls counting(counter);
             EXPECT_EQ(runPass(dir, scope), "");
         }
-        EXPECT_EQ(counter.writes, writes);
+        EXPECT_EQ(counter.journalWrites, journalWrites);
+        EXPECT_EQ(counter.tableWrites, kRanges);
         EXPECT_EQ(testsupport::dumpTable(dir / "Cad_Clientes.DB").rows, rowsAfter());
+        EXPECT_FALSE(fs::exists(dir / "Cad_Clientes.DB-journal"));
     }
 }
 

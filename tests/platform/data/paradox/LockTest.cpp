@@ -89,7 +89,10 @@ TEST_F(LockTest, BlockHeldByAnotherProcessIsRefusedUntilThatProcessDies) {
     EXPECT_NO_THROW(again->edit());
 }
 
-TEST_F(LockTest, BlockScopeKeepsTheBlockUntilTheCursorLeavesIt) {
+// A block whose rows were posted stays locked after the cursor leaves it, until the journal
+// step holding them commits (at cancel() here): no other process reads them before they are in
+// the table.
+TEST_F(LockTest, BlockScopeKeepsABlockUntilItsPostedRowsAreInTheTable) {
     auto pass = openTable(m_dir.path(), "CUSTOMER", {50ms, LockScope::Block});
     auto other = openTable(m_dir.path(), "CUSTOMER", kShortWait);
     const std::size_t lastName = columnIndex(*pass, "Last Name");
@@ -102,16 +105,25 @@ TEST_F(LockTest, BlockScopeKeepsTheBlockUntilTheCursorLeavesIt) {
         pass->post({});
     }
     pass->next();  // into the second block
+    EXPECT_EQ(engineErrorOf([&] { other->edit(); }).rfind(kLocked, 0), 0u);
+    pass->edit();
+    pass->cancel();  // commits the step and releases every lock
     other->edit();
     EXPECT_EQ(other->value(lastName), "Silva");
     other->cancel();
+}
+
+// A block in which nothing was posted is released as soon as the cursor leaves it.
+TEST_F(LockTest, BlockScopeReleasesABlockWithNothingPostedWhenTheCursorLeavesIt) {
+    auto pass = openTable(m_dir.path(), "CUSTOMER", {50ms, LockScope::Block});
+    auto other = openTable(m_dir.path(), "CUSTOMER", kShortWait);
     pass->edit();
-    pass->cancel();  // cancel releases at once
-    other->next();
-    other->next();
-    other->next();
-    other->next();
-    other->next();
+    pass->post({});
+    EXPECT_EQ(engineErrorOf([&] { other->edit(); }).rfind(kLocked, 0), 0u);
+    for (int row = 0; row < 5; ++row) {
+        pass->next();
+    }
+    pass->edit();  // the second block
     EXPECT_NO_THROW(other->edit());
 }
 

@@ -167,7 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "Customer #",
                 "9999",
                 {"Cannot change a field of the primary key.", "Field: Customer #",
-                 "Index: CUSTOMER.PX"}},
+                 "Index: CUSTOMER.PX", "Row: key Customer # = '1015'",
+                 "take the field out of the table's key with the program that maintains the "
+                 "database, run the pass again, then restore the key"}},
         Refusal{"SecondKeyField",
                 "mtdemo",
                 "AMOUNT",
@@ -179,7 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "CUSTOMER",
                 "City",
                 "Campinas",
-                {"Cannot change an indexed field.", "Field: City", "Index: CUSTOMER.X06"}},
+                {"Cannot change an indexed field.", "Field: City", "Index: CUSTOMER.X06",
+                 "Row: key CustNo = 0x",
+                 "remove the field from the index with the program that maintains the database, "
+                 "run the pass again, then rebuild the index"}},
         Refusal{"CompositeIndex",
                 "db",
                 "AREACODES",
@@ -220,6 +225,23 @@ TEST_F(WriteTest, NonMaintainedIndexRefusesItsField) {
     cursor->edit();
     const std::string error = engineErrorOf([&] { cursor->post({{0, std::string("x")}}); });
     EXPECT_NE(error.find("Index: case.x01"), std::string::npos) << error;
+    EXPECT_NE(error.find("\nRow: record 1\n"), std::string::npos) << error;
+}
+
+// Whether a field is indexed is read from the index header's field numbers; an index whose
+// field names and numbers disagree is damaged, and the table is not opened.
+TEST_F(WriteTest, AnIndexWhoseFieldNamesAndNumbersDisagreeIsRefusedAsDamaged) {
+    copy("db", "CUSTOMER");
+    const fs::path index = m_dir.path() / "CUSTOMER.X06";
+    std::string bytes = readFile(index);
+    const std::size_t at = bytes.find(std::string("City\0", 5), 0x78);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 4, "Cxty");
+    writeFile(index, bytes);
+    const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "CUSTOMER"); });
+    EXPECT_NE(error.find("CUSTOMER.X06"), std::string::npos) << error;
+    EXPECT_NE(error.find("its field 1 (\"Cxty\") is listed as table field 6"), std::string::npos)
+        << error;
 }
 
 // A composite index covers every field it lists, not only the one it starts with.

@@ -1,0 +1,261 @@
+// The journal and the neighbours a live site has: a pass stopped at any point is undone by the
+// next open, a program outside our locks keeps its changes, and the original engine's lock
+// files keep the driver from writing.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/data/paradox/FileCalls.h"
+#include "tests/platform/data/paradox/TableFiles.h"
+
+namespace paradox::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kFields = "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40";
+constexpr int kRows = 40;  // 1 KiB blocks of 15 records: three blocks
+
+std::string cliente(int i) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04d", i + 1);
+    return text;
+}
+
+std::string nome(int i) {
+    return "Cliente " + std::to_string(i + 1);
+}
+
+// Before: bare digits and no Tipo; after: the written form and "F".
+std::vector<testsupport::Row> registerRows(bool after) {
+    std::vector<testsupport::Row> rows;
+    for (int i = 0; i < kRows; ++i) {
+        const std::string digits = std::to_string(20000000000LL + i * 7919LL);
+        const std::string written = digits.substr(0, 3) + "." + digits.substr(3, 3) + "." +
+                                    digits.substr(6, 3) + "-" + digits.substr(9);
+        rows.push_back({cliente(i), after ? written : digits, after ? "F" : "", nome(i)});
+    }
+    return rows;
+}
+
+const std::vector<testsupport::Row> kBefore = registerRows(false);
+const std::vector<testsupport::Row> kAfter = registerRows(true);
+
+// Runs the pass through the driver; returns the error's message, "" when it completed.
+std::string runPass(const fs::path& dir, LockScope scope, int stopAfterRow = -1,
+                    const std::function<void()>& atStop = {}) {
+    return engineErrorOf([&] {
+        auto cursor = openTable(dir, "Cad_Clientes", {2000ms, scope});
+        const std::size_t cgc = columnIndex(*cursor, "CGC");
+        const std::size_t tipo = columnIndex(*cursor, "Tipo");
+        for (int row = 0; row < cursor->recordCount(); ++row) {
+            const auto& after = kAfter[std::stoul(cursor->value(0).value()) - 1];
+            cursor->edit();
+            cursor->post({{cgc, after[1]}, {tipo, after[2]}});
+            if (row == stopAfterRow) {
+                atStop();
+            }
+            cursor->next();
+        }
+        cursor->close();
+    });
+}
+
+// Overwrites, outside every lock of ours, the first occurrence of `from` in the file.
+void writeOutside(const fs::path& file, const std::string& from, const std::string& to) {
+    ASSERT_EQ(from.size(), to.size());
+    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+    const std::string bytes = readFile(file);
+    const std::size_t at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    stream.seekp(std::streamoff(at));
+    stream.write(to.data(), std::streamsize(to.size()));
+}
+
+// A Nome field's stored bytes: the text, then NULs to the field's width.
+std::string storedNome(const std::string& text) {
+    return text + std::string(40 - text.size(), '\0');
+}
+
+bool isJournal(int fd) {
+    std::error_code error;
+    const fs::path target = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    return !error && target.string().ends_with("-journal");
+}
+
+// Ends the process in the middle of its `nth` write to the table, with half of that write in
+// the file: what a kill, a crash or a power cut can leave.
+class StopInTableWrite final : public FileCalls {
+  public:
+    explicit StopInTableWrite(int nth) : m_nth(nth) {}
+    ssize_t pwrite(int fd, const void* buffer, std::size_t length, off_t offset) override {
+        if (!isJournal(fd) && ++m_writes == m_nth) {
+            FileCalls::pwrite(fd, buffer, length / 2 + 1, offset);
+            std::_Exit(9);
+        }
+        return FileCalls::pwrite(fd, buffer, length, offset);
+    }
+
+  private:
+    int m_nth;
+    int m_writes = 0;
+};
+
+class JournalTest : public ::testing::Test {
+  protected:
+    void SetUp() override { makeRegister(m_dir.path()); }
+    static void makeRegister(const fs::path& dir) {
+        testsupport::makeTable(dir, "Cad_Clientes", kFields, kBefore, {"--block-size", "1"});
+    }
+    fs::path table() const { return m_dir.path() / "Cad_Clientes.DB"; }
+    fs::path journal() const { return m_dir.path() / "Cad_Clientes.DB-journal"; }
+    std::vector<testsupport::Row> rows() const { return testsupport::dumpTable(table()).rows; }
+    void openAndClose() const { openTable(m_dir.path(), "Cad_Clientes")->close(); }
+
+    // Runs a pass in a child process that stops in the middle of its `nth` table write.
+    void stopPassInWrite(LockScope scope, int nth) const {
+        EXPECT_EXIT(
+            {
+                StopInTableWrite stop(nth);
+                ScopedFileCalls calls(stop);
+                runPass(m_dir.path(), scope);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(9), "");
+    }
+
+    TempDir m_dir;
+};
+
+TEST_F(JournalTest, AProgramOutsideOurLocksKeepsItsChangesToRowsOfTheBlocksWeHold) {
+    for (const LockScope scope : {LockScope::Block, LockScope::Row}) {
+        SCOPED_TRACE(scope == LockScope::Block ? "block scope" : "row scope");
+        const fs::path dir = m_dir.path() / (scope == LockScope::Block ? "block" : "row");
+        fs::create_directory(dir);
+        makeRegister(dir);
+        // Row 7 has just been posted (its block is held, its step not yet committed): another
+        // program renames row 5 (posted earlier), row 7 itself and row 8 (not yet visited).
+        const std::string error = runPass(dir, scope, 6, [&] {
+            for (int i : {4, 6, 7}) {
+                writeOutside(dir / "Cad_Clientes.DB", storedNome(nome(i)),
+                             storedNome("Outro " + std::to_string(i + 1)));
+            }
+        });
+        ASSERT_EQ(error, "");
+        std::vector<testsupport::Row> expected = kAfter;
+        for (int i : {4, 6, 7}) {
+            expected[i][3] = "Outro " + std::to_string(i + 1);
+        }
+        EXPECT_EQ(testsupport::dumpTable(dir / "Cad_Clientes.DB").rows, expected);
+    }
+}
+
+TEST_F(JournalTest, APassStoppedInAnyTableWriteIsUndoneByTheNextOpen) {
+    // Block scope puts the whole pass in one step; row scope makes a step of each row, so a
+    // stop in row 3's write leaves rows 1 and 2 committed.
+    struct Case {
+        LockScope scope;
+        int nth;
+        int rowsCommitted;
+    };
+    for (const Case c : {Case{LockScope::Block, 1, 0}, Case{LockScope::Block, 57, 0},
+                         Case{LockScope::Row, 5, 2}}) {
+        SCOPED_TRACE("write " + std::to_string(c.nth));
+        fs::remove_all(m_dir.path());
+        fs::create_directory(m_dir.path());
+        makeRegister(m_dir.path());
+        stopPassInWrite(c.scope, c.nth);
+        ASSERT_TRUE(fs::exists(journal()));
+        EXPECT_GT(fs::file_size(journal()), 0u);
+
+        openAndClose();
+        EXPECT_FALSE(fs::exists(journal()));
+        std::vector<testsupport::Row> expected = kBefore;
+        std::copy_n(kAfter.begin(), c.rowsCommitted, expected.begin());
+        EXPECT_EQ(rows(), expected);
+        std::string report;
+        EXPECT_TRUE(testsupport::checkTable(table(), &report)) << report;
+
+        EXPECT_EQ(runPass(m_dir.path(), LockScope::Block), "");
+        EXPECT_EQ(rows(), kAfter);
+    }
+}
+
+TEST_F(JournalTest, UndoingLeavesAloneARangeAnotherProgramWroteAfterTheStop) {
+    stopPassInWrite(LockScope::Block, 30);
+    // The stopped step wrote the first rows' CGC; another program then rewrites row 2's CGC.
+    const std::string written = kAfter[1][1];
+    writeOutside(table(), written, "999.999.999-99");
+    openAndClose();
+    std::vector<testsupport::Row> expected = kBefore;
+    expected[1][1] = "999.999.999-99";
+    EXPECT_EQ(rows(), expected);
+}
+
+TEST_F(JournalTest, AReadOnlyOpenReportsAStepLeftUnfinished) {
+    stopPassInWrite(LockScope::Block, 3);
+    patchByte(table(), 0x38, 1);  // write-protected: opened read-only
+    const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "Cad_Clientes"); });
+    EXPECT_EQ(error.rfind("A Tavelin process stopped in the middle of a change to this table", 0),
+              0u)
+        << error;
+    EXPECT_NE(error.find("Journal: " + journal().string()), std::string::npos) << error;
+    EXPECT_TRUE(fs::exists(journal()));
+}
+
+TEST_F(JournalTest, AJournalThatNeverBecameWholeIsDiscardedWithoutTouchingTheTable) {
+    const std::string before = readFile(table());
+    for (const std::string& bytes : {std::string("TAVJRNL1") + std::string(40, '\x07'),
+                                     std::string(100, '\0'), std::string("not a journal")}) {
+        writeFile(journal(), bytes);
+        openAndClose();
+        EXPECT_EQ(readFile(table()), before);
+        EXPECT_FALSE(fs::exists(journal()));
+    }
+}
+
+TEST_F(JournalTest, TheOriginalEnginesLockFilesInAnyCaseKeepThePassFromWriting) {
+    for (const std::string name :
+         {"PARADOX.LCK", "pdoxusrs.lck", "PDOXUSRS.LCK", "Cad_Clientes.LCK", "CAD_CLIENTES.lck"}) {
+        SCOPED_TRACE(name);
+        writeFile(m_dir.path() / name, std::string("\x01\x02", 2));
+        const auto before = snapshot(m_dir.path());
+
+        const std::string error = runPass(m_dir.path(), LockScope::Block);
+        EXPECT_EQ(error.rfind("The table's directory holds lock files of the Paradox programs", 0),
+                  0u)
+            << error;
+        EXPECT_NE(error.find("Lock file: " + (m_dir.path() / name).string() + " (modified 20"),
+                  std::string::npos)
+            << error;
+        EXPECT_NE(error.find("Close every program that uses these tables"), std::string::npos);
+        EXPECT_NE(error.find("left over from a crash and may be deleted"), std::string::npos);
+        EXPECT_EQ(snapshot(m_dir.path()), before);  // nothing written, the lock file untouched
+
+        // Reading stays allowed.
+        auto cursor = openTable(m_dir.path(), "Cad_Clientes");
+        EXPECT_EQ(cursor->value(columnIndex(*cursor, "CGC")), kBefore[0][1]);
+        cursor->close();
+
+        fs::remove(m_dir.path() / name);
+    }
+    EXPECT_EQ(runPass(m_dir.path(), LockScope::Block), "");
+    EXPECT_EQ(rows(), kAfter);
+}
+
+TEST_F(JournalTest, AnotherTablesLockFileIsNoReason) {
+    writeFile(m_dir.path() / "CUSTOMER.LCK", "x");
+    EXPECT_EQ(runPass(m_dir.path(), LockScope::Block), "");
+    EXPECT_EQ(rows(), kAfter);
+}
+
+}  // namespace
+}  // namespace paradox::test
