@@ -6,11 +6,11 @@
 //     ever opened for writing. Headers, block headers, .PX/.X/.Y/.MB/.VAL files and the
 //     original engine's lock files (PDOXUSRS.NET, PDOXUSRS.LCK, PARADOX.LCK, *.LCK) are never
 //     written, created, truncated or deleted.
-// W2. A post writes only the bytes of the fields it changes: per field, from its first to its
-//     last byte that differs from the record as re-read when edit() took the lock, adjacent
-//     fields' ranges joined. No other byte of the record, and no byte of another record, is
-//     written, so a program outside our locks that changed another field or another row keeps
-//     its change. A post that changes nothing writes nothing.
+// W2. A post writes only the fields it changes (those whose bytes differ from the record as
+//     re-read when edit() took the lock), each whole, adjacent ones in one range. No byte of
+//     another field of the record, and no byte of another record, is written, so a program
+//     outside our locks that changed another field or another row keeps its change. A post that
+//     changes nothing writes nothing.
 // W3. Every check happens before anything is noted: field type, code page (every character
 //     must be representable), length (no silent truncation), and membership of the field in
 //     the primary key or in any secondary index (.Xnn/.XGn, maintained or not), decided from

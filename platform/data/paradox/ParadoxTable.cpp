@@ -374,14 +374,14 @@ void Table::post(const std::vector<data::ColumnChange>& changes) {
 }
 
 void Table::addChangedRanges(std::uint64_t recordStart) {
-    // One range per run of changed fields: from the first to the last byte that differs in a
-    // field, joined with the next field's range when the two touch. No byte of a field the
-    // post does not change is ever written, so a program outside our locks that changed
-    // another field (or another row) keeps its change.
+    // One range per run of adjacent changed fields, each field whole. No byte of a field the
+    // post does not change is ever written, so a program outside our locks that changed another
+    // field (or another row) keeps its change; a register's CGC and Tipo, side by side, make one
+    // write.
     const char* before = m_stepRecordBefore.data();
     const char* after = m_record.data();
     std::size_t runBegin = 0;
-    std::size_t runEnd = 0;  // empty run while runEnd == runBegin
+    std::size_t runEnd = 0;  // no run while runEnd == runBegin
     const auto flush = [&] {
         if (runEnd > runBegin) {
             m_step.add(recordStart + runBegin, before + runBegin, after + runBegin,
@@ -389,24 +389,16 @@ void Table::addChangedRanges(std::uint64_t recordStart) {
         }
     };
     for (const FieldDescriptor& field : m_header.fields) {
-        std::size_t first = field.offset;
-        std::size_t end = field.offset + field.width;
-        while (first < end && before[first] == after[first]) {
-            ++first;
-        }
-        if (first == end) {
+        if (std::memcmp(before + field.offset, after + field.offset, field.width) == 0) {
             continue;
         }
-        while (before[end - 1] == after[end - 1]) {
-            --end;
-        }
-        if (runEnd > runBegin && runEnd == first) {
-            runEnd = end;
+        if (runEnd > runBegin && runEnd == field.offset) {
+            runEnd += field.width;
             continue;
         }
         flush();
-        runBegin = first;
-        runEnd = end;
+        runBegin = field.offset;
+        runEnd = field.offset + field.width;
     }
     flush();
 }

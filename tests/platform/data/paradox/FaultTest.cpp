@@ -318,11 +318,10 @@ TEST_F(FileFaultTest, AfterAFailedWriteEveryStepAndCloseRaise) {
     }
 }
 
-// A post writes only the fields it changes: here 36 ranges for 27 changed rows (CGC and Tipo are
-// not adjacent bytes, so a row changing both writes two). Row scope makes a journal step of each
-// row; block scope journals the whole pass in one step.
+// A post writes only the fields it changes, adjacent ones together: here CGC and Tipo stand side
+// by side, so each changed row is one write. Row scope makes a journal step of each row; block
+// scope journals the whole pass in one step.
 TEST_F(FileFaultTest, EachChangedFieldIsOneWriteAndAStepJournalsItsRowsTogether) {
-    constexpr int kRanges = 36;
     for (const auto& [scope, journalWrites] :
          {std::pair{LockScope::Row, kChangedRows}, std::pair{LockScope::Block, 1}}) {
         const fs::path dir = freshRegister();
@@ -332,7 +331,7 @@ TEST_F(FileFaultTest, EachChangedFieldIsOneWriteAndAStepJournalsItsRowsTogether)
             EXPECT_EQ(runPass(dir, scope), "");
         }
         EXPECT_EQ(counter.journalWrites, journalWrites);
-        EXPECT_EQ(counter.tableWrites, kRanges);
+        EXPECT_EQ(counter.tableWrites, kChangedRows);
         EXPECT_EQ(testsupport::dumpTable(dir / "Cad_Clientes.DB").rows, rowsAfter());
         EXPECT_FALSE(fs::exists(dir / "Cad_Clientes.DB-journal"));
     }

@@ -160,14 +160,15 @@ TEST_F(JournalTest, AProgramOutsideOurLocksKeepsItsChangesToRowsOfTheBlocksWeHol
 
 TEST_F(JournalTest, APassStoppedInAnyTableWriteIsUndoneByTheNextOpen) {
     // Block scope puts the whole pass in one step; row scope makes a step of each row, so a
-    // stop in row 3's write leaves rows 1 and 2 committed.
+    // stop in row 5's write leaves rows 1 to 4 committed (one write a row: CGC and Tipo are
+    // adjacent fields).
     struct Case {
         LockScope scope;
         int nth;
         int rowsCommitted;
     };
-    for (const Case c : {Case{LockScope::Block, 1, 0}, Case{LockScope::Block, 57, 0},
-                         Case{LockScope::Row, 5, 2}}) {
+    for (const Case c : {Case{LockScope::Block, 1, 0}, Case{LockScope::Block, 23, 0},
+                         Case{LockScope::Row, 5, 4}}) {
         SCOPED_TRACE("write " + std::to_string(c.nth));
         fs::remove_all(m_dir.path());
         fs::create_directory(m_dir.path());
@@ -191,12 +192,14 @@ TEST_F(JournalTest, APassStoppedInAnyTableWriteIsUndoneByTheNextOpen) {
 
 TEST_F(JournalTest, UndoingLeavesAloneARangeAnotherProgramWroteAfterTheStop) {
     stopPassInWrite(LockScope::Block, 30);
-    // The stopped step wrote the first rows' CGC; another program then rewrites row 2's CGC.
+    // The stopped step wrote the first rows' CGC and Tipo; another program then rewrites row
+    // 2's CGC. That row's range (CGC and Tipo) now holds bytes of neither: it stays as it is.
     const std::string written = kAfter[1][1];
     writeOutside(table(), written, "999.999.999-99");
     openAndClose();
     std::vector<testsupport::Row> expected = kBefore;
     expected[1][1] = "999.999.999-99";
+    expected[1][2] = "F";
     EXPECT_EQ(rows(), expected);
 }
 
