@@ -260,7 +260,17 @@ Rollback Journal::rollBack(File& journal) {
                 ++result.leftAlone;  // another program wrote here since: its bytes stay (J5)
                 continue;
             }
-            m_table.writeAt(off_t(range->offset), range->oldBytes, range->length);
+            // Only the bytes that differ: a write into a page the table never had (a sparse
+            // file on a full disk) may fail where the step's own write did.
+            std::uint32_t first = 0;
+            std::uint32_t end = range->length;
+            while (current[first] == range->oldBytes[first]) {
+                ++first;
+            }
+            while (current[end - 1] == range->oldBytes[end - 1]) {
+                --end;
+            }
+            m_table.writeAt(off_t(range->offset + first), range->oldBytes + first, end - first);
             ++result.restored;
         }
         m_table.syncData();

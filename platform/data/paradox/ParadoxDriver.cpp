@@ -46,8 +46,9 @@
 //     its new bytes are in the file.
 // J5. A journal with content whose lock nobody holds is hot: its process stopped between J1 and
 //     J4. Opening the table for writing (and any commit) undoes it under the journal lock: each
-//     range that holds the step's new bytes, or a mix of old and new, gets its old bytes back;
-//     a range holding anything else was written by another program since and is left alone;
+//     range that holds the step's new bytes, or a mix of old and new, gets its old bytes back
+//     (only those that differ are written); a range holding anything else was written by
+//     another program since and is left alone;
 //     then the .DB is synced and the journal emptied. A read-only open that finds a hot journal
 //     refuses, saying so. A failure while undoing keeps the journal for the next open.
 // J6. close() removes an empty journal when no other process is in a step. An empty journal that

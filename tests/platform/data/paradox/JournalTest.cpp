@@ -2,7 +2,11 @@
 // next open, a program outside our locks keeps its changes, and the original engine's lock
 // files keep the driver from writing.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,14 +38,18 @@ std::string nome(int i) {
     return "Cliente " + std::to_string(i + 1);
 }
 
+std::string writtenCpf(const std::string& digits) {
+    return digits.substr(0, 3) + "." + digits.substr(3, 3) + "." + digits.substr(6, 3) + "-" +
+           digits.substr(9);
+}
+
 // Before: bare digits and no Tipo; after: the written form and "F".
-std::vector<testsupport::Row> registerRows(bool after) {
+std::vector<testsupport::Row> registerRows(bool after, int count = kRows) {
     std::vector<testsupport::Row> rows;
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < count; ++i) {
         const std::string digits = std::to_string(20000000000LL + i * 7919LL);
-        const std::string written = digits.substr(0, 3) + "." + digits.substr(3, 3) + "." +
-                                    digits.substr(6, 3) + "-" + digits.substr(9);
-        rows.push_back({cliente(i), after ? written : digits, after ? "F" : "", nome(i)});
+        rows.push_back(
+            {cliente(i), after ? writtenCpf(digits) : digits, after ? "F" : "", nome(i)});
     }
     return rows;
 }
@@ -49,7 +57,8 @@ std::vector<testsupport::Row> registerRows(bool after) {
 const std::vector<testsupport::Row> kBefore = registerRows(false);
 const std::vector<testsupport::Row> kAfter = registerRows(true);
 
-// Runs the pass through the driver; returns the error's message, "" when it completed.
+// Runs the pass through the driver (an 11-digit CGC gets its written form and Tipo "F"); returns
+// the error's message, "" when it completed.
 std::string runPass(const fs::path& dir, LockScope scope, int stopAfterRow = -1,
                     const std::function<void()>& atStop = {}) {
     return engineErrorOf([&] {
@@ -57,9 +66,18 @@ std::string runPass(const fs::path& dir, LockScope scope, int stopAfterRow = -1,
         const std::size_t cgc = columnIndex(*cursor, "CGC");
         const std::size_t tipo = columnIndex(*cursor, "Tipo");
         for (int row = 0; row < cursor->recordCount(); ++row) {
-            const auto& after = kAfter[std::stoul(cursor->value(0).value()) - 1];
             cursor->edit();
-            cursor->post({{cgc, after[1]}, {tipo, after[2]}});
+            std::string digits;
+            for (const char c : cursor->value(cgc).value_or("")) {
+                if (c >= '0' && c <= '9') {
+                    digits += c;
+                }
+            }
+            if (digits.size() == 11) {
+                cursor->post({{cgc, writtenCpf(digits)}, {tipo, std::string("F")}});
+            } else {
+                cursor->post({});
+            }
             if (row == stopAfterRow) {
                 atStop();
             }
@@ -252,6 +270,93 @@ TEST_F(JournalTest, TheOriginalEnginesLockFilesInAnyCaseKeepThePassFromWriting) 
     }
     EXPECT_EQ(runPass(m_dir.path(), LockScope::Block), "");
     EXPECT_EQ(rows(), kAfter);
+}
+
+// A copy whose pages are not all allocated (a sparse copy, or one sharing extents with its
+// original) on a full disk: the pass's write of a row reaches an allocated page and fails on
+// the next one. The step is put back, and every row stays whole. Needs a file system of its own
+// (a small tmpfs in a private mount namespace): skipped without root.
+TEST_F(JournalTest, AFullDiskUnderASparseCopyLeavesEveryRowWhole) {
+    // Records of 89 bytes (Nome 64, Cliente 4, CGC 20, Tipo 1) in 16 KiB blocks after a 2 KiB
+    // header: a page boundary falls right before the Tipo of record 115 of the first block, so
+    // the write of that row's CGC and Tipo starts in one page and ends in the next.
+    constexpr std::size_t kPage = 4096;
+    constexpr std::size_t kBlock = 16384;
+    constexpr std::size_t kRecord = 89;
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small file system of its own needs root";
+    }
+    EXPECT_EXIT(
+        {
+            const auto fail = [](const std::string& why) {
+                std::fprintf(stderr, "%s\n", why.c_str());
+                std::_Exit(1);
+            };
+            const fs::path mountPoint = m_dir.path() / "small-disk";
+            fs::create_directory(mountPoint);
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tavelin-test", mountPoint.c_str(), "tmpfs", 0, "size=512k") != 0) {
+                fail("cannot mount a private file system");
+            }
+            const fs::path dir = mountPoint / "reg";
+            fs::create_directory(dir);
+            std::vector<testsupport::Row> rows;
+            for (const testsupport::Row& row : registerRows(false, 300)) {
+                rows.push_back({row[3], row[0], row[1], row[2]});
+            }
+            testsupport::makeTable(dir, "Cad_Clientes", "Nome:A64,Cliente:A4,CGC:A20,Tipo:A1", rows,
+                                   {"--block-size", "16"});
+            const fs::path db = dir / "Cad_Clientes.DB";
+            const std::size_t header = readWord(db, 0x02);
+            std::size_t hole = 0;
+            for (std::size_t page = kPage; page < header + kBlock && hole == 0; page += kPage) {
+                const std::size_t inBlock = page - header;
+                if (page > header && inBlock > 6 && (inBlock - 6) % kRecord == kRecord - 1) {
+                    hole = page;
+                }
+            }
+            if (hole == 0) {
+                fail("no page boundary right before a Tipo");
+            }
+            // The page is given back to the file system (it reads as zeros: its rows are
+            // empty); the journal's room is reserved; then the disk is filled.
+            const int table = ::open(db.c_str(), O_RDWR);
+            if (::fallocate(table, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(hole),
+                            off_t(kPage)) != 0) {
+                fail("cannot punch a hole");
+            }
+            ::close(table);
+            const fs::path journalPath = dir / "Cad_Clientes.DB-journal";
+            const int journal = ::open(journalPath.c_str(), O_RDWR | O_CREAT, 0644);
+            if (::fallocate(journal, FALLOC_FL_KEEP_SIZE, 0, 16 * off_t(kPage)) != 0) {
+                fail("cannot reserve the journal's room");
+            }
+            ::close(journal);
+            const auto before = testsupport::dumpTable(db).rows;
+            {
+                std::ofstream filler(mountPoint / "filler", std::ios::binary);
+                const std::string chunk(kPage, 'x');
+                while (filler.write(chunk.data(), std::streamsize(chunk.size()))) {
+                }
+            }
+
+            const std::string error = runPass(dir, LockScope::Block);
+            if (error.rfind("Cannot write the file.", 0) != 0 ||
+                error.find("No space left on device") == std::string::npos ||
+                error.find("put back as they were") == std::string::npos) {
+                fail("unexpected outcome: " + error);
+            }
+            if (testsupport::dumpTable(db).rows != before) {
+                fail("rows changed after the failed pass");
+            }
+            fs::remove(mountPoint / "filler");
+            if (runPass(dir, LockScope::Block) != "") {
+                fail("the pass after freeing room failed");
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(JournalTest, AnotherTablesLockFileIsNoReason) {
