@@ -2,6 +2,9 @@
 
 #include "platform/data/interbase/Query.h"
 
+#include <chrono>
+#include <string>
+
 namespace interbase {
 namespace {
 
@@ -33,9 +36,23 @@ Attachment::Attachment(const AttachmentSettings& settings, const std::string& pa
     dpb->insertString(status.get(), isc_dpb_user_name, settings.userName.c_str());
     dpb->insertString(status.get(), isc_dpb_password, password.c_str());
     dpb->insertString(status.get(), isc_dpb_lc_ctype, "WIN1252");
-    m_attachment = m_provider->attachDatabase(status.get(), settings.serverName.c_str(),
-                                              dpb->getBufferLength(status.get()),
-                                              dpb->getBuffer(status.get()));
+    // Bounds the TCP connect and the protocol's opening exchange: a server that takes the
+    // connection and never answers fails the attach instead of holding it for minutes.
+    dpb->insertInt(status.get(), isc_dpb_connect_timeout, settings.connectTimeoutSeconds);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        m_attachment = m_provider->attachDatabase(status.get(), settings.serverName.c_str(),
+                                                  dpb->getBufferLength(status.get()),
+                                                  dpb->getBuffer(status.get()));
+    } catch (const Firebird::FbException& error) {
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (waited >= std::chrono::seconds(settings.connectTimeoutSeconds)) {
+            interbase::raise(
+                error, {"The server did not answer within the connect timeout (" +
+                        std::to_string(settings.connectTimeoutSeconds) + " s, CONNECT TIMEOUT)."});
+        }
+        throw;
+    }
     try {
         Transaction transaction(m_attachment, readOnlyTpb());
         const std::vector<TextRow> rows =

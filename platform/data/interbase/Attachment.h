@@ -13,12 +13,17 @@ struct AttachmentSettings {
     std::string serverName;
     std::string userName;
     int lockTimeoutSeconds = 5;
+    // Seconds to reach the server and attach; beyond them the attach fails.
+    int connectTimeoutSeconds = 15;
+    // Seconds one round trip to the server may take.
+    int statementTimeoutSeconds = 60;
 };
 
 class Attachment {
   public:
-    // Attaches with character set WIN1252; the password goes into the attachment's parameter
-    // block only, never into a message.
+    // Attaches with character set WIN1252 and the connect timeout; the password goes into the
+    // attachment's parameter block only, never into a message. An attach that fails once the
+    // connect timeout has passed says so first.
     Attachment(const AttachmentSettings& settings, const std::string& password);
     ~Attachment();
     Attachment(const Attachment&) = delete;
