@@ -3,7 +3,9 @@
 // either may be released first.
 
 #include "platform/data/interbase/FbApi.h"
+#include "platform/data/interbase/RoundTripWatch.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,9 +36,17 @@ class Attachment {
     // True when the database itself is read-only.
     bool isReadOnly() const { return m_readOnly; }
 
+    // Bounds the calling operation's round trips by the statement timeout, plus `extraSeconds`
+    // (an edit's lock wait), for the life of the guard.
+    RoundTripWatch::Guard watch(int extraSeconds = 0) {
+        return RoundTripWatch::Guard(
+            *m_watch, std::chrono::seconds(m_statementTimeoutSeconds + extraSeconds));
+    }
+
     // True once an error raised through raise() said the connection to the server has ended.
     bool isLost() const { return m_lost; }
-    // Raises the error as interbase::raise() does, noting first whether it ends the connection.
+    // Raises the error as interbase::raise() does, noting first whether it ends the connection;
+    // after the watch has ended the attachment, the error says that the server did not answer.
     [[noreturn]] void raise(const Firebird::FbException& error,
                             std::vector<std::string> leading = {});
 
@@ -44,6 +54,8 @@ class Attachment {
     Ref<Firebird::IProvider> m_provider;
     Firebird::IAttachment* m_attachment = nullptr;
     int m_lockTimeoutSeconds;
+    int m_statementTimeoutSeconds;
+    std::unique_ptr<RoundTripWatch> m_watch;
     bool m_readOnly = false;
     bool m_lost = false;
 };

@@ -46,6 +46,7 @@ class InterbaseConnection final : public data::Connection {
         : m_attachment(std::move(attachment)) {}
 
     std::unique_ptr<data::TableCursor> openTable(const std::string& tableName) override {
+        const RoundTripWatch::Guard bounded = m_attachment->watch();
         try {
             return std::make_unique<InterbaseCursor>(m_attachment, tableName);
         } catch (const Firebird::FbException& error) {
