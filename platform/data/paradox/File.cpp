@@ -10,6 +10,7 @@
 
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/FileCalls.h"
+#include "platform/text/FileNameText.h"
 
 namespace paradox {
 namespace {
@@ -19,8 +20,8 @@ int openFlags(File::Mode mode) {
 }
 
 [[noreturn]] void failOpen(const std::string& path, int error) {
-    throw data::EngineError(
-        {"Cannot open file.", "File: " + path, std::string("Reason: ") + std::strerror(error)});
+    throw data::EngineError({"Cannot open file.", "File: " + text::fileNameToCp1252(path),
+                             std::string("Reason: ") + std::strerror(error)});
 }
 
 }  // namespace
@@ -137,7 +138,7 @@ void File::syncData() {
 }
 
 void File::fail(const std::string& what, const std::string& reason) const {
-    throw data::EngineError({what, "File: " + m_path, "Reason: " + reason});
+    throw data::EngineError({what, "File: " + text::fileNameToCp1252(m_path), "Reason: " + reason});
 }
 
 void File::fail(const std::string& what, int error) const {

@@ -9,6 +9,7 @@
 #include "platform/data/paradox/Faults.h"
 #include "platform/data/paradox/RowLock.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/FileNameText.h"
 
 namespace paradox {
 namespace {
@@ -27,10 +28,11 @@ Header readTableHeader(const File& file) {
         throw data::EngineError(
             {"The table is encrypted (password protected); encrypted "
              "tables cannot be read.",
-             "Table: " + path});
+             "Table: " + text::fileNameToCp1252(path)});
     }
     if (header.needsRebuild) {
-        throw data::EngineError({"The table is marked as needing a rebuild.", "Table: " + path,
+        throw data::EngineError({"The table is marked as needing a rebuild.",
+                                 "Table: " + text::fileNameToCp1252(path),
                                  "Rebuild it with Paradox before running this program."});
     }
     return header;
@@ -40,7 +42,8 @@ int tableCodePage(const Header& header, const std::string& path) {
     const int codePage = header.codePage ? int(*header.codePage) : kUndeclaredCodePage;
     if (!text::isSupportedCodePage(codePage)) {
         throw data::EngineError({"The table's text uses a code page this program cannot convert.",
-                                 "Table: " + path, "Code page: " + std::to_string(codePage)});
+                                 "Table: " + text::fileNameToCp1252(path),
+                                 "Code page: " + std::to_string(codePage)});
     }
     return codePage;
 }
@@ -79,7 +82,7 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
     m_writes.reserve(recordsPerBlock);
     if (!tryLock(m_file->descriptor(), {kTableLockOffset, 1}, LockKind::Shared)) {
         throw data::EngineError({"The table is in exclusive use by another Tavelin process.",
-                                 "Table: " + m_family.tablePath});
+                                 "Table: " + text::fileNameToCp1252(m_family.tablePath)});
     }
     m_hasRow = enterBlockFrom(0);
 }
@@ -101,7 +104,8 @@ Table::~Table() {
 
 void Table::requireOpen() const {
     if (!m_file) {
-        throw data::EngineError({"The table is closed.", "Table: " + m_family.tablePath});
+        throw data::EngineError(
+            {"The table is closed.", "Table: " + text::fileNameToCp1252(m_family.tablePath)});
     }
 }
 
@@ -109,7 +113,7 @@ void Table::requireIntact() const {
     requireOpen();
     if (m_writeFailed) {
         throw data::EngineError({"The table cannot be changed any further: a write to it failed.",
-                                 "Table: " + m_family.tablePath});
+                                 "Table: " + text::fileNameToCp1252(m_family.tablePath)});
     }
 }
 
@@ -162,11 +166,12 @@ bool Table::enterBlockFrom(std::size_t position) {
 data::FieldValue Table::value(std::size_t column) const {
     requireOpen();
     if (!m_hasRow) {
-        throw data::EngineError(
-            {"The table has no current record.", "Table: " + m_family.tablePath});
+        throw data::EngineError({"The table has no current record.",
+                                 "Table: " + text::fileNameToCp1252(m_family.tablePath)});
     }
     if (column >= m_columns.size()) {
-        throw data::EngineError({"Field number out of range.", "Table: " + m_family.tablePath,
+        throw data::EngineError({"Field number out of range.",
+                                 "Table: " + text::fileNameToCp1252(m_family.tablePath),
                                  "Field number: " + std::to_string(column)});
     }
     const FieldDescriptor& field = m_header.fields[column];
@@ -181,17 +186,18 @@ data::FieldValue Table::value(std::size_t column) const {
 void Table::edit() {
     requireIntact();
     if (!m_writable) {
-        throw data::EngineError({"The table is read-only.", "Table: " + m_family.tablePath});
+        throw data::EngineError(
+            {"The table is read-only.", "Table: " + text::fileNameToCp1252(m_family.tablePath)});
     }
     if (!m_hasRow) {
-        throw data::EngineError(
-            {"The table has no current record.", "Table: " + m_family.tablePath});
+        throw data::EngineError({"The table has no current record.",
+                                 "Table: " + text::fileNameToCp1252(m_family.tablePath)});
     }
     if (!m_lockHeld) {
         const LockRange range = lockRangeOfCurrentRow();
         if (!lockWithin(m_file->descriptor(), range, LockKind::Exclusive, m_options.rowLockWait)) {
-            throw data::EngineError(
-                {"Record locked by another user.", "Table: " + m_family.tablePath});
+            throw data::EngineError({"Record locked by another user.",
+                                     "Table: " + text::fileNameToCp1252(m_family.tablePath)});
         }
         m_lockHeld = true;
         m_lock = range;
@@ -255,8 +261,8 @@ void Table::rereadLockedRows() {
 
 void Table::failRowMoved() {
     releaseLock();
-    throw data::EngineError(
-        {"The record was moved or deleted by another user.", "Table: " + m_family.tablePath});
+    throw data::EngineError({"The record was moved or deleted by another user.",
+                             "Table: " + text::fileNameToCp1252(m_family.tablePath)});
 }
 
 void Table::releaseLock() {
@@ -271,7 +277,8 @@ void Table::applyChanges(const std::vector<data::ColumnChange>& changes) {
     m_record.assign(currentRecord());
     for (const data::ColumnChange& change : changes) {
         if (change.column >= m_columns.size()) {
-            throw data::EngineError({"Field number out of range.", "Table: " + m_family.tablePath,
+            throw data::EngineError({"Field number out of range.",
+                                     "Table: " + text::fileNameToCp1252(m_family.tablePath),
                                      "Field number: " + std::to_string(change.column)});
         }
         const FieldDescriptor& field = m_header.fields[change.column];
@@ -296,7 +303,7 @@ void Table::applyChanges(const std::vector<data::ColumnChange>& changes) {
             throw data::EngineError({change.column < m_header.numKeyFields
                                          ? "Cannot change a field of the primary key."
                                          : "Cannot change an indexed field.",
-                                     "Field: " + name, "Index: " + index});
+                                     "Field: " + name, "Index: " + text::fileNameToCp1252(index)});
         }
         std::memcpy(stored, bytes.data(), field.width);
     }
@@ -305,8 +312,8 @@ void Table::applyChanges(const std::vector<data::ColumnChange>& changes) {
 void Table::post(const std::vector<data::ColumnChange>& changes) {
     requireIntact();
     if (!m_editing) {
-        throw data::EngineError(
-            {"The record is not in edit mode.", "Table: " + m_family.tablePath});
+        throw data::EngineError({"The record is not in edit mode.",
+                                 "Table: " + text::fileNameToCp1252(m_family.tablePath)});
     }
     applyChanges(changes);
     const std::string_view current = currentRecord();
@@ -424,7 +431,7 @@ void Table::close() {
     if (m_writeFailed) {
         // Reported when it happened; closing must not look like success all the same.
         throw data::EngineError({"The table was closed with changes missing: a write to it failed.",
-                                 "Table: " + m_family.tablePath});
+                                 "Table: " + text::fileNameToCp1252(m_family.tablePath)});
     }
     if (dirty) {
         file->syncData();
