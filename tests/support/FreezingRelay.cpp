@@ -43,7 +43,7 @@ FreezingRelay::~FreezingRelay() {
     [[maybe_unused]] const ssize_t written = ::write(m_wake[1], &byte, 1);
     m_thread.join();
     for (int fd : m_sockets) {
-        ::close(fd);
+        ::close(fd < 0 ? -fd - 1 : fd);
     }
     ::close(m_listener);
     ::close(m_wake[0]);
@@ -56,6 +56,7 @@ void FreezingRelay::run() {
         std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
         if (!m_frozen) {
             for (int fd : m_sockets) {
+                // A side that has ended is left out (poll ignores a negative descriptor).
                 fds.push_back({fd, POLLIN, 0});
             }
         }
@@ -88,6 +89,8 @@ void FreezingRelay::run() {
             const ssize_t n = ::read(from, buffer, sizeof buffer);
             if (n <= 0) {
                 ::shutdown(to, SHUT_WR);
+                ::shutdown(from, SHUT_RD);
+                m_sockets[index] = -m_sockets[index] - 1;  // kept for closing, no longer polled
                 continue;
             }
             for (ssize_t sent = 0; sent < n;) {
