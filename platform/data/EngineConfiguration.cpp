@@ -9,6 +9,7 @@
 #include "platform/data/Errors.h"
 #include "platform/profile/TIniFile.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/FileNameText.h"
 
 namespace data {
 namespace {
@@ -34,8 +35,8 @@ EngineConfiguration EngineConfiguration::load(const std::string& file) {
     const std::string aliasPrefix = "ALIAS ";
     const std::string driverPrefix = "DRIVER ";
     auto invalid = [&](const std::string& what) {
-        return EngineError(
-            std::vector<std::string>{"Invalid engine configuration.", "File: " + file, what});
+        return EngineError(std::vector<std::string>{"Invalid engine configuration.",
+                                                    "File: " + text::fileNameToCp1252(file), what});
     };
     for (const std::string& section : ini.ReadSections()) {
         const std::string upper = upperAscii(section);

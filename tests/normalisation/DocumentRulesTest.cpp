@@ -149,4 +149,15 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"CPFA1122233344", DocumentKind::None, ""},
         KindCase{"XCPF1112223334", DocumentKind::None, ""}));
 
+// The lines of the table in README.md, as an operator reads the rule.
+INSTANTIATE_TEST_SUITE_P(
+    ReadmeTable, NormalizarDocumentoGives,
+    testing::Values(KindCase{"12.ABC.345/01DE-35", DocumentKind::Cnpj, "12.ABC.345/01DE-35"},
+                    KindCase{"12ABC34501DE34", DocumentKind::None, ""},
+                    KindCase{"CPF315.942.594-02", DocumentKind::Cpf, "315.942.594-02"},
+                    KindCase{"CPJ31594259491", DocumentKind::Cnpj, "CP.J31.594/2594-91"},
+                    KindCase{"39053344705", DocumentKind::Cpf, "390.533.447-05"},
+                    KindCase{"11 222 333/0001-81", DocumentKind::Cnpj, "11.222.333/0001-81"},
+                    KindCase{"1234-5", DocumentKind::None, ""}));
+
 }  // namespace
