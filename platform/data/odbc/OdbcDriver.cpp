@@ -94,6 +94,15 @@ void setOptionalAttribute(ConnectionHandle& connection, SQLINTEGER attribute, SQ
     raiseFailure(result, diagnostics, context);
 }
 
+// The length in characters of a terminated login argument, without its terminator.
+SQLSMALLINT loginLength(const WideText& text) {
+    const std::size_t characters = text.empty() ? 0 : text.size() - 1;
+    if (characters > 32767) {
+        throw data::EngineError("An ODBC login argument is longer than 32767 characters.");
+    }
+    return static_cast<SQLSMALLINT>(characters);
+}
+
 // Text wiped from memory when it goes: the wide copy of the password for the login call.
 class WipedWideText {
   public:
@@ -102,6 +111,7 @@ class WipedWideText {
     WipedWideText& operator=(const WipedWideText&) = delete;
     ~WipedWideText() { explicit_bzero(m_text.data(), m_text.size() * sizeof(SQLWCHAR)); }
     SQLWCHAR* get() { return m_text.data(); }
+    SQLSMALLINT length() const { return loginLength(m_text); }
 
   private:
     WideText m_text;
@@ -127,10 +137,15 @@ void connectOrRaise(ConnectionHandle& connection, const std::string& dsn, const 
         WideText wideDsn = utf8ToWide(dsn);
         WideText wideUser = cp1252ToWideZ(user);
         WipedWideText widePassword(user.empty() ? std::string_view() : password);
-        result =
-            SQLConnectW(connection.get(), wideDsn.data(), SQL_NTS,
-                        user.empty() ? nullptr : wideUser.data(), user.empty() ? 0 : SQL_NTS,
-                        user.empty() ? nullptr : widePassword.get(), user.empty() ? 0 : SQL_NTS);
+        // Lengths in characters, never SQL_NTS: unixODBC, converting for a driver without the
+        // wide calls, has been seen to read a terminated argument with another one's length.
+        const SQLSMALLINT dsnLength = loginLength(wideDsn);
+        const SQLSMALLINT userLength = loginLength(wideUser);
+        const SQLSMALLINT passwordLength = widePassword.length();
+        result = SQLConnectW(
+            connection.get(), wideDsn.data(), dsnLength, user.empty() ? nullptr : wideUser.data(),
+            user.empty() ? 0 : userLength, user.empty() ? nullptr : widePassword.get(),
+            user.empty() ? 0 : passwordLength);
     }
     if (!SQL_SUCCEEDED(result)) {
         std::vector<std::string> lines{"Cannot connect to the ODBC data source '" +
