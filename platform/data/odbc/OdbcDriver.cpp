@@ -244,9 +244,10 @@ class OdbcDriver final : public data::Driver {
                        password);
         if (const std::string database = paramValue(params, kDatabaseName); !database.empty()) {
             WideText wide = cp1252ToWideZ(database);
-            connection.check(SQLSetConnectAttrW(connection.get(), SQL_ATTR_CURRENT_CATALOG,
-                                                wide.data(), SQL_NTS),
-                             "Cannot select the database '" + database + "' of the data source.");
+            const auto bytes = static_cast<SQLINTEGER>(loginLength(wide) * sizeof(SQLWCHAR));
+            connection.check(
+                SQLSetConnectAttrW(connection.get(), SQL_ATTR_CURRENT_CATALOG, wide.data(), bytes),
+                "Cannot select the database '" + database + "' of the data source.");
         }
         connection.setStatementTimeout(static_cast<SQLULEN>(statementTimeout));
         session->dialect = makeDialect(dbmsName(connection));
