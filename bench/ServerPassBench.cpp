@@ -444,10 +444,7 @@ class OdbcBench final : public BenchServer {
         settings.userName = m_user;
         settings.sendPassword = connection::kSendPasswordYes;
         settings.password = m_password;
-        if (m_file.empty()) {
-            return runPass(settings, {}, m_table);
-        }
-        return runPass(settings, {"DATABASE NAME=" + m_file}, m_table);
+        return runPass(settings, {}, m_table);
     }
     double minimalLoop() override;
     double setBasedUpdate() override {
@@ -616,6 +613,29 @@ int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
     auto wanted = [&](const char* name) { return options.only.empty() || options.only == name; };
     int measured = 0;
+    // The engine logs in by data source name alone: the SQLite file of the benchmark is a data
+    // source of its own, defined before the first ODBC call (the driver manager reads odbc.ini
+    // once).
+    const std::string sqliteFile = env("TAVELIN_TEST_SQLITE_FILE");
+    const std::string sqliteDsn = "TavelinBenchSQLite";
+    if (wanted("sqlite") && !env("TAVELIN_TEST_SQLITE_DSN").empty()) {
+        if (sqliteFile.empty()) {
+            die("TAVELIN_TEST_SQLITE_FILE is unset");
+        }
+        const std::string driver = env("TAVELIN_TEST_SQLITE_DRIVER");
+        const std::string ini = sqliteFile + ".server-pass-bench.odbc.ini";
+        std::FILE* out = std::fopen(ini.c_str(), "w");
+        if (out == nullptr) {
+            die("cannot write " + ini);
+        }
+        std::fprintf(out, "[%s]\nDriver=%s\nDatabase=%s.server-pass-bench\n", sqliteDsn.c_str(),
+                     driver.empty() ? "SQLite3" : driver.c_str(), sqliteFile.c_str());
+        std::fclose(out);
+        ::setenv("ODBCINI", ini.c_str(), 1);
+        static std::string written;
+        written = ini;
+        std::atexit([] { std::remove(written.c_str()); });
+    }
     try {
         if (wanted("firebird") && !env("TAVELIN_TEST_FB_HOST").empty()) {
             std::string user = env("TAVELIN_TEST_FB_USER");
@@ -631,12 +651,7 @@ int main(int argc, char** argv) {
             ++measured;
         }
         if (wanted("sqlite") && !env("TAVELIN_TEST_SQLITE_DSN").empty()) {
-            const std::string file = env("TAVELIN_TEST_SQLITE_FILE");
-            if (file.empty()) {
-                die("TAVELIN_TEST_SQLITE_FILE is unset");
-            }
-            OdbcBench server(true, env("TAVELIN_TEST_SQLITE_DSN"), "sa", "",
-                             file + ".server-pass-bench");
+            OdbcBench server(true, sqliteDsn, "sa", "", sqliteFile + ".server-pass-bench");
             measure(server, options.rows, options.repeat);
             ++measured;
         }

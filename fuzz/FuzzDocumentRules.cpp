@@ -3,7 +3,8 @@
 // Invariants: kind None writes nothing; a CPF is written ddd.ddd.ddd-dd from the stored value's
 // 11 digits; a CNPJ is written in the 18-character mask, either from the stored value's 14
 // digits or, for an alphanumeric CNPJ, from its characters upper-cased with right check digits
-// (computed here from the documented weights); normalizing a written form gives it back.
+// (computed here from the documented weights) and not the label "CPF" glued to 11 digits;
+// normalizing a written form gives it back.
 
 #include <cstddef>
 #include <cstdint>
@@ -83,6 +84,12 @@ bool rightCheckDigits(std::string_view characters) {
 bool isAlphanumericCandidate(std::string_view stored) {
     const std::string characters = candidateCharacters(stored);
     if (characters.size() != 14 || !hasLetter(characters)) {
+        return false;
+    }
+    // "CPF" and 11 digits is a CPF with its label in front, never a candidate.
+    if (characters.starts_with("CPF") &&
+        std::string_view(characters).substr(3).find_first_not_of("0123456789") ==
+            std::string_view::npos) {
         return false;
     }
     for (std::size_t i = 0; i < 14; ++i) {

@@ -1,5 +1,7 @@
 #include "normalisation/AlphanumericCnpj.h"
 
+#include <string_view>
+
 namespace normalisation {
 namespace {
 
@@ -35,6 +37,18 @@ int checkDigit(const CnpjCharacters& characters, std::size_t count) {
     return r < 2 ? 0 : 11 - r;
 }
 
+// "CPF" and 11 digits, as the candidate's upper-cased characters hold them: a labelled CPF.
+bool isLabelledCpf(const CnpjCharacters& characters) {
+    constexpr std::string_view kLabel = "CPF";
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        const bool fits = i < kLabel.size() ? characters[i] == kLabel[i] : isDigit(characters[i]);
+        if (!fits) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<CnpjCharacters> alphanumericCnpjCandidate(std::string_view stored) {
@@ -55,7 +69,7 @@ std::optional<CnpjCharacters> alphanumericCnpjCandidate(std::string_view stored)
         hasLetter = hasLetter || isLetter(c);
         characters[count++] = upper(c);
     }
-    if (count != kCnpjLength || !hasLetter) {
+    if (count != kCnpjLength || !hasLetter || isLabelledCpf(characters)) {
         return std::nullopt;
     }
     return characters;

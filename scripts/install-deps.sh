@@ -15,7 +15,7 @@ packages=(
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(
         firebird3.0-server firebird3.0-utils
-        postgresql odbc-postgresql libsqliteodbc unixodbc sqlite3
+        postgresql odbc-postgresql libsqliteodbc tdsodbc unixodbc sqlite3
         xvfb xdotool imagemagick
         clang libclang-rt-14-dev
     )

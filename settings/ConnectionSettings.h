@@ -10,6 +10,9 @@ namespace settings {
 // How to reach the database; all texts Windows-1252. It holds passwords, so it is never
 // printed: there is deliberately no output operator and no text form.
 struct ConnectionSettings {
+    // Overwrites both passwords: each record wipes the copies it holds.
+    ~ConnectionSettings();
+
     std::string kind;               // Tipo: "Standard", "Interbase" or "MSSQL"
     std::string sendPassword;       // SenhaBD: "Sim" sends the password
     std::string userName;           // UsuarioBD

@@ -39,7 +39,8 @@ Driver& Engine::driver(const std::string& name) {
 
 ResolvedDatabase Engine::resolveDriver(const std::string& driverName) {
     Driver& found = driver(driverName);
-    return ResolvedDatabase{&found, found.defaultParams()};
+    return ResolvedDatabase{&found, EngineConfiguration::current().withDriverSettings(
+                                        found.name(), found.defaultParams())};
 }
 
 ResolvedDatabase Engine::resolveAlias(const std::string& alias) {
@@ -47,7 +48,8 @@ ResolvedDatabase Engine::resolveAlias(const std::string& alias) {
         Driver& found = driver(definition->driverName);
         // The alias's values overwrite the driver's defaults; the driver's list decides which
         // names exist.
-        ParamList params = found.defaultParams();
+        ParamList params =
+            EngineConfiguration::current().withDriverSettings(found.name(), found.defaultParams());
         for (const Param& value : definition->params) {
             for (Param& param : params) {
                 if (strcasecmp(param.name.c_str(), value.name.c_str()) == 0) {
@@ -59,6 +61,8 @@ ResolvedDatabase Engine::resolveAlias(const std::string& alias) {
     }
     for (auto& driver : m_drivers) {
         if (auto params = driver->builtInAlias(alias)) {
+            *params = EngineConfiguration::current().withDriverSettings(driver->name(),
+                                                                        std::move(*params));
             return ResolvedDatabase{driver.get(), std::move(*params)};
         }
     }

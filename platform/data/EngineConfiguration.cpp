@@ -9,6 +9,7 @@
 #include "platform/data/Errors.h"
 #include "platform/profile/TIniFile.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/FileNameText.h"
 
 namespace data {
 namespace {
@@ -32,9 +33,10 @@ EngineConfiguration EngineConfiguration::load(const std::string& file) {
     EngineConfiguration config = builtIn();
     const profile::TIniFile ini(file);
     const std::string aliasPrefix = "ALIAS ";
+    const std::string driverPrefix = "DRIVER ";
     auto invalid = [&](const std::string& what) {
-        return EngineError(
-            std::vector<std::string>{"Invalid engine configuration.", "File: " + file, what});
+        return EngineError(std::vector<std::string>{"Invalid engine configuration.",
+                                                    "File: " + text::fileNameToCp1252(file), what});
     };
     for (const std::string& section : ini.ReadSections()) {
         const std::string upper = upperAscii(section);
@@ -45,6 +47,12 @@ EngineConfiguration EngineConfiguration::load(const std::string& file) {
                 }
                 config.drives[static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])))] =
                     ini.ReadString(section, key, "");
+            }
+        } else if (upper.starts_with(driverPrefix)) {
+            ParamList& settings =
+                config.driverSettings[upperAscii(section.substr(driverPrefix.size()))];
+            for (const std::string& key : ini.ReadSection(section)) {
+                settings.push_back(Param{key, ini.ReadString(section, key, "")});
             }
         } else if (upper.starts_with(aliasPrefix)) {
             const std::string name = section.substr(aliasPrefix.size());
@@ -111,6 +119,22 @@ void EngineConfiguration::setCurrent(EngineConfiguration configuration) {
 const AliasDefinition* EngineConfiguration::findAlias(const std::string& name) const {
     const auto it = aliases.find(upperAscii(name));
     return it == aliases.end() ? nullptr : &it->second;
+}
+
+ParamList EngineConfiguration::withDriverSettings(const std::string& driverName,
+                                                  ParamList params) const {
+    const auto it = driverSettings.find(upperAscii(driverName));
+    if (it == driverSettings.end()) {
+        return params;
+    }
+    for (const Param& value : it->second) {
+        for (Param& param : params) {
+            if (upperAscii(param.name) == upperAscii(value.name)) {
+                param.value = value.value;
+            }
+        }
+    }
+    return params;
 }
 
 std::string EngineConfiguration::localPath(const std::string& sitePath) const {

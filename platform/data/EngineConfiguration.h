@@ -21,6 +21,9 @@ struct EngineConfiguration {
     std::map<std::string, AliasDefinition> aliases;
     // Keyed by the upper-case drive letter.
     std::map<char, std::string> drives;
+    // Settings of a driver that replace its defaults for every database it connects (the time
+    // limits, say), keyed by the upper-cased driver name.
+    std::map<std::string, ParamList> driverSettings;
 
     // The configuration the engine ships with: the alias "Morvel" of the InterBase driver.
     static EngineConfiguration builtIn();
@@ -29,6 +32,9 @@ struct EngineConfiguration {
     // replaces a built-in one of the same name). The file is an INI file:
     //   [Drives]             one key per drive letter: C=/srv/brivanto/c
     //   [Alias NAME]         DRIVER=<driver name>, then the alias's NAME=value parameters
+    //   [Driver NAME]        NAME=value parameters replacing the driver's defaults, such as
+    //                        CONNECT TIMEOUT=15 and STATEMENT TIMEOUT=60 under [Driver INTRBASE]
+    //                        or [Driver MSSQL]; an alias's own values still win
     // A missing file gives the built-in configuration; an alias without DRIVER, or a drive key
     // that is not one letter, is an EngineError naming the file.
     static EngineConfiguration load(const std::string& file);
@@ -44,6 +50,10 @@ struct EngineConfiguration {
     static void setCurrent(EngineConfiguration configuration);
 
     const AliasDefinition* findAlias(const std::string& name) const;
+
+    // `params` with the values the driver's section sets, for the names `params` holds (names
+    // compared without regard to case).
+    ParamList withDriverSettings(const std::string& driverName, ParamList params) const;
 
     // A directory named as a site names it (Windows-1252 text, drive letter, backslashes) as a
     // local path: the text becomes UTF-8, backslashes become slashes and a mapped drive letter

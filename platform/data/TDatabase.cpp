@@ -8,6 +8,7 @@
 #include "platform/data/Errors.h"
 #include "platform/data/Session.h"
 #include "platform/data/TTable.h"
+#include "platform/text/Wipe.h"
 
 namespace data {
 namespace {
@@ -38,12 +39,6 @@ std::string applyComponentParams(const std::vector<std::string>& texts, ParamLis
         }
     }
     return password;
-}
-
-// Overwrites a secret before its memory is released.
-void wipe(std::string& secret) {
-    std::fill(secret.begin(), secret.end(), '\0');
-    secret.clear();
 }
 
 }  // namespace
@@ -123,10 +118,10 @@ void TDatabase::setConnected(bool on) {
     try {
         m_connection = resolved.driver->connect(resolved.params, password);
     } catch (...) {
-        wipe(password);
+        text::wipe(password);
         throw;
     }
-    wipe(password);
+    text::wipe(password);
 }
 
 Connection& TDatabase::connection() {

@@ -1,79 +1,26 @@
 #include "platform/profile/TIniFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
+
+#include "platform/text/FileNameText.h"
+#include "platform/text/Wipe.h"
 
 namespace profile {
 namespace {
 
 constexpr std::size_t kMaxValueLength = 2047;
 
-// Closes a file descriptor on every path out of the reading.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    int get() const { return m_fd; }
-
-  private:
-    int m_fd;
-};
-
-[[noreturn]] void throwUnreadable(const std::string& path, const std::string& why) {
-    throw ProfileFileError("Cannot read the file '" + path + "': " + why);
-}
-
-std::string systemMessage(int error) {
-    return std::system_category().message(error);
-}
-
-// The file's bytes; nullopt when it does not exist.
-std::optional<std::string> readWholeFile(const std::string& path) {
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            return std::nullopt;
-        }
-        throwUnreadable(path, systemMessage(errno));
-    }
-    std::string contents;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throwUnreadable(path, systemMessage(errno));
-        }
-        if (n == 0) {
-            break;
-        }
-        contents.append(buffer, static_cast<std::size_t>(n));
-    }
-    return contents;
-}
-
 void rejectByteOrderMark(const std::string& path, std::string_view contents) {
     const bool utf8 = contents.starts_with("\xEF\xBB\xBF");
     const bool utf16 = contents.starts_with("\xFF\xFE") || contents.starts_with("\xFE\xFF");
     if (utf8 || utf16) {
-        throwUnreadable(path, std::string("it is saved as ") + (utf8 ? "UTF-8" : "UTF-16") +
-                                  "; save it as ANSI text (Windows-1252)");
+        throw ProfileFileError("Cannot read the file '" + text::fileNameToCp1252(path) +
+                               "': it is saved as " + (utf8 ? "UTF-8" : "UTF-16") +
+                               "; save it as ANSI text (Windows-1252)");
     }
 }
 
@@ -203,18 +150,21 @@ TIniFile::TIniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const {
-    const std::optional<std::string> contents = readContents();
+    std::optional<std::string> contents = readContents();
     if (!contents) {
         return defaultValue;
     }
     const std::optional<std::string_view> value = findValue(*contents, section, key);
-    return value ? std::string(*value) : defaultValue;
+    std::string result = value ? std::string(*value) : defaultValue;
+    // The file may hold passwords: its bytes do not outlive the read.
+    text::wipe(*contents);
+    return result;
 }
 
 std::optional<std::string> TIniFile::readContents() const {
     std::string path = m_fileName;
     std::ranges::replace(path, '\\', '/');
-    std::optional<std::string> contents = readWholeFile(path);
+    std::optional<std::string> contents = readProfileFile(path);
     if (contents) {
         rejectByteOrderMark(path, *contents);
     }

@@ -3,13 +3,19 @@
 // profile functions behind it.
 //
 // File and text
-//   - The file is read afresh on each ReadString, as the Windows function does; nothing is cached.
+//   - The file is read afresh on each ReadString, as the Windows function does; nothing is cached,
+//     and the file's bytes are overwritten in memory once the value is found (a settings file
+//     holds passwords).
 //   - A backslash in the file name is a path separator: ".\Brivanto.ini" opens "./Brivanto.ini".
 //     A relative name is resolved against the current working directory. Drive letters are not
 //     mapped.
+//   - When no file has the exact name, the one file of its directory whose name matches
+//     without regard to case is read, as a Windows file system finds it; several such files
+//     raise ProfileFileError naming them (ProfileFile.h).
 //   - A missing file (or a missing directory on its path) is no error: every value takes its
-//     default. A file that exists but cannot be read (no permission, a directory, a read error)
-//     raises ProfileFileError naming the file, rather than quietly giving defaults.
+//     default. A file that exists but cannot be read (no permission, a directory, a FIFO or a
+//     device, a file over kMaxProfileFileSize, a read error) raises ProfileFileError naming the
+//     file, rather than quietly giving defaults or waiting.
 //   - The bytes are Windows-1252 and are returned as they stand, never re-encoded. A file that
 //     opens with a UTF-8 or UTF-16 byte order mark raises ProfileFileError: its first section
 //     line would not be recognised and every value would quietly take its default.
@@ -39,17 +45,12 @@
 //     program have none, so that rule is left out.)
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace profile {
+#include "platform/profile/ProfileFile.h"
 
-// A profile file that exists but cannot be read, or is not in a form this reader reads.
-class ProfileFileError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
+namespace profile {
 
 class TIniFile {
   public:

@@ -21,6 +21,7 @@ void invokeHandler(const NotifyHandler& handler, TObject* sender) {
     } catch (...) {
         application().handleException(std::runtime_error(kUnknownExceptionMessage));
     }
+    application().handlerDone();
 }
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 
 #include "platform/ui/AnsiText.h"
 #include "platform/ui/ApplicationTitle.h"
+#include "platform/ui/DeferredClose.h"
 #include "platform/ui/DialogPresenter.h"
 #include "platform/ui/ErrorText.h"
 #include "platform/ui/FormFont.h"
@@ -35,6 +36,7 @@ std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
 
 TApplication::TApplication(int& argc, char** argv)
     : m_qtApplication(startQt(argc, argv)),
+      m_deferredClose(std::make_unique<DeferredClose>()),
       m_title(applicationTitle(toAnsi(QCoreApplication::applicationFilePath()))) {
     registerFormFont();
     if (QFile::exists(kMainIconResource)) {
@@ -52,6 +54,7 @@ TApplication::~TApplication() {
         owned.resetReference();
     }
     m_mainForm = nullptr;
+    m_deferredClose.reset();
     g_application = nullptr;
 }
 
@@ -67,6 +70,10 @@ int TApplication::run() {
         m_mainForm->show();
     }
     return QApplication::exec();
+}
+
+void TApplication::handlerDone() {
+    m_deferredClose->closePending();
 }
 
 void TApplication::handleException(const std::exception& error) {

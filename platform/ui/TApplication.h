@@ -17,6 +17,8 @@ class QApplication;
 
 namespace ui {
 
+class DeferredClose;
+
 // Name of the Qt resource holding the program's icon; when the program links one in, it is
 // the icon of every window.
 constexpr const char* kMainIconResource = ":/MAINICON";
@@ -64,6 +66,10 @@ class TApplication {
     // dialogPresenter().
     void handleException(const std::exception& error);
 
+    // Called when an event handler has returned: a close request that a modal dialog of the
+    // handler held back takes effect now (see DeferredClose).
+    void handlerDone();
+
   private:
     struct OwnedForm {
         std::unique_ptr<TForm> form;
@@ -72,6 +78,7 @@ class TApplication {
     void adoptForm(std::unique_ptr<TForm> form, std::function<void()> resetReference);
 
     std::unique_ptr<QApplication> m_qtApplication;
+    std::unique_ptr<DeferredClose> m_deferredClose;
     std::string m_title;
     TScreen m_screen;
     std::vector<OwnedForm> m_forms;

@@ -16,6 +16,10 @@
 #   TAVELIN_TEST_PG_ODD_USER, _PASSWORD      a second role whose password holds the characters
 #                                            a connection string gives a meaning to
 #   TAVELIN_TEST_SQLITE_DSN, _FILE           data source "TavelinSQLite" and its database file
+#   TAVELIN_TEST_SQLITE_DRIVER               the SQLite driver's name, for data sources a test
+#                                            defines itself
+#   TAVELIN_TEST_FREETDS_DRIVER              the FreeTDS driver's name (tdsodbc), likewise; the
+#                                            tests point it at loopback ports of their own
 # stop: stops the server (fast shutdown, bounded), then by pid when it does not go.
 set -euo pipefail
 
@@ -105,6 +109,10 @@ CommLog=0
 [SQLite3]
 Description=SQLite3 ODBC driver
 Driver=$odbc_dir/libsqlite3odbc.so
+
+[FreeTDS]
+Description=FreeTDS ODBC driver (SQL Server)
+Driver=$odbc_dir/libtdsodbc.so
 INI
     cat >"$runtime/odbc.ini" <<INI
 [TavelinPG]
@@ -133,7 +141,11 @@ export TAVELIN_TEST_PG_ODD_USER=tavelin_odd
 export TAVELIN_TEST_PG_ODD_PASSWORD=$(printf %q "$odd_password")
 export TAVELIN_TEST_SQLITE_DSN=TavelinSQLite
 export TAVELIN_TEST_SQLITE_FILE=$(printf %q "$runtime/confeccao.sqlite")
+export TAVELIN_TEST_SQLITE_DRIVER=SQLite3
 ENV
+    if [[ -f "$odbc_dir/libtdsodbc.so" ]]; then
+        echo "export TAVELIN_TEST_FREETDS_DRIVER=FreeTDS" >>"$runtime/postgres.env"
+    fi
     chmod 0644 "$runtime/odbcinst.ini" "$runtime/odbc.ini" "$runtime/postgres.env"
 }
 

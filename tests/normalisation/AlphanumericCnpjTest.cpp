@@ -24,6 +24,9 @@ TEST(AlphanumericCnpjCandidate, IsFourteenCharactersOnceMaskSeparatorsAreRemoved
     EXPECT_EQ(candidate("12abc34501de35"), "12ABC34501DE35");
     EXPECT_EQ(candidate("A2345678901234"), "A2345678901234");
     EXPECT_EQ(candidate("ABCDEFGHIJKL00"), "ABCDEFGHIJKL00");
+    // Letters other than the label "CPF" in front of 11 digits.
+    EXPECT_EQ(candidate("CPJ31594259491"), "CPJ31594259491");
+    EXPECT_EQ(candidate("XCPF1112223334"), "XCPF1112223334");
 }
 
 TEST(AlphanumericCnpjCandidate, RejectsEveryOtherShape) {
@@ -43,6 +46,8 @@ TEST(AlphanumericCnpjCandidate, RejectsEveryOtherShape) {
              "12ABC34501\xC1Z35",       // "\xC1" ("Á") is no ASCII letter
              "12ABC34501DE3\xB2",       // superscript two is no digit
              "12.ABC.345/01DE\x96-35",  // en dash is no hyphen
+             "CPF31594259402",          // the label "CPF" and 11 digits: a CPF
+             "cpf.315.942.594-02",      // in any case, with separators
          }) {
         EXPECT_EQ(candidate(stored), std::nullopt) << stored;
     }

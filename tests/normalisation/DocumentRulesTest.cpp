@@ -120,8 +120,44 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"01C15NH8301608", DocumentKind::Cnpj, "01.C15.NH8/3016-08"},
         // Wrong check digits: left as stored, never turned into the CPF "011.583.016-09".
         KindCase{"01C15NH8301609", DocumentKind::None, ""},
-        KindCase{"12ABC34501DE34", DocumentKind::None, ""},
-        // A prefix glued to 11 digits makes a candidate too, and is left as stored.
-        KindCase{"CPF11122233344", DocumentKind::None, ""}));
+        KindCase{"12ABC34501DE34", DocumentKind::None, ""}));
+
+// The whole rule at the label "CPF": "CPF" in any case glued to exactly 11 digits (once ".",
+// "/" and "-" are gone) is a labelled CPF and follows the digit rule; any other letters in front
+// of 11 digits keep the value a candidate, written as a CNPJ only with right check digits.
+INSTANTIATE_TEST_SUITE_P(
+    CpfLabel, NormalizarDocumentoGives,
+    testing::Values(
+        // These two pass the alphanumeric check digits: read as a candidate they became the
+        // CNPJ "CP.F31.594/2594-02".
+        KindCase{"CPF315.942.594-02", DocumentKind::Cpf, "315.942.594-02"},
+        KindCase{"CPF31594259402", DocumentKind::Cpf, "315.942.594-02"},
+        // Wrong alphanumeric check digits: read as a candidate it was left as stored.
+        KindCase{"CPF111.222.333-44", DocumentKind::Cpf, "111.222.333-44"},
+        KindCase{"CPF11122233344", DocumentKind::Cpf, "111.222.333-44"},
+        KindCase{"cpf111.222.333-44", DocumentKind::Cpf, "111.222.333-44"},
+        KindCase{"Cpf-315.942.594-02", DocumentKind::Cpf, "315.942.594-02"},
+        KindCase{"C.P.F/111.222.333-44", DocumentKind::Cpf, "111.222.333-44"},
+        KindCase{"CPF 111.222.333-44", DocumentKind::Cpf, "111.222.333-44"},
+        // Not exactly 11 digits after the label: the digit count decides.
+        KindCase{"CPF111.222.333-4", DocumentKind::None, ""},
+        KindCase{"CPF111.222.333-445", DocumentKind::None, ""},
+        // Other letters are no label: still candidates.
+        KindCase{"CPJ31594259491", DocumentKind::Cnpj, "CP.J31.594/2594-91"},
+        KindCase{"CPX11122233344", DocumentKind::None, ""},
+        KindCase{"ABC11122233344", DocumentKind::None, ""},
+        KindCase{"CPFA1122233344", DocumentKind::None, ""},
+        KindCase{"XCPF1112223334", DocumentKind::None, ""}));
+
+// The lines of the table in README.md, as an operator reads the rule.
+INSTANTIATE_TEST_SUITE_P(
+    ReadmeTable, NormalizarDocumentoGives,
+    testing::Values(KindCase{"12.ABC.345/01DE-35", DocumentKind::Cnpj, "12.ABC.345/01DE-35"},
+                    KindCase{"12ABC34501DE34", DocumentKind::None, ""},
+                    KindCase{"CPF315.942.594-02", DocumentKind::Cpf, "315.942.594-02"},
+                    KindCase{"CPJ31594259491", DocumentKind::Cnpj, "CP.J31.594/2594-91"},
+                    KindCase{"39053344705", DocumentKind::Cpf, "390.533.447-05"},
+                    KindCase{"11 222 333/0001-81", DocumentKind::Cnpj, "11.222.333/0001-81"},
+                    KindCase{"1234-5", DocumentKind::None, ""}));
 
 }  // namespace

@@ -67,6 +67,13 @@ TEST_F(ReadConnectionSettings, NamesOfSectionAndKeysIgnoreCase) {
                    {"Interbase", "N\xE3o", "sa", "srv:/db/confeccao.fdb", "", "x"});
 }
 
+TEST_F(ReadConnectionSettings, ASiteFileNamedInOtherCaseIsRead) {
+    std::ofstream("BRIVANTO.INI", std::ios::binary)
+        << "[BDADOS]\r\nTIPO=Interbase\r\nCAMINHO=srv:/db/confeccao.fdb\r\n";
+    expectSettings(settings::readConnectionSettings(),
+                   {"Interbase", "N\xE3o", "sa", "srv:/db/confeccao.fdb", "", "pinewoods"});
+}
+
 TEST_F(ReadConnectionSettings, PasswordFromTheEncodedValue) {
     struct Case {
         std::string line;

@@ -133,6 +133,7 @@ std::vector<std::string> InterbaseCursor::context() const {
 
 std::int64_t InterbaseCursor::recordCount() {
     requireOpen();
+    const RoundTripWatch::Guard bounded = m_attachment->watch();
     try {
         const std::vector<TextRow> rows =
             queryText(m_attachment->get(), m_readTransaction.get(),
@@ -174,6 +175,7 @@ void InterbaseCursor::edit() {
         throw data::EngineError(
             std::vector<std::string>{"No current record.", "Table: " + m_schema.name});
     }
+    const RoundTripWatch::Guard bounded = m_attachment->watch(m_attachment->lockTimeoutSeconds());
     try {
         Transaction transaction(m_attachment->get(), writeTpb(m_attachment->lockTimeoutSeconds()));
         bindKey(*m_lockRowInput, m_allKeyParams, 0, current());
@@ -232,6 +234,7 @@ void InterbaseCursor::post(const std::vector<data::ColumnChange>& changes) {
         }
         changed[change.column] = change.value;
     }
+    const RoundTripWatch::Guard bounded = m_attachment->watch();
     try {
         if (changed.empty()) {
             m_writeTransaction.commit();
@@ -289,6 +292,7 @@ void InterbaseCursor::post(const std::vector<data::ColumnChange>& changes) {
 }
 
 void InterbaseCursor::cancel() {
+    const RoundTripWatch::Guard bounded = m_attachment->watch();
     m_writeTransaction.rollback();
 }
 
@@ -302,6 +306,7 @@ void InterbaseCursor::next() {
     if (!hasRow()) {
         return;
     }
+    const RoundTripWatch::Guard bounded = m_attachment->watch();
     try {
         if (m_keyNames.empty()) {
             if (m_scanCursor && m_scanCursor.fetch(m_scan.output->data())) {
@@ -330,6 +335,7 @@ void InterbaseCursor::close() {
     if (!m_open) {
         return;
     }
+    const RoundTripWatch::Guard bounded = m_attachment->watch();
     m_open = false;
     m_writeTransaction.rollback();
     m_scanCursor.reset();

@@ -1,6 +1,7 @@
 #include "platform/data/interbase/InterbaseDriver.h"
 
 #include "platform/data/Errors.h"
+#include "platform/data/TimeLimits.h"
 #include "platform/data/interbase/Attachment.h"
 #include "platform/data/interbase/InterbaseCursor.h"
 
@@ -20,18 +21,21 @@ std::string paramValue(const data::ParamList& params, const char* name) {
     return param ? param->value : std::string();
 }
 
-int lockTimeout(const data::ParamList& params) {
-    const std::string text = paramValue(params, kLockTimeout);
+// A parameter in whole seconds from `lowest` to `highest`; `fallback` when empty.
+int secondsParam(const data::ParamList& params, const char* name, int fallback, int lowest,
+                 int highest) {
+    const std::string text = paramValue(params, name);
     if (text.empty()) {
-        return kDefaultLockTimeout;
+        return fallback;
     }
     int seconds = -1;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (error != std::errc() || end != text.data() + text.size() || seconds < 0 ||
-        seconds > kMaxLockTimeout) {
+    if (error != std::errc() || end != text.data() + text.size() || seconds < lowest ||
+        seconds > highest) {
         throw data::EngineError(std::vector<std::string>{
-            "Invalid parameter value: " + std::string(kLockTimeout) + " = '" + text + "'.",
-            "Expected whole seconds from 0 to " + std::to_string(kMaxLockTimeout) + "."});
+            "Invalid parameter value: " + std::string(name) + " = '" + text + "'.",
+            "Expected whole seconds from " + std::to_string(lowest) + " to " +
+                std::to_string(highest) + "."});
     }
     return seconds;
 }
@@ -42,6 +46,7 @@ class InterbaseConnection final : public data::Connection {
         : m_attachment(std::move(attachment)) {}
 
     std::unique_ptr<data::TableCursor> openTable(const std::string& tableName) override {
+        const RoundTripWatch::Guard bounded = m_attachment->watch();
         try {
             return std::make_unique<InterbaseCursor>(m_attachment, tableName);
         } catch (const Firebird::FbException& error) {
@@ -60,9 +65,12 @@ class InterbaseDriver final : public data::Driver {
     std::string name() const override { return "INTRBASE"; }
 
     data::ParamList defaultParams() const override {
-        return {{kServerName, ""},
-                {kUserName, ""},
-                {kLockTimeout, std::to_string(kDefaultLockTimeout)}};
+        return {
+            {kServerName, ""},
+            {kUserName, ""},
+            {kLockTimeout, std::to_string(kDefaultLockTimeout)},
+            {data::kConnectTimeoutParam, std::to_string(data::kDefaultConnectTimeoutSeconds)},
+            {data::kStatementTimeoutParam, std::to_string(data::kDefaultStatementTimeoutSeconds)}};
     }
 
     std::unique_ptr<data::Connection> connect(const data::ParamList& params,
@@ -70,7 +78,14 @@ class InterbaseDriver final : public data::Driver {
         AttachmentSettings settings;
         settings.serverName = paramValue(params, kServerName);
         settings.userName = paramValue(params, kUserName);
-        settings.lockTimeoutSeconds = lockTimeout(params);
+        settings.lockTimeoutSeconds =
+            secondsParam(params, kLockTimeout, kDefaultLockTimeout, 0, kMaxLockTimeout);
+        settings.connectTimeoutSeconds =
+            secondsParam(params, data::kConnectTimeoutParam, data::kDefaultConnectTimeoutSeconds, 1,
+                         data::kMaxTimeoutSeconds);
+        settings.statementTimeoutSeconds =
+            secondsParam(params, data::kStatementTimeoutParam,
+                         data::kDefaultStatementTimeoutSeconds, 1, data::kMaxTimeoutSeconds);
         try {
             return std::make_unique<InterbaseConnection>(
                 std::make_shared<Attachment>(settings, password));

@@ -12,29 +12,33 @@
 namespace odbc {
 namespace {
 
-// A character column of a catalog result, as the driver's bytes; nullopt for NULL.
+// A character column of a catalog result, as UTF-8; nullopt for NULL.
 std::optional<std::string> charColumn(const Statement& statement, SQLUSMALLINT column) {
-    std::string value;
-    char buffer[512];
+    WideText value;
+    SQLWCHAR buffer[256];
     for (;;) {
         SQLLEN indicator = 0;
         const SQLRETURN result =
-            SQLGetData(statement.get(), column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+            SQLGetData(statement.get(), column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
         if (result == SQL_NO_DATA) {
-            return value;
+            break;
         }
         statement.check(result, "Cannot read the data source's catalog.");
         if (indicator == SQL_NULL_DATA) {
             return std::nullopt;
         }
+        constexpr std::size_t kUnits = sizeof buffer / sizeof buffer[0];
         const bool more =
             result == SQL_SUCCESS_WITH_INFO &&
             (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof buffer));
-        value.append(buffer, more ? sizeof buffer - 1 : static_cast<std::size_t>(indicator));
+        const std::size_t units =
+            more ? kUnits - 1 : static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR);
+        value.insert(value.end(), buffer, buffer + units);
         if (!more) {
-            return value;
+            break;
         }
     }
+    return wideToUtf8(value.data(), value.size());
 }
 
 long integerColumn(const Statement& statement, SQLUSMALLINT column, long ifNull) {
@@ -54,9 +58,19 @@ bool fetch(const Statement& statement) {
     return true;
 }
 
-SQLCHAR* bytes(std::string& text) {
-    return reinterpret_cast<SQLCHAR*>(text.data());
-}
+// A UTF-8 name as the wide calls take it, terminated; empty names stand for "none" (a null
+// pointer) where the catalog call allows it.
+class WideName {
+  public:
+    explicit WideName(const std::string& utf8) : m_empty(utf8.empty()), m_text(utf8ToWide(utf8)) {}
+    SQLWCHAR* orNull() { return m_empty ? nullptr : m_text.data(); }
+    SQLSMALLINT lengthOrZero() const { return m_empty ? 0 : SQL_NTS; }
+    SQLWCHAR* get() { return m_text.data(); }
+
+  private:
+    bool m_empty;
+    WideText m_text;
+};
 
 // A name as a catalog search pattern that matches only itself.
 std::string literalPattern(const std::string& name, const std::string& escape) {
@@ -74,21 +88,22 @@ std::string literalPattern(const std::string& name, const std::string& escape) {
 }
 
 std::string searchEscape(const ConnectionHandle& connection) {
-    char escape[16] = {};
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfo(connection.get(), SQL_SEARCH_PATTERN_ESCAPE, escape,
-                                  sizeof escape, &length))) {
+    SQLWCHAR escape[16] = {};
+    SQLSMALLINT length = 0;  // bytes
+    if (!SQL_SUCCEEDED(SQLGetInfoW(connection.get(), SQL_SEARCH_PATTERN_ESCAPE, escape,
+                                   sizeof escape, &length))) {
         return {};
     }
-    return std::string(escape,
-                       std::min<std::size_t>(static_cast<std::size_t>(length), sizeof escape - 1));
+    const std::size_t units = std::min<std::size_t>(
+        static_cast<std::size_t>(length) / sizeof(SQLWCHAR), std::size(escape) - 1);
+    return wideToUtf8(escape, units);
 }
 
 TableName findTable(const ConnectionHandle& connection, std::string_view wanted) {
     Statement statement(connection);
-    std::string all = "%";
+    WideName all("%");
     statement.check(
-        SQLTables(statement.get(), nullptr, 0, nullptr, 0, bytes(all), SQL_NTS, nullptr, 0),
+        SQLTablesW(statement.get(), nullptr, 0, nullptr, 0, all.get(), SQL_NTS, nullptr, 0),
         "Cannot list the tables of the data source.");
     std::vector<TableName> exact;
     std::vector<TableName> caseless;
@@ -127,13 +142,12 @@ TableName findTable(const ConnectionHandle& connection, std::string_view wanted)
 std::vector<ColumnMeta> readColumns(const ConnectionHandle& connection, const TableName& table,
                                     const std::string& escape) {
     Statement statement(connection);
-    std::string schema = literalPattern(table.schema, escape);
-    std::string name = literalPattern(table.name, escape);
-    std::string all = "%";
-    statement.check(
-        SQLColumns(statement.get(), nullptr, 0, table.schema.empty() ? nullptr : bytes(schema),
-                   table.schema.empty() ? 0 : SQL_NTS, bytes(name), SQL_NTS, bytes(all), SQL_NTS),
-        "Cannot read the columns of the table.");
+    WideName schema(literalPattern(table.schema, escape));
+    WideName name(literalPattern(table.name, escape));
+    WideName all("%");
+    statement.check(SQLColumnsW(statement.get(), nullptr, 0, schema.orNull(), schema.lengthOrZero(),
+                                name.get(), SQL_NTS, all.get(), SQL_NTS),
+                    "Cannot read the columns of the table.");
     std::vector<std::pair<long, ColumnMeta>> columns;
     while (fetch(statement)) {
         // Patterns are not taken literally by every driver: keep only the table itself.
@@ -170,12 +184,13 @@ std::optional<std::size_t> columnIndex(const std::vector<ColumnMeta>& columns,
     return std::nullopt;
 }
 
-std::vector<std::size_t> readPrimaryKey(const ConnectionHandle& connection, TableName table,
+std::vector<std::size_t> readPrimaryKey(const ConnectionHandle& connection, const TableName& table,
                                         const std::vector<ColumnMeta>& columns) {
     Statement statement(connection);
-    statement.check(SQLPrimaryKeys(statement.get(), nullptr, 0,
-                                   table.schema.empty() ? nullptr : bytes(table.schema),
-                                   table.schema.empty() ? 0 : SQL_NTS, bytes(table.name), SQL_NTS),
+    WideName schema(table.schema);
+    WideName name(table.name);
+    statement.check(SQLPrimaryKeysW(statement.get(), nullptr, 0, schema.orNull(),
+                                    schema.lengthOrZero(), name.get(), SQL_NTS),
                     "Cannot read the primary key of the table.");
     std::map<long, std::size_t> bySequence;
     while (fetch(statement)) {
@@ -196,14 +211,15 @@ std::vector<std::size_t> readPrimaryKey(const ConnectionHandle& connection, Tabl
 
 // The first unique index whose columns all exist and cannot be null: a null in a key would
 // drop its row from the keyset walk.
-std::vector<std::size_t> readUniqueKey(const ConnectionHandle& connection, TableName table,
+std::vector<std::size_t> readUniqueKey(const ConnectionHandle& connection, const TableName& table,
                                        const std::vector<ColumnMeta>& columns) {
     Statement statement(connection);
-    statement.check(SQLStatistics(statement.get(), nullptr, 0,
-                                  table.schema.empty() ? nullptr : bytes(table.schema),
-                                  table.schema.empty() ? 0 : SQL_NTS, bytes(table.name), SQL_NTS,
-                                  SQL_INDEX_UNIQUE, SQL_QUICK),
-                    "Cannot read the indexes of the table.");
+    WideName schema(table.schema);
+    WideName name(table.name);
+    statement.check(
+        SQLStatisticsW(statement.get(), nullptr, 0, schema.orNull(), schema.lengthOrZero(),
+                       name.get(), SQL_NTS, SQL_INDEX_UNIQUE, SQL_QUICK),
+        "Cannot read the indexes of the table.");
     std::vector<std::string> order;
     std::map<std::string, std::map<long, std::optional<std::size_t>>> indexes;
     while (fetch(statement)) {

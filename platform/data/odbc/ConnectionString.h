@@ -1,10 +1,12 @@
 #pragma once
-// The ODBC connection string of a data source, built with the standard escaping: a value that
-// holds a character the grammar gives a meaning to is enclosed in braces, with each '}' inside it
-// doubled, so no setting can end its attribute early and add one of its own. Values without
-// such characters go bare, as every driver reads them alike: psqlODBC, for one, honours braces
-// when splitting but strips them from the password only, so a user name that needs braces
-// reaches it braced and the login fails (it cannot turn into another attribute).
+// The ODBC connection string of a data source, for the programs that open connections of their
+// own beside the engine (the tests' and benchmarks' raw connections); the engine's driver never
+// builds one from settings: it logs in with SQLConnectW. Built with the standard escaping: a value
+// that holds a character the grammar gives a meaning to is enclosed in braces, with each '}' inside
+// it doubled, so no setting can end its attribute early and add one of its own. Values without such
+// characters go bare, as every driver reads them alike: psqlODBC, for one, honours braces when
+// splitting but strips them from the password only, so a user name that needs braces reaches it
+// braced and the login fails (it cannot turn into another attribute).
 
 #include <string>
 #include <string_view>

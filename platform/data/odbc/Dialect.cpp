@@ -81,9 +81,8 @@ class SqliteDialect final : public LimitDialect {
                         const Identifiers& key) const override {
         return "SELECT " + columnList(columns) + " FROM " + table(t) + " WHERE " + keyEquals(key);
     }
-    std::optional<std::pair<std::string, std::string>> lockWaitAttribute(
-        int lockTimeoutMs) const override {
-        return std::make_pair(std::string("Timeout"), std::to_string(lockTimeoutMs));
+    std::vector<std::string> sessionSetup(int lockTimeoutMs) const override {
+        return {"PRAGMA busy_timeout = " + std::to_string(lockTimeoutMs)};
     }
     std::optional<std::string> beginStatement() const override { return "BEGIN IMMEDIATE"; }
     bool isLockConflict(const std::vector<Diagnostic>& diagnostics) const override {

@@ -7,15 +7,17 @@
 //   PostgreSQL            "identifiers"; LIMIT n; lock re-read FOR UPDATE; SET lock_timeout = ms
 //                         once for the session (plain reads take no row locks, so only the
 //                         lock re-read and the update can meet it).
-//   SQLite                "identifiers"; LIMIT n; the wait for a lock is the driver's connection
-//                         attribute Timeout (ms; its busy handler overrides PRAGMA busy_timeout).
+//   SQLite                "identifiers"; LIMIT n; the wait for a lock is PRAGMA busy_timeout = ms
+//                         once for the session (it replaces the driver's own busy handler, whose
+//                         wait is the data source's Timeout).
 //                         SQLite locks the whole database, not a row: the edit transaction is
 //                         BEGIN IMMEDIATE (the write lock) ... COMMIT, sent as statements.
 //   anything else         SQL:2008: "identifiers"; FETCH FIRST n ROWS ONLY; lock re-read FOR
 //                         UPDATE; the wait bounded by the statement's query timeout.
 //
-// Identifiers are the catalog's own bytes, quoted with the quote character doubled; every value
-// is a parameter marker. A key of several columns is compared column by column.
+// Identifiers are the catalog's own names (UTF-8, as the wide calls give them), quoted with the
+// quote character doubled; every value is a parameter marker. A key of several columns is compared
+// column by column.
 
 #include <cstddef>
 #include <memory>
@@ -61,12 +63,6 @@ class Dialect {
     std::string update(const TableName& table, const Identifiers& columns,
                        const Identifiers& key) const;
 
-    // An attribute of the connection string that bounds the lock wait, for a driver that takes it
-    // only when connecting (the connection is then made again with it).
-    virtual std::optional<std::pair<std::string, std::string>> lockWaitAttribute(
-        int /*lockTimeoutMs*/) const {
-        return std::nullopt;
-    }
     // Statements run once after connecting.
     virtual std::vector<std::string> sessionSetup(int lockTimeoutMs) const;
     // The statement that opens the edit transaction, when the transaction is run by statements

@@ -1,10 +1,15 @@
 #include "platform/data/odbc/OdbcDriver.h"
 
+#include <string.h>
+
+#include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <string_view>
 
 #include "platform/data/Errors.h"
+#include "platform/data/TimeLimits.h"
 #include "platform/data/odbc/Catalog.h"
-#include "platform/data/odbc/ConnectionString.h"
 #include "platform/data/odbc/OdbcSession.h"
 #include "platform/data/odbc/OdbcTable.h"
 #include "platform/data/odbc/OdbcText.h"
@@ -12,14 +17,16 @@
 namespace odbc {
 namespace {
 
-constexpr char kServerName[] = "SERVER NAME";
 constexpr char kDatabaseName[] = "DATABASE NAME";
 constexpr char kUserName[] = "USER NAME";
 constexpr char kDsn[] = "ODBC DSN";
 constexpr char kLockTimeout[] = "LOCK TIMEOUT";
+constexpr const char* kConnectTimeout = data::kConnectTimeoutParam;
+constexpr const char* kStatementTimeout = data::kStatementTimeoutParam;
 constexpr int kMaxLockTimeoutSeconds = 3600;
-// Seconds the driver may take to log in before giving up.
-constexpr SQLULEN kLoginTimeoutSeconds = 30;
+using data::kDefaultConnectTimeoutSeconds;
+using data::kDefaultStatementTimeoutSeconds;
+using data::kMaxTimeoutSeconds;
 // Shorter passwords are not masked in messages: every occurrence of one or two characters
 // would garble the text and tell nothing.
 constexpr std::size_t kShortestMaskedPassword = 3;
@@ -29,19 +36,22 @@ std::string paramValue(const data::ParamList& params, const char* name) {
     return param ? param->value : std::string();
 }
 
-int lockTimeoutMs(const data::ParamList& params) {
-    const std::string text = paramValue(params, kLockTimeout);
+// A parameter in whole seconds from `lowest` to `highest`; `fallback` when empty.
+int secondsParam(const data::ParamList& params, const char* name, int fallback, int lowest,
+                 int highest) {
+    const std::string text = paramValue(params, name);
     if (text.empty()) {
-        return 5000;
+        return fallback;
     }
     int seconds = -1;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (error != std::errc() || end != text.data() + text.size() || seconds < 0 ||
-        seconds > kMaxLockTimeoutSeconds) {
-        throw data::EngineError("Invalid LOCK TIMEOUT '" + text + "': expected seconds from 0 to " +
-                                std::to_string(kMaxLockTimeoutSeconds) + ".");
+    if (error != std::errc() || end != text.data() + text.size() || seconds < lowest ||
+        seconds > highest) {
+        throw data::EngineError("Invalid " + std::string(name) + " '" + text +
+                                "': expected seconds from " + std::to_string(lowest) + " to " +
+                                std::to_string(highest) + ".");
     }
-    return seconds * 1000;
+    return seconds;
 }
 
 // Replaces every occurrence of the password in a driver's message.
@@ -57,28 +67,96 @@ std::string masked(std::string line, const std::string& password) {
 }
 
 std::string dbmsName(const ConnectionHandle& connection) {
-    char name[256] = {};
-    SQLSMALLINT length = 0;
-    connection.check(SQLGetInfo(connection.get(), SQL_DBMS_NAME, name, sizeof name, &length),
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT length = 0;  // bytes
+    connection.check(SQLGetInfoW(connection.get(), SQL_DBMS_NAME, name, sizeof name, &length),
                      "Cannot ask the data source for its database system.");
-    return std::string(name);
+    const std::size_t units = std::min<std::size_t>(
+        static_cast<std::size_t>(length) / sizeof(SQLWCHAR), std::size(name) - 1);
+    return wideToUtf8(name, units);
 }
 
-void connectOrRaise(ConnectionHandle& connection, const ConnectionSettings& settings,
+// Sets a numeric connection attribute. A driver that does not have the attribute (SQLSTATE
+// HYC00, HY092 or IM001) goes without it: the bound is then the data source's own.
+void setOptionalAttribute(ConnectionHandle& connection, SQLINTEGER attribute, SQLULEN value,
+                          const std::string& context) {
+    const SQLRETURN result = SQLSetConnectAttrW(
+        connection.get(), attribute, reinterpret_cast<SQLPOINTER>(value), SQL_IS_UINTEGER);
+    if (SQL_SUCCEEDED(result)) {
+        return;
+    }
+    const std::vector<Diagnostic> diagnostics = connection.diagnostics();
+    for (const Diagnostic& d : diagnostics) {
+        if (d.sqlState == "HYC00" || d.sqlState == "HY092" || d.sqlState == "IM001") {
+            return;
+        }
+    }
+    raiseFailure(result, diagnostics, context);
+}
+
+// The length in characters of a terminated login argument, without its terminator.
+SQLSMALLINT loginLength(const WideText& text) {
+    const std::size_t characters = text.empty() ? 0 : text.size() - 1;
+    if (characters > 32767) {
+        throw data::EngineError("An ODBC login argument is longer than 32767 characters.");
+    }
+    return static_cast<SQLSMALLINT>(characters);
+}
+
+// Text wiped from memory when it goes: the wide copy of the password for the login call.
+class WipedWideText {
+  public:
+    explicit WipedWideText(std::string_view cp1252) : m_text(cp1252ToWideZ(cp1252)) {}
+    WipedWideText(const WipedWideText&) = delete;
+    WipedWideText& operator=(const WipedWideText&) = delete;
+    ~WipedWideText() { explicit_bzero(m_text.data(), m_text.size() * sizeof(SQLWCHAR)); }
+    SQLWCHAR* get() { return m_text.data(); }
+    SQLSMALLINT length() const { return loginLength(m_text); }
+
+  private:
+    WideText m_text;
+};
+
+// Logs in to the data source with its name, the user and the password as separate arguments of
+// SQLConnectW: no setting is ever parsed as a connection string, so none can add an attribute.
+// With no user name, none and no password are sent (the data source's own apply).
+void connectOrRaise(ConnectionHandle& connection, const std::string& dsn, const std::string& user,
                     const std::string& password) {
+    if (dsn.empty()) {
+        throw data::EngineError("No ODBC data source is named (parameter ODBC DSN).");
+    }
+    for (const std::string* value : {&dsn, &user, &password}) {
+        if (value->find('\0') != std::string::npos) {
+            throw data::EngineError(
+                "The ODBC login holds a character the data source cannot "
+                "take (a NUL byte).");
+        }
+    }
     SQLRETURN result = SQL_ERROR;
     {
-        SecretText connectionString = buildConnectionString(settings, password);
-        result = SQLDriverConnect(connection.get(), nullptr,
-                                  reinterpret_cast<SQLCHAR*>(connectionString.text().data()),
-                                  static_cast<SQLSMALLINT>(connectionString.text().size()), nullptr,
-                                  0, nullptr, SQL_DRIVER_NOPROMPT);
+        WideText wideDsn = utf8ToWide(dsn);
+        WideText wideUser = cp1252ToWideZ(user);
+        WipedWideText widePassword(user.empty() ? std::string_view() : password);
+        // Lengths in characters, never SQL_NTS: unixODBC, converting for a driver without the
+        // wide calls, has been seen to read a terminated argument with another one's length.
+        const SQLSMALLINT dsnLength = loginLength(wideDsn);
+        const SQLSMALLINT userLength = loginLength(wideUser);
+        const SQLSMALLINT passwordLength = widePassword.length();
+        result = SQLConnectW(
+            connection.get(), wideDsn.data(), dsnLength, user.empty() ? nullptr : wideUser.data(),
+            user.empty() ? 0 : userLength, user.empty() ? nullptr : widePassword.get(),
+            user.empty() ? 0 : passwordLength);
     }
     if (!SQL_SUCCEEDED(result)) {
-        std::vector<std::string> lines{"Cannot connect to the ODBC data source '" + settings.dsn +
-                                       "'."};
-        for (const std::string& line :
-             diagnosticLines(readDiagnostics(SQL_HANDLE_DBC, connection.get()))) {
+        std::vector<std::string> lines{"Cannot connect to the ODBC data source '" +
+                                       driverTextToCp1252(dsn) + "'."};
+        const std::vector<Diagnostic> diagnostics =
+            readDiagnostics(SQL_HANDLE_DBC, connection.get());
+        if (isTimeout(diagnostics)) {
+            lines.push_back(
+                "The data source did not answer within the connect timeout (CONNECT TIMEOUT).");
+        }
+        for (const std::string& line : diagnosticLines(diagnostics)) {
             lines.push_back(masked(line, password));
         }
         throw data::EngineError(lines);
@@ -106,30 +184,34 @@ class OdbcDriver final : public data::Driver {
     std::string name() const override { return "MSSQL"; }
 
     data::ParamList defaultParams() const override {
-        return {{kServerName, ""},
-                {kDatabaseName, ""},
+        return {{kDatabaseName, ""},
                 {kUserName, ""},
                 {kDsn, ""},
-                {kLockTimeout, "5"}};
+                {kLockTimeout, "5"},
+                {kConnectTimeout, std::to_string(kDefaultConnectTimeoutSeconds)},
+                {kStatementTimeout, std::to_string(kDefaultStatementTimeoutSeconds)}};
     }
 
     std::optional<data::ParamList> builtInAlias(const std::string& alias) override {
         Environment environment;
         SQLUSMALLINT direction = SQL_FETCH_FIRST;
         for (;;) {
-            SQLCHAR dsn[SQL_MAX_DSN_LENGTH + 1] = {};
-            SQLCHAR description[512] = {};
-            SQLSMALLINT dsnLength = 0;
+            SQLWCHAR dsn[SQL_MAX_DSN_LENGTH + 1] = {};
+            SQLWCHAR description[512] = {};
+            SQLSMALLINT dsnLength = 0;  // characters
             SQLSMALLINT descriptionLength = 0;
-            const SQLRETURN result =
-                SQLDataSources(environment.get(), direction, dsn, sizeof dsn, &dsnLength,
-                               description, sizeof description, &descriptionLength);
+            const SQLRETURN result = SQLDataSourcesW(
+                environment.get(), direction, dsn, static_cast<SQLSMALLINT>(std::size(dsn)),
+                &dsnLength, description, static_cast<SQLSMALLINT>(std::size(description)),
+                &descriptionLength);
             if (result == SQL_NO_DATA) {
                 return std::nullopt;
             }
             environment.check(result, "Cannot list the ODBC data sources.");
             direction = SQL_FETCH_NEXT;
-            const std::string stored(reinterpret_cast<const char*>(dsn));
+            const std::string stored = wideToUtf8(
+                dsn,
+                std::min<std::size_t>(static_cast<std::size_t>(dsnLength), std::size(dsn) - 1));
             if (equalsIgnoringCase(driverTextToCp1252(stored), alias)) {
                 data::ParamList params = defaultParams();
                 for (data::Param& param : params) {
@@ -144,25 +226,31 @@ class OdbcDriver final : public data::Driver {
 
     std::unique_ptr<data::Connection> connect(const data::ParamList& params,
                                               const std::string& password) override {
-        ConnectionSettings settings;
-        settings.dsn = paramValue(params, kDsn);
-        settings.server = paramValue(params, kServerName);
-        settings.database = paramValue(params, kDatabaseName);
-        settings.user = paramValue(params, kUserName);
-
+        const int connectTimeout = secondsParam(
+            params, kConnectTimeout, kDefaultConnectTimeoutSeconds, 1, kMaxTimeoutSeconds);
+        const int statementTimeout = secondsParam(
+            params, kStatementTimeout, kDefaultStatementTimeoutSeconds, 1, kMaxTimeoutSeconds);
         auto session = std::make_shared<OdbcSession>();
-        session->lockTimeoutMs = lockTimeoutMs(params);
+        session->lockTimeoutMs =
+            secondsParam(params, kLockTimeout, 5, 0, kMaxLockTimeoutSeconds) * 1000;
         ConnectionHandle& connection = session->connection;
-        SQLSetConnectAttr(connection.get(), SQL_ATTR_LOGIN_TIMEOUT,
-                          reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), SQL_IS_UINTEGER);
-        connectOrRaise(connection, settings, password);
-        session->dialect = makeDialect(dbmsName(connection));
-        if (auto attribute = session->dialect->lockWaitAttribute(session->lockTimeoutMs)) {
-            SQLDisconnect(connection.get());
-            connection.markConnected(false);
-            settings.driverAttributes.push_back(std::move(*attribute));
-            connectOrRaise(connection, settings, password);
+        setOptionalAttribute(connection, SQL_ATTR_LOGIN_TIMEOUT,
+                             static_cast<SQLULEN>(connectTimeout),
+                             "Cannot set the connect timeout of the data source.");
+        setOptionalAttribute(connection, SQL_ATTR_CONNECTION_TIMEOUT,
+                             static_cast<SQLULEN>(statementTimeout),
+                             "Cannot set the statement timeout of the data source.");
+        connectOrRaise(connection, paramValue(params, kDsn), paramValue(params, kUserName),
+                       password);
+        if (const std::string database = paramValue(params, kDatabaseName); !database.empty()) {
+            WideText wide = cp1252ToWideZ(database);
+            const auto bytes = static_cast<SQLINTEGER>(loginLength(wide) * sizeof(SQLWCHAR));
+            connection.check(
+                SQLSetConnectAttrW(connection.get(), SQL_ATTR_CURRENT_CATALOG, wide.data(), bytes),
+                "Cannot select the database '" + database + "' of the data source.");
         }
+        connection.setStatementTimeout(static_cast<SQLULEN>(statementTimeout));
+        session->dialect = makeDialect(dbmsName(connection));
         for (const std::string& sql : session->dialect->sessionSetup(session->lockTimeoutMs)) {
             session->execute(sql, "Cannot set up the session of the data source.");
         }

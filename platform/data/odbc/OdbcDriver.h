@@ -4,15 +4,20 @@
 // Dialect.h).
 //
 // Parameters (defaults in brackets):
-//   SERVER NAME    [empty]  the server, overriding the data source's (attribute SERVER)
-//   DATABASE NAME  [empty]  the database, overriding the data source's (attribute DATABASE)
-//   USER NAME      [empty]  the login; with one, the password of the open call is sent too
-//   ODBC DSN       [empty]  the data source name
-//   LOCK TIMEOUT   [5]      seconds an edit waits for a row another user holds (0 to 3600)
+//   DATABASE NAME      [empty]  the database, selected after login (SQL_ATTR_CURRENT_CATALOG);
+//                               empty: the data source's own
+//   USER NAME          [empty]  the login; with one, the password of the open call is sent too
+//   ODBC DSN           [empty]  the data source name
+//   LOCK TIMEOUT       [5]      seconds an edit waits for a row another user holds (0 to 3600)
+//   CONNECT TIMEOUT    [15]     seconds to reach the data source and log in (1 to 3600)
+//   STATEMENT TIMEOUT  [60]     seconds each statement may wait for the data source (1 to 3600)
 //
-// Every data source name is an alias of this driver (builtInAlias). The password travels only in
-// the connection string, whose buffer is overwritten after the connect call, and never appears
-// in a message.
+// Every data source name is an alias of this driver (builtInAlias). The login is SQLConnectW with
+// the data source name, the user and the password as separate arguments: no setting is ever
+// parsed as a connection string, so none can add an attribute (a port, a database, a driver
+// option); the server and the driver's options are the data source's own. The password's wide
+// copy for the call is overwritten after it, and the password never appears in a message. Every
+// call is a wide one (W), as the Windows edition's driver manager has no other.
 
 #include <memory>
 

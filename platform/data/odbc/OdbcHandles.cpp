@@ -13,26 +13,28 @@ std::vector<Diagnostic> readDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle
         return records;
     }
     for (SQLSMALLINT record = 1;; ++record) {
-        SQLCHAR state[6] = {};
+        SQLWCHAR state[6] = {};
         SQLINTEGER native = 0;
-        std::vector<SQLCHAR> message(1024);
-        SQLSMALLINT length = 0;
-        SQLRETURN result = SQLGetDiagRec(handleType, handle, record, state, &native, message.data(),
-                                         static_cast<SQLSMALLINT>(message.size()), &length);
+        std::vector<SQLWCHAR> message(1024);
+        SQLSMALLINT length = 0;  // characters
+        SQLRETURN result =
+            SQLGetDiagRecW(handleType, handle, record, state, &native, message.data(),
+                           static_cast<SQLSMALLINT>(message.size()), &length);
         if (result == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(message.size())) {
             message.resize(static_cast<std::size_t>(length) + 1);
-            result = SQLGetDiagRec(handleType, handle, record, state, &native, message.data(),
-                                   static_cast<SQLSMALLINT>(message.size()), &length);
+            result = SQLGetDiagRecW(handleType, handle, record, state, &native, message.data(),
+                                    static_cast<SQLSMALLINT>(message.size()), &length);
         }
         if (!SQL_SUCCEEDED(result)) {
             break;
         }
-        const auto size = std::min<std::size_t>(static_cast<std::size_t>(length), message.size());
-        std::string text(reinterpret_cast<const char*>(message.data()), size);
+        const auto size =
+            std::min<std::size_t>(static_cast<std::size_t>(length), message.size() - 1);
+        std::string text = wideToCp1252(message.data(), size);
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
             text.pop_back();
         }
-        records.push_back({reinterpret_cast<const char*>(state), native, driverTextToCp1252(text)});
+        records.push_back({wideToCp1252(state, 5), native, std::move(text)});
     }
     return records;
 }
@@ -55,9 +57,19 @@ bool endsConnection(const std::vector<Diagnostic>& diagnostics) {
     return false;
 }
 
+bool isTimeout(const std::vector<Diagnostic>& diagnostics) {
+    return std::any_of(diagnostics.begin(), diagnostics.end(), [](const Diagnostic& d) {
+        return d.sqlState == "HYT00" || d.sqlState == "HYT01" || d.sqlState == "S1T00";
+    });
+}
+
 void raiseFailure(SQLRETURN result, const std::vector<Diagnostic>& diagnostics,
                   const std::string& context) {
     std::vector<std::string> lines{context};
+    if (isTimeout(diagnostics)) {
+        lines.push_back(
+            "The data source did not answer within the statement timeout (STATEMENT TIMEOUT).");
+    }
     const auto records = diagnosticLines(diagnostics);
     lines.insert(lines.end(), records.begin(), records.end());
     if (records.empty()) {
@@ -99,7 +111,7 @@ bool ConnectionHandle::isLost() const {
     SQLUINTEGER dead = SQL_CD_FALSE;
     return m_connected &&
            SQL_SUCCEEDED(
-               SQLGetConnectAttr(m_handle, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+               SQLGetConnectAttrW(m_handle, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
            dead == SQL_CD_TRUE;
 }
 
@@ -109,6 +121,20 @@ Statement::Statement(const ConnectionHandle& connection) {
                      "Cannot allocate an ODBC statement.");
     m_handle = handle;
     m_connectionLost = connection.m_connectionLost;
+    if (connection.m_statementTimeoutSeconds > 0) {
+        const SQLRETURN result = SQLSetStmtAttrW(
+            handle, SQL_ATTR_QUERY_TIMEOUT,
+            reinterpret_cast<SQLPOINTER>(connection.m_statementTimeoutSeconds), SQL_IS_UINTEGER);
+        if (!SQL_SUCCEEDED(result)) {
+            const std::vector<Diagnostic> records = diagnostics();
+            const bool unsupported = std::any_of(records.begin(), records.end(), [](const auto& d) {
+                return d.sqlState == "HYC00" || d.sqlState == "HY092";
+            });
+            if (!unsupported) {
+                raiseFailure(result, records, "Cannot set the statement timeout.");
+            }
+        }
+    }
 }
 
 void Statement::reset() {

@@ -4,6 +4,7 @@
 
 #include <sql.h>
 #include <sqlext.h>
+#include <sqlucode.h>
 
 #include <memory>
 #include <string>
@@ -27,6 +28,9 @@ std::vector<std::string> diagnosticLines(const std::vector<Diagnostic>& diagnost
 // (connection exception: link failure, connection closed or lost) or PostgreSQL's server
 // shutdown states (57P01 administrator command, 57P02 crash, 57P03 cannot connect now).
 bool endsConnection(const std::vector<Diagnostic>& diagnostics);
+
+// True when a record says a timeout expired (SQLSTATE HYT00, HYT01, or S1T00 of older drivers).
+bool isTimeout(const std::vector<Diagnostic>& diagnostics);
 
 // Raises EngineError with `context` as the first line followed by the call's diagnostics.
 [[noreturn]] void raiseFailure(SQLRETURN result, const std::vector<Diagnostic>& diagnostics,
@@ -107,6 +111,10 @@ class ConnectionHandle : public Handle<SQL_HANDLE_DBC> {
 
     void markConnected(bool connected = true) { m_connected = connected; }
 
+    // Seconds each statement made from now on may wait for the data source (its query
+    // timeout); 0 leaves the driver's default.
+    void setStatementTimeout(SQLULEN seconds) { m_statementTimeoutSeconds = seconds; }
+
     // True once a call on the connection or one of its statements reported that the
     // connection has ended, or once the driver itself reports it dead (some drivers give a
     // general SQLSTATE for a lost connection on some calls).
@@ -115,9 +123,11 @@ class ConnectionHandle : public Handle<SQL_HANDLE_DBC> {
   private:
     friend class Statement;
     bool m_connected = false;
+    SQLULEN m_statementTimeoutSeconds = 0;
 };
 
-// A statement of a connection.
+// A statement of a connection, with the connection's statement timeout as its query timeout
+// (where the driver has one: a driver without it keeps its own bound).
 class Statement : public Handle<SQL_HANDLE_STMT> {
   public:
     explicit Statement(const ConnectionHandle& connection);

@@ -29,10 +29,9 @@ Statement& prepared(std::optional<Statement>& slot, std::string& slotSql,
         slot.reset();
         slotSql.clear();
         Statement statement(connection);
-        std::string text = sql;
-        statement.check(
-            SQLPrepare(statement.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS),
-            "Cannot prepare a statement of the data source.");
+        WideText text = utf8ToWide(sql);
+        statement.check(SQLPrepareW(statement.get(), text.data(), SQL_NTS),
+                        "Cannot prepare a statement of the data source.");
         slot.emplace(std::move(statement));
         slotSql = sql;
     }
@@ -81,10 +80,9 @@ data::FieldValue OdbcTable::value(std::size_t column) const {
 std::int64_t OdbcTable::recordCount() {
     requireOpen();
     Statement statement(m_session->connection);
-    std::string sql = m_session->dialect->countRows(m_meta.name);
+    WideText sql = utf8ToWide(m_session->dialect->countRows(m_meta.name));
     const std::string context = "Cannot count the records of table '" + m_meta.displayName + "'.";
-    statement.check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS),
-                    context);
+    statement.check(SQLExecDirectW(statement.get(), sql.data(), SQL_NTS), context);
     if (!fetchRow(statement, context)) {
         return -1;
     }
@@ -188,10 +186,8 @@ void OdbcTable::readPage(bool afterCurrent) {
         bind(statement, parameters);
         statement.check(SQLExecute(statement.get()), context);
     } else {
-        std::string text = sql;
-        statement.check(
-            SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS),
-            context);
+        WideText text = utf8ToWide(sql);
+        statement.check(SQLExecDirectW(statement.get(), text.data(), SQL_NTS), context);
     }
     while (fetchRow(statement, context)) {
         m_ahead.push_back(readRow(statement));
@@ -221,9 +217,8 @@ void OdbcTable::beginTransaction(const std::string& where) {
     const auto& dialect = *m_session->dialect;
     if (const auto begin = dialect.beginStatement()) {
         Statement statement(m_session->connection);
-        std::string sql = *begin;
-        const SQLRETURN result =
-            SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+        WideText sql = utf8ToWide(*begin);
+        const SQLRETURN result = SQLExecDirectW(statement.get(), sql.data(), SQL_NTS);
         if (!SQL_SUCCEEDED(result)) {
             const auto diagnostics = statement.diagnostics();
             std::vector<std::string> lines{
@@ -236,8 +231,8 @@ void OdbcTable::beginTransaction(const std::string& where) {
         return;
     }
     m_session->connection.check(
-        SQLSetConnectAttr(m_session->connection.get(), SQL_ATTR_AUTOCOMMIT,
-                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER),
+        SQLSetConnectAttrW(m_session->connection.get(), SQL_ATTR_AUTOCOMMIT,
+                           reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER),
         "Cannot start a transaction.");
 }
 
@@ -253,8 +248,8 @@ void OdbcTable::endTransaction(bool commit) {
         SQLEndTran(SQL_HANDLE_DBC, connection.get(), commit ? SQL_COMMIT : SQL_ROLLBACK),
         commit ? "Cannot commit the transaction." : "Cannot roll back the transaction.");
     connection.check(
-        SQLSetConnectAttr(connection.get(), SQL_ATTR_AUTOCOMMIT,
-                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER),
+        SQLSetConnectAttrW(connection.get(), SQL_ATTR_AUTOCOMMIT,
+                           reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER),
         "Cannot end the transaction.");
 }
 
@@ -298,8 +293,8 @@ void OdbcTable::edit() {
     Statement& statement = *lock;
     if (dialect.boundsLockWaitByQueryTimeout()) {
         const SQLULEN seconds = static_cast<SQLULEN>(std::max(1, m_session->lockTimeoutMs / 1000));
-        SQLSetStmtAttr(statement.get(), SQL_ATTR_QUERY_TIMEOUT,
-                       reinterpret_cast<SQLPOINTER>(seconds), SQL_IS_UINTEGER);
+        SQLSetStmtAttrW(statement.get(), SQL_ATTR_QUERY_TIMEOUT,
+                        reinterpret_cast<SQLPOINTER>(seconds), SQL_IS_UINTEGER);
     }
     SQLRETURN result = SQLExecute(statement.get());
     if (SQL_SUCCEEDED(result)) {

@@ -55,6 +55,70 @@ std::string wideToCp1252(const SQLWCHAR* units, std::size_t count) {
     return out;
 }
 
+WideText utf8ToWide(std::string_view utf8) {
+    WideText out;
+    out.reserve(utf8.size() + 1);
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        std::size_t length = 1;
+        char32_t codePoint = lead;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            codePoint = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            codePoint = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            codePoint = lead & 0x07;
+        }
+        bool valid = lead < 0x80 || (length > 1 && i + length <= utf8.size());
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        if (!valid) {
+            codePoint = text::toUnicode(text::kCp1252, lead);
+            length = 1;
+        }
+        if (codePoint >= 0x10000) {
+            codePoint -= 0x10000;
+            out.push_back(static_cast<SQLWCHAR>(0xD800 + (codePoint >> 10)));
+            out.push_back(static_cast<SQLWCHAR>(0xDC00 + (codePoint & 0x3FF)));
+        } else {
+            out.push_back(static_cast<SQLWCHAR>(codePoint));
+        }
+        i += length;
+    }
+    out.push_back(0);
+    return out;
+}
+
+WideText cp1252ToWideZ(std::string_view cp1252) {
+    WideText out = cp1252ToWide(cp1252);
+    out.push_back(0);
+    return out;
+}
+
+std::string wideToUtf8(const SQLWCHAR* units, std::size_t count) {
+    std::string out;
+    out.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        char32_t unit = units[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            unit = 0xFFFD;
+        }
+        text::appendUtf8(out, unit);
+    }
+    return out;
+}
+
 std::string driverTextToCp1252(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

@@ -10,6 +10,7 @@
 
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/FileCalls.h"
+#include "platform/text/FileNameText.h"
 
 namespace paradox {
 namespace {
@@ -19,8 +20,8 @@ int openFlags(File::Mode mode) {
 }
 
 [[noreturn]] void failOpen(const std::string& path, int error) {
-    throw data::EngineError(
-        {"Cannot open file.", "File: " + path, std::string("Reason: ") + std::strerror(error)});
+    throw data::EngineError({"Cannot open file.", "File: " + text::fileNameToCp1252(path),
+                             std::string("Reason: ") + std::strerror(error)});
 }
 
 }  // namespace
@@ -60,7 +61,7 @@ File File::openOrCreate(const std::string& path, bool& created) {
         return File(fd, path);
     }
     if (errno != EEXIST) {
-        throw data::EngineError({"Cannot create file.", "File: " + path,
+        throw data::EngineError({"Cannot create file.", "File: " + text::fileNameToCp1252(path),
                                  std::string("Reason: ") + std::strerror(errno)});
     }
     created = false;
@@ -69,7 +70,7 @@ File File::openOrCreate(const std::string& path, bool& created) {
 
 void File::remove(const std::string& path) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-        throw data::EngineError({"Cannot remove file.", "File: " + path,
+        throw data::EngineError({"Cannot remove file.", "File: " + text::fileNameToCp1252(path),
                                  std::string("Reason: ") + std::strerror(errno)});
     }
 }
@@ -189,7 +190,7 @@ void File::truncate(off_t length) {
 }
 
 void File::fail(const std::string& what, const std::string& reason) const {
-    throw data::EngineError({what, "File: " + m_path, "Reason: " + reason});
+    throw data::EngineError({what, "File: " + text::fileNameToCp1252(m_path), "Reason: " + reason});
 }
 
 void File::fail(const std::string& what, int error) const {

@@ -11,6 +11,7 @@
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/File.h"
 #include "platform/data/paradox/RowLock.h"
+#include "platform/text/FileNameText.h"
 
 namespace paradox {
 namespace {
@@ -103,7 +104,8 @@ std::vector<char> readWhole(const File& file) {
         throw data::EngineError(
             {"The table's journal file is too large to be a journal of this "
              "program.",
-             "Journal: " + file.path(), "Move it away if the table is known to be whole."});
+             "Journal: " + text::fileNameToCp1252(file.path()),
+             "Move it away if the table is known to be whole."});
     }
     std::vector<char> bytes(static_cast<std::size_t>(size));
     bytes.resize(file.readAt(0, bytes.data(), bytes.size()));
@@ -153,7 +155,8 @@ class Journal::LockGuard {
         if (!lockWithin(m_fd, kJournalLock, kind, wait)) {
             throw data::EngineError(
                 {"Another Tavelin process is writing this table and does not finish its change.",
-                 "Table: " + table.path(), "Journal: " + journalPath,
+                 "Table: " + text::fileNameToCp1252(table.path()),
+                 "Journal: " + text::fileNameToCp1252(journalPath),
                  "Close the other Tavelin programs that use the table, then try again."});
         }
     }
@@ -220,7 +223,7 @@ void Journal::commit(const JournalStep& step) {
             rollBack(journal);
             outcome = "The rows of the unfinished change were put back as they were.";
         } catch (const data::EngineError&) {
-            outcome = "The unfinished change is kept in " + m_path +
+            outcome = "The unfinished change is kept in " + text::fileNameToCp1252(m_path) +
                       "; it is undone when the table is next opened for writing.";
         }
         throw data::EngineError(std::string(failure.what()) + "\n" + outcome);
@@ -240,7 +243,8 @@ Rollback Journal::rollBack(File& journal) {
                 throw data::EngineError(
                     {"The table's journal does not belong to this table: it changes bytes past "
                      "the end of the table.",
-                     "Table: " + m_table.path(), "Journal: " + m_path,
+                     "Table: " + text::fileNameToCp1252(m_table.path()),
+                     "Journal: " + text::fileNameToCp1252(m_path),
                      "Restore the table from a backup, or move the journal away if the table is "
                      "known to be whole."});
             }
@@ -295,7 +299,8 @@ Rollback Journal::recover() {
         throw data::EngineError(std::string(failure.what()) + "\n" +
                                 "A change that a stopped Tavelin process left unfinished could "
                                 "not be undone; it is kept in " +
-                                m_path + " and undone when the table is next opened.");
+                                text::fileNameToCp1252(m_path) +
+                                " and undone when the table is next opened.");
     }
 }
 
@@ -316,7 +321,8 @@ void Journal::refuseIfUnfinished() const {
     throw data::EngineError(
         {"A Tavelin process stopped in the middle of a change to this table; some of its rows may "
          "be half written.",
-         "Table: " + m_table.path(), "Journal: " + m_path,
+         "Table: " + text::fileNameToCp1252(m_table.path()),
+         "Journal: " + text::fileNameToCp1252(m_path),
          "Open the table once with Tavelin where it can be written: the change is then undone."});
 }
 

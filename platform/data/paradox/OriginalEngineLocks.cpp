@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/data/Errors.h"
+#include "platform/text/FileNameText.h"
 
 namespace paradox {
 namespace {
@@ -31,9 +32,10 @@ void refuseWhileOriginalEngineIn(const TableFamily& family) {
     std::vector<std::string> lines = {
         "The table's directory holds lock files of the Paradox programs: they may be using the "
         "table, and their locks cannot be seen by this program.",
-        "Table: " + family.tablePath};
+        "Table: " + text::fileNameToCp1252(family.tablePath)};
     for (const std::string& path : family.originalEngineLocks) {
-        lines.push_back("Lock file: " + path + " (modified " + modificationTime(path) + ")");
+        lines.push_back("Lock file: " + text::fileNameToCp1252(path) + " (modified " +
+                        modificationTime(path) + ")");
     }
     lines.push_back(
         "Close every program that uses these tables, then try again. If none is running, the "

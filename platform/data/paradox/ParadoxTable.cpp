@@ -10,6 +10,7 @@
 #include "platform/data/paradox/OriginalEngineLocks.h"
 #include "platform/data/paradox/RowLock.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/FileNameText.h"
 
 namespace paradox {
 namespace {
@@ -32,10 +33,11 @@ Header readTableHeader(const File& file) {
         throw data::EngineError(
             {"The table is encrypted (password protected); encrypted "
              "tables cannot be read.",
-             "Table: " + path});
+             "Table: " + text::fileNameToCp1252(path)});
     }
     if (header.needsRebuild) {
-        throw data::EngineError({"The table is marked as needing a rebuild.", "Table: " + path,
+        throw data::EngineError({"The table is marked as needing a rebuild.",
+                                 "Table: " + text::fileNameToCp1252(path),
                                  "Rebuild it with Paradox before running this program."});
     }
     return header;
@@ -45,7 +47,8 @@ int tableCodePage(const Header& header, const std::string& path) {
     const int codePage = header.codePage ? int(*header.codePage) : kUndeclaredCodePage;
     if (!text::isSupportedCodePage(codePage)) {
         throw data::EngineError({"The table's text uses a code page this program cannot convert.",
-                                 "Table: " + path, "Code page: " + std::to_string(codePage)});
+                                 "Table: " + text::fileNameToCp1252(path),
+                                 "Code page: " + std::to_string(codePage)});
     }
     return codePage;
 }
@@ -80,7 +83,7 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
     m_record.reserve(m_header.recordSize);
     if (!tryLock(m_file->descriptor(), {kTableLockOffset, 1}, LockKind::Shared)) {
         throw data::EngineError({"The table is in exclusive use by another Tavelin process.",
-                                 "Table: " + m_family.tablePath});
+                                 "Table: " + text::fileNameToCp1252(m_family.tablePath)});
     }
     m_journal.emplace(*m_file, directory, m_options.rowLockWait);
     // While the original engine's programs may be in, the table is read but not written: not
@@ -106,7 +109,8 @@ Table::~Table() {
 
 void Table::requireOpen() const {
     if (!m_file) {
-        throw data::EngineError({"The table is closed.", "Table: " + m_family.tablePath});
+        throw data::EngineError(
+            {"The table is closed.", "Table: " + text::fileNameToCp1252(m_family.tablePath)});
     }
 }
 
@@ -114,7 +118,7 @@ void Table::requireIntact() const {
     requireOpen();
     if (m_writeFailed) {
         throw data::EngineError({"The table cannot be changed any further: a write to it failed.",
-                                 "Table: " + m_family.tablePath});
+                                 "Table: " + text::fileNameToCp1252(m_family.tablePath)});
     }
 }
 
@@ -167,11 +171,12 @@ bool Table::enterBlockFrom(std::size_t position) {
 data::FieldValue Table::value(std::size_t column) const {
     requireOpen();
     if (!m_hasRow) {
-        throw data::EngineError(
-            {"The table has no current record.", "Table: " + m_family.tablePath});
+        throw data::EngineError({"The table has no current record.",
+                                 "Table: " + text::fileNameToCp1252(m_family.tablePath)});
     }
     if (column >= m_columns.size()) {
-        throw data::EngineError({"Field number out of range.", "Table: " + m_family.tablePath,
+        throw data::EngineError({"Field number out of range.",
+                                 "Table: " + text::fileNameToCp1252(m_family.tablePath),
                                  "Field number: " + std::to_string(column)});
     }
     const FieldDescriptor& field = m_header.fields[column];
@@ -186,20 +191,21 @@ data::FieldValue Table::value(std::size_t column) const {
 void Table::edit() {
     requireIntact();
     if (!m_writable) {
-        throw data::EngineError({"The table is read-only.", "Table: " + m_family.tablePath});
+        throw data::EngineError(
+            {"The table is read-only.", "Table: " + text::fileNameToCp1252(m_family.tablePath)});
     }
     if (m_originalEngineIn) {
         refuseWhileOriginalEngineIn(m_family);
     }
     if (!m_hasRow) {
-        throw data::EngineError(
-            {"The table has no current record.", "Table: " + m_family.tablePath});
+        throw data::EngineError({"The table has no current record.",
+                                 "Table: " + text::fileNameToCp1252(m_family.tablePath)});
     }
     if (!m_lockHeld) {
         const LockRange range = lockRangeOfCurrentRow();
         if (!lockWithin(m_file->descriptor(), range, LockKind::Exclusive, m_options.rowLockWait)) {
-            throw data::EngineError(
-                {"Record locked by another user.", "Table: " + m_family.tablePath});
+            throw data::EngineError({"Record locked by another user.",
+                                     "Table: " + text::fileNameToCp1252(m_family.tablePath)});
         }
         m_lockHeld = true;
         m_lock = range;
@@ -264,8 +270,8 @@ void Table::rereadLockedRows() {
 
 void Table::failRowMoved() {
     releaseLock();
-    throw data::EngineError(
-        {"The record was moved or deleted by another user.", "Table: " + m_family.tablePath});
+    throw data::EngineError({"The record was moved or deleted by another user.",
+                             "Table: " + text::fileNameToCp1252(m_family.tablePath)});
 }
 
 void Table::releaseLock() {
@@ -280,7 +286,8 @@ void Table::applyChanges(const std::vector<data::ColumnChange>& changes) {
     m_record.assign(currentRecord());
     for (const data::ColumnChange& change : changes) {
         if (change.column >= m_columns.size()) {
-            throw data::EngineError({"Field number out of range.", "Table: " + m_family.tablePath,
+            throw data::EngineError({"Field number out of range.",
+                                     "Table: " + text::fileNameToCp1252(m_family.tablePath),
                                      "Field number: " + std::to_string(change.column)});
         }
         const FieldDescriptor& field = m_header.fields[change.column];
@@ -306,8 +313,9 @@ void Table::applyChanges(const std::vector<data::ColumnChange>& changes) {
             throw data::EngineError(
                 {key ? "Cannot change a field of the primary key."
                      : "Cannot change an indexed field.",
-                 "Field: " + name, "Index: " + index, "Row: " + describeCurrentRow(),
-                 "Table: " + m_family.tablePath,
+                 "Field: " + name, "Index: " + text::fileNameToCp1252(index),
+                 "Row: " + describeCurrentRow(),
+                 "Table: " + text::fileNameToCp1252(m_family.tablePath),
                  key ? "To go on, take the field out of the table's key with the program that "
                        "maintains the database, run the pass again, then restore the key."
                      : "To go on, remove the field from the index with the program that "
@@ -348,8 +356,8 @@ std::string Table::describeCurrentRow() const {
 void Table::post(const std::vector<data::ColumnChange>& changes) {
     requireIntact();
     if (!m_editing) {
-        throw data::EngineError(
-            {"The record is not in edit mode.", "Table: " + m_family.tablePath});
+        throw data::EngineError({"The record is not in edit mode.",
+                                 "Table: " + text::fileNameToCp1252(m_family.tablePath)});
     }
     applyChanges(changes);
     const std::uint64_t start = recordOffset();
@@ -494,7 +502,7 @@ void Table::close() {
     if (m_writeFailed) {
         // Reported when it happened; closing must not look like success all the same.
         throw data::EngineError({"The table was closed with changes missing: a write to it failed.",
-                                 "Table: " + m_family.tablePath});
+                                 "Table: " + text::fileNameToCp1252(m_family.tablePath)});
     }
 }
 

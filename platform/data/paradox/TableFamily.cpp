@@ -13,6 +13,7 @@
 #include "platform/data/paradox/Faults.h"
 #include "platform/data/paradox/File.h"
 #include "platform/data/paradox/Header.h"
+#include "platform/text/FileNameText.h"
 
 namespace paradox {
 namespace {
@@ -31,7 +32,8 @@ std::string upper(std::string text) {
 std::vector<std::string> listDirectory(const std::string& directory) {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
     if (!dir) {
-        throw data::EngineError({"Cannot read the directory.", "Directory: " + directory,
+        throw data::EngineError({"Cannot read the directory.",
+                                 "Directory: " + text::fileNameToCp1252(directory),
                                  std::string("Reason: ") + std::strerror(errno)});
     }
     std::vector<std::string> names;
@@ -163,8 +165,8 @@ TableFamily findFamily(const std::string& directory, const std::string& tableNam
         stem.resize(stem.size() - 3);
     }
     const auto notFound = [&] {
-        return data::EngineError(
-            {"Table does not exist.", "Table: " + tableName, "Directory: " + directory});
+        return data::EngineError({"Table does not exist.", "Table: " + tableName,
+                                  "Directory: " + text::fileNameToCp1252(directory)});
     };
     if (stem.empty() || stem.find('/') != std::string::npos ||
         stem.find('\0') != std::string::npos) {
@@ -203,7 +205,8 @@ TableFamily findFamily(const std::string& directory, const std::string& tableNam
             throw data::EngineError(
                 {"Several files differ only in case; cannot tell which "
                  "belongs to the table.",
-                 "Files: " + joinNames(*found), "Directory: " + directory});
+                 "Files: " + text::fileNameToCp1252(joinNames(*found)),
+                 "Directory: " + text::fileNameToCp1252(directory)});
         }
     }
     return family;
@@ -214,10 +217,11 @@ std::vector<std::string> indexOfEachField(const TableFamily& family, const Heade
     if (table.numKeyFields > 0) {
         if (!family.primaryIndex) {
             const std::string name = fileNameOf(family.tablePath);
-            throw data::EngineError({"The table is keyed but its primary index file is missing.",
-                                     "Table: " + family.tablePath,
-                                     "Missing: " + name.substr(0, name.rfind('.')) + ".PX",
-                                     "Restore the file or rebuild the table's primary index."});
+            throw data::EngineError(
+                {"The table is keyed but its primary index file is missing.",
+                 "Table: " + text::fileNameToCp1252(family.tablePath),
+                 "Missing: " + text::fileNameToCp1252(name.substr(0, name.rfind('.'))) + ".PX",
+                 "Restore the file or rebuild the table's primary index."});
         }
         const File file(*family.primaryIndex, File::Mode::ReadOnly);
         const Header index = readHeader(file);
@@ -232,7 +236,8 @@ std::vector<std::string> indexOfEachField(const TableFamily& family, const Heade
         }
         if (index.numFields != table.numKeyFields || index.recordSize != keyWidth + 6) {
             throw data::EngineError({"The table's key fields do not match its primary index.",
-                                     "Table: " + family.tablePath, "Index: " + *family.primaryIndex,
+                                     "Table: " + text::fileNameToCp1252(family.tablePath),
+                                     "Index: " + text::fileNameToCp1252(*family.primaryIndex),
                                      "Restore the files or rebuild the table."});
         }
         for (std::size_t i = 0; i < table.numKeyFields; ++i) {

@@ -172,4 +172,26 @@ TEST(EngineConfiguration, AFileAddsDrivesAndAliases) {
     EXPECT_NE(data::EngineConfiguration::load(file.string()).findAlias("Morvel"), nullptr);
 }
 
+TEST(EngineConfiguration, DriverSectionsSetTheTimeLimitsAndAnAliasValueStillWins) {
+    const auto file = std::filesystem::temp_directory_path() / "tavelin-engine-limits-test.ini";
+    std::ofstream(file) << "[Driver INTRBASE]\nCONNECT TIMEOUT=3\n"
+                           "[driver mssql]\nstatement timeout=7\n"
+                           "[Alias Slow]\nDRIVER=INTRBASE\nCONNECT TIMEOUT=40\n";
+    data::EngineConfiguration::setCurrent(data::EngineConfiguration::load(file.string()));
+    std::filesystem::remove(file);
+    auto value = [](const data::ParamList& params, const std::string& name) {
+        const data::Param* param = data::findParam(params, name);
+        return param ? param->value : "<absent>";
+    };
+    data::Engine& engine = data::Engine::instance();
+    const data::ParamList morvel = engine.resolveAlias("Morvel").params;
+    EXPECT_EQ(value(morvel, "CONNECT TIMEOUT"), "3");
+    EXPECT_EQ(value(morvel, "STATEMENT TIMEOUT"), "60");
+    EXPECT_EQ(value(engine.resolveAlias("Slow").params, "CONNECT TIMEOUT"), "40");
+    const data::ParamList mssql = engine.resolveDriver("MSSQL").params;
+    EXPECT_EQ(value(mssql, "CONNECT TIMEOUT"), "15");
+    EXPECT_EQ(value(mssql, "STATEMENT TIMEOUT"), "7");
+    data::EngineConfiguration::setCurrent(data::EngineConfiguration::builtIn());
+}
+
 }  // namespace

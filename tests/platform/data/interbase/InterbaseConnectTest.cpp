@@ -3,6 +3,8 @@
 #include "ScratchDatabase.h"
 #include "platform/data/Errors.h"
 #include "platform/data/interbase/InterbaseDriver.h"
+#include "tests/support/FreezingRelay.h"
+#include "tests/support/SilentListener.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -68,6 +70,71 @@ TEST_F(InterbaseConnectTest, TablesStayUsableAfterTheConnectionIsReleased) {
     connection.reset();
     EXPECT_EQ(table->recordCount(), 1);
     table->close();
+}
+
+TEST_F(InterbaseConnectTest, AServerThatStopsAnsweringFailsWithinTheStatementTimeout) {
+    execute("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)");
+    execute("INSERT INTO T VALUES (1)");
+    // The server's port from "host/port", and the database's path from "host/port:path".
+    const std::string& host = server().host;
+    const std::size_t slash = host.find('/');
+    const int serverPort = slash == std::string::npos ? 3050 : std::stoi(host.substr(slash + 1));
+    const std::string path = db().serverName().substr(db().serverName().find(':') + 1);
+    testsupport::FreezingRelay relay(serverPort);
+    data::ParamList params = {
+        {"SERVER NAME", "127.0.0.1/" + std::to_string(relay.port()) + ":" + path},
+        {"USER NAME", server().user},
+        {"STATEMENT TIMEOUT", "1"}};
+    auto connection = makeDriver()->connect(params, server().password);
+    auto table = connection->openTable("T");
+    EXPECT_EQ(table->recordCount(), 1);
+
+    relay.freeze();
+    try {
+        table->recordCount();
+        FAIL() << "a silent server answered";
+    } catch (const data::EngineError& error) {
+        EXPECT_THAT(error.what(),
+                    HasSubstr("The server did not answer within the statement timeout (1 s, "
+                              "STATEMENT TIMEOUT)."));
+    }
+    EXPECT_TRUE(connection->isLost());
+}
+
+// No server is needed: the client library dials a port of the test that never answers.
+TEST(InterbaseTimeLimits, AServerThatNeverAnswersFailsWithinTheConnectTimeout) {
+    testsupport::SilentListener silent;
+    const data::ParamList params = {
+        {"SERVER NAME", "127.0.0.1/" + std::to_string(silent.port()) + ":/srv/confeccao.fdb"},
+        {"USER NAME", "SYSDBA"},
+        {"CONNECT TIMEOUT", "1"}};
+    try {
+        makeDriver()->connect(params, "secret");
+        FAIL() << "connected to a server that never answers";
+    } catch (const data::EngineError& error) {
+        EXPECT_THAT(error.what(),
+                    HasSubstr("The server did not answer within the connect timeout (1 s, "
+                              "CONNECT TIMEOUT)."));
+    }
+    EXPECT_EQ(silent.connections(), 1);
+}
+
+TEST(InterbaseTimeLimits, AreCheckedBeforeConnecting) {
+    for (const char* name : {"CONNECT TIMEOUT", "STATEMENT TIMEOUT"}) {
+        for (const char* value : {"0", "-1", "3601", "ten", "5s"}) {
+            SCOPED_TRACE(std::string(name) + " = " + value);
+            const data::ParamList params = {{"SERVER NAME", "127.0.0.1/1:/nowhere.fdb"},
+                                            {name, value}};
+            try {
+                makeDriver()->connect(params, "");
+                FAIL() << "connected";
+            } catch (const data::EngineError& error) {
+                EXPECT_EQ(std::string(error.what()),
+                          "Invalid parameter value: " + std::string(name) + " = '" + value +
+                              "'.\nExpected whole seconds from 1 to 3600.");
+            }
+        }
+    }
 }
 
 }  // namespace

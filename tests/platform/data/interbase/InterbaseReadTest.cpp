@@ -43,8 +43,11 @@ TEST_F(InterbaseReadTest, DriverNameAndItsOwnParameters) {
     for (const data::Param& param : driver->defaultParams()) {
         names.push_back(param.name);
     }
-    EXPECT_THAT(names, ElementsAre("SERVER NAME", "USER NAME", "LOCK TIMEOUT"));
+    EXPECT_THAT(names, ElementsAre("SERVER NAME", "USER NAME", "LOCK TIMEOUT", "CONNECT TIMEOUT",
+                                   "STATEMENT TIMEOUT"));
     EXPECT_EQ(data::findParam(driver->defaultParams(), "LOCK TIMEOUT")->value, "5");
+    EXPECT_EQ(data::findParam(driver->defaultParams(), "CONNECT TIMEOUT")->value, "15");
+    EXPECT_EQ(data::findParam(driver->defaultParams(), "STATEMENT TIMEOUT")->value, "60");
 }
 
 TEST_F(InterbaseReadTest, DiscoversColumnsTypesAndKey) {

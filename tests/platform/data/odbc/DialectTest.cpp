@@ -33,7 +33,6 @@ TEST(SqlServerDialect, StatementTexts) {
               "UPDATE [dbo].[Cad_Clientes] SET [CGC] = ?, [Tipo] = ? WHERE [Cliente] = ?");
     EXPECT_EQ(dialect->sessionSetup(5000), std::vector<std::string>{"SET LOCK_TIMEOUT 5000"});
     EXPECT_FALSE(dialect->beginStatement());
-    EXPECT_FALSE(dialect->lockWaitAttribute(5000));
 }
 
 TEST(SqlServerDialect, CompositeKeyAndOddIdentifiers) {
@@ -67,9 +66,7 @@ TEST(SqliteDialect, StatementTexts) {
     EXPECT_EQ(dialect->lockRow({"", "t"}, {"k", "v"}, {"k"}),
               "SELECT \"k\", \"v\" FROM \"t\" WHERE \"k\" = ?");
     EXPECT_EQ(dialect->beginStatement(), std::optional<std::string>("BEGIN IMMEDIATE"));
-    EXPECT_EQ(dialect->lockWaitAttribute(1000),
-              std::make_pair(std::string("Timeout"), std::string("1000")));
-    EXPECT_TRUE(dialect->sessionSetup(1000).empty());
+    EXPECT_EQ(dialect->sessionSetup(1000), std::vector<std::string>{"PRAGMA busy_timeout = 1000"});
 }
 
 TEST(StandardDialect, AnyOtherSystemGetsStandardSql) {

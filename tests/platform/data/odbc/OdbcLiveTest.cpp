@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -71,13 +72,25 @@ class OdbcLive : public ::testing::TestWithParam<Server> {
         name = name.substr(0, name.find('/'));
         m_table = "Cad_Clientes_" + name;
         std::string raw;
-        odbc::appendAttribute(raw, "DSN", m_dsn);
         if (server.sqlite) {
             m_file = ::testing::TempDir() + "tavelin_odbc_" + std::to_string(getpid()) + "_" +
                      name + ".sqlite";
             std::remove(m_file.c_str());
+            // The driver logs in by data source name alone: a data source of the test's own
+            // names its scratch file (each test runs in a process of its own).
+            const std::string driver = env("TAVELIN_TEST_SQLITE_DRIVER");
+            if (driver.empty()) {
+                GTEST_SKIP() << "TAVELIN_TEST_SQLITE_DRIVER is unset";
+            }
+            m_dsn = "TavelinSQLiteOwn";
+            const std::string ini = m_file + ".odbc.ini";
+            std::ofstream(ini) << "[" << m_dsn << "]\nDriver=" << driver << "\nDatabase=" << m_file
+                               << "\n";
+            ::setenv("ODBCINI", ini.c_str(), 1);
+            odbc::appendAttribute(raw, "DSN", m_dsn);
             odbc::appendAttribute(raw, "Database", m_file);
         } else {
+            odbc::appendAttribute(raw, "DSN", m_dsn);
             m_user = env("TAVELIN_TEST_PG_USER");
             m_password = env("TAVELIN_TEST_PG_PASSWORD");
             odbc::appendAttribute(raw, "UID", m_user);
@@ -92,6 +105,7 @@ class OdbcLive : public ::testing::TestWithParam<Server> {
         m_raw.reset();
         if (!m_file.empty()) {
             std::remove(m_file.c_str());
+            std::remove((m_file + ".odbc.ini").c_str());
         }
     }
 
@@ -104,8 +118,6 @@ class OdbcLive : public ::testing::TestWithParam<Server> {
                 p.value = m_dsn;
             } else if (p.name == "USER NAME") {
                 p.value = m_user;
-            } else if (p.name == "DATABASE NAME") {
-                p.value = m_file;
             } else if (p.name == "LOCK TIMEOUT") {
                 p.value = lockTimeout;
             }
@@ -188,9 +200,10 @@ TEST_P(OdbcLive, DiscoversColumnsTypesAndKey) {
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_TRUE(columns[i].isText) << columns[i].name;
     }
-    // VARCHAR(600) is beyond both drivers' longest plain text: a memo, not a string field.
+    // VARCHAR(600) is beyond both drivers' longest plain text: a memo, not a string field (a
+    // wide one where the driver reports its Unicode types to the wide catalog calls).
     EXPECT_FALSE(columns[3].isText);
-    EXPECT_EQ(columns[3].typeName, "Memo");
+    EXPECT_THAT(columns[3].typeName, ::testing::AnyOf("Memo", "WideMemo"));
     EXPECT_FALSE(columns[4].isText);
     EXPECT_EQ(columns[1].size, 20u);
     EXPECT_EQ(columns[4].typeName, "Integer");

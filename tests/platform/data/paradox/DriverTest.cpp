@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "tests/platform/data/paradox/TableFiles.h"
 
 namespace fs = std::filesystem;
@@ -42,6 +44,21 @@ TEST(ParadoxDriverTest, BackslashedPathReachesTheDirectory) {
     fs::create_directory(dir.path() / "Dados");
     const std::string path = dir.path().string() + "\\Dados\\";
     EXPECT_NO_THROW(makeDriver()->connect({{"PATH", path}}, ""));
+}
+
+// The site names its folder in Windows-1252 ("A\xE7\xE3o" is "Ação"); this machine names it in
+// UTF-8; messages are the program's text again, so the folder reads as the site wrote it.
+TEST(ParadoxDriverTest, ANonAsciiFolderIsNamedInMessagesAsTheSiteWroteIt) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "A\xC3\xA7\xC3\xA3o");
+    const std::string sitePath = dir.path().string() + "/A\xE7\xE3o";
+    auto connection = makeDriver()->connect({{"PATH", sitePath}}, "");
+    const std::string missing = engineErrorOf([&] { connection->openTable("Cad_Clientes"); });
+    EXPECT_EQ(missing, "Table does not exist.\nTable: Cad_Clientes\nDirectory: " + sitePath);
+
+    std::ofstream(dir.path() / "A\xC3\xA7\xC3\xA3o" / "CAD_CLIENTES.DB") << "not a table";
+    const std::string damaged = engineErrorOf([&] { connection->openTable("Cad_Clientes"); });
+    EXPECT_NE(damaged.find("File: " + sitePath + "/CAD_CLIENTES.DB"), std::string::npos) << damaged;
 }
 
 TEST(ParadoxDriverTest, OtherDefaultDriverIsRefused) {

@@ -1,0 +1,150 @@
+#include "platform/profile/ProfileFile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "platform/text/FileNameText.h"
+
+namespace profile {
+namespace {
+
+// Closes a file descriptor on every path out of the reading.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    int get() const { return m_fd; }
+
+  private:
+    int m_fd;
+};
+
+std::string systemMessage(int error) {
+    return std::system_category().message(error);
+}
+
+[[noreturn]] void throwUnreadable(const std::string& path, const std::string& why) {
+    throw ProfileFileError("Cannot read the file '" + text::fileNameToCp1252(path) + "': " + why);
+}
+
+int openWithoutBlocking(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+// The paths of the entries of the file's directory whose names equal its name without regard
+// to ASCII case, sorted. Empty when the directory cannot be listed.
+std::vector<std::string> caseBlindMatches(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string prefix = slash == std::string::npos ? "" : directory;
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::vector<std::string> matches;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
+    if (!dir || name.empty()) {
+        return matches;
+    }
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+            matches.push_back(prefix + entry->d_name);
+        }
+    }
+    std::ranges::sort(matches);
+    return matches;
+}
+
+// Opens the file, or the one whose name matches without regard to case. Sets `opened` to the
+// path opened. -1 when there is no such file.
+int openProfileFile(const std::string& path, std::string& opened) {
+    opened = path;
+    int fd = openWithoutBlocking(path);
+    if (fd >= 0) {
+        return fd;
+    }
+    if (errno == ENOTDIR) {
+        return -1;
+    }
+    if (errno != ENOENT) {
+        throwUnreadable(path, systemMessage(errno));
+    }
+    const std::vector<std::string> matches = caseBlindMatches(path);
+    if (matches.empty()) {
+        return -1;
+    }
+    if (matches.size() > 1) {
+        std::string names;
+        for (const std::string& match : matches) {
+            names += (names.empty() ? "" : ", ") + text::fileNameToCp1252(match);
+        }
+        throw ProfileFileError("Several files match the name '" + text::fileNameToCp1252(path) +
+                               "' without regard to case: " + names +
+                               ". Keep one of them, named exactly '" +
+                               text::fileNameToCp1252(path) + "'.");
+    }
+    opened = matches.front();
+    fd = openWithoutBlocking(opened);
+    if (fd < 0) {
+        throwUnreadable(opened, systemMessage(errno));
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::optional<std::string> readProfileFile(const std::string& path) {
+    std::string opened;
+    const FileDescriptor fd(openProfileFile(path, opened));
+    if (fd.get() < 0) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        throwUnreadable(opened, systemMessage(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throwUnreadable(opened, S_ISDIR(info.st_mode)
+                                    ? systemMessage(EISDIR)
+                                    : "it is not a regular file (a FIFO, a device or a socket)");
+    }
+    const std::string tooLarge = "it is larger than " + std::to_string(kMaxProfileFileSize / 1024) +
+                                 " KiB, which no settings file is";
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxProfileFileSize) {
+        throwUnreadable(opened, tooLarge);
+    }
+    std::string contents;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throwUnreadable(opened, systemMessage(errno));
+        }
+        if (n == 0) {
+            break;
+        }
+        contents.append(buffer, static_cast<std::size_t>(n));
+        // The file may grow while it is read.
+        if (contents.size() > kMaxProfileFileSize) {
+            throwUnreadable(opened, tooLarge);
+        }
+    }
+    return contents;
+}
+
+}  // namespace profile

@@ -1,0 +1,161 @@
+// A close request from the window system (the window manager's close button) against a real X
+// server: the test starts its own Xvfb and sends WM_DELETE_WINDOW as a window manager does. Skips
+// when Xvfb is not installed.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/ui/DialogPresenter.h"
+#include "platform/ui/ShowMessage.h"
+#include "platform/ui/TApplication.h"
+#include "platform/ui/TButton.h"
+#include "platform/ui/TForm.h"
+
+extern char** environ;
+
+namespace {
+
+int g_argc = 1;
+char g_programName[] = "close-request-test";
+char* g_argv[] = {g_programName, nullptr};
+
+// An X server of the test's own, on a display it chooses.
+class XServer {
+  public:
+    XServer() {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            return;
+        }
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb",    "-displayfd", fd.c_str(),   "-nolisten", "tcp",
+                              "-screen", "0",          "640x480x24", nullptr};
+        if (::posix_spawnp(&m_pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) !=
+            0) {
+            m_pid = -1;
+            ::close(fds[0]);
+            ::close(fds[1]);
+            return;
+        }
+        ::close(fds[1]);
+        char number[32] = {};
+        const ssize_t n = ::read(fds[0], number, sizeof number - 1);
+        ::close(fds[0]);
+        if (n > 0) {
+            m_display = ":" + std::string(number, std::strcspn(number, "\n"));
+        }
+    }
+    ~XServer() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return m_display; }
+
+  private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+std::uint32_t atom(xcb_connection_t* connection, const char* name) {
+    auto* reply = xcb_intern_atom_reply(
+        connection,
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr);
+    const std::uint32_t value = reply != nullptr ? reply->atom : 0;
+    std::free(reply);
+    return value;
+}
+
+// What a window manager sends when the operator presses a window's close button.
+void sendCloseRequest(const std::string& display, std::uint32_t window) {
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom(connection, "WM_PROTOCOLS");
+    event.data.data32[0] = atom(connection, "WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+    xcb_disconnect(connection);
+}
+
+class CloseRequest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { s_server = new XServer(); }
+    static void TearDownTestSuite() {
+        delete s_server;
+        s_server = nullptr;
+    }
+    void SetUp() override {
+        if (s_server->display().empty()) {
+            GTEST_SKIP() << "Xvfb is not available";
+        }
+        ::setenv("DISPLAY", s_server->display().c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+    static XServer* s_server;
+};
+
+XServer* CloseRequest::s_server = nullptr;
+
+// Answers each modal dialog shortly after it opens, as the operator pressing OK.
+void answerDialogsSoon(QObject* owner) {
+    auto* timer = new QTimer(owner);
+    QObject::connect(timer, &QTimer::timeout, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            dialog->close();
+        }
+    });
+    timer->start(400);
+}
+
+TEST_F(CloseRequest, MadeDuringAPassTakesEffectOnceThePassAndItsBoxAreDone) {
+    ui::TApplication app(g_argc, g_argv);
+    ui::MessageBoxPresenter boxes;
+    const ui::ScopedDialogPresenter realBoxes(boxes);
+    ui::TForm form;
+    ui::TButton button(&form);
+    bool passDone = false;
+    button.setOnClick([&](ui::TObject*) {
+        // The request reaches the window system while the handler runs.
+        sendCloseRequest(s_server->display(), static_cast<std::uint32_t>(form.winId()));
+        ::usleep(200 * 1000);
+        passDone = true;
+        ui::ShowMessage("Processo realizado com sucesso");
+    });
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    answerDialogsSoon(&form);
+
+    button.click();
+    EXPECT_TRUE(passDone);
+    QTest::qWait(200);
+    EXPECT_FALSE(form.isVisible()) << "the close request was lost";
+}
+
+TEST_F(CloseRequest, MadeWhileIdleClosesTheWindowAtOnce) {
+    ui::TApplication app(g_argc, g_argv);
+    ui::TForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    sendCloseRequest(s_server->display(), static_cast<std::uint32_t>(form.winId()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 5000));
+}
+
+}  // namespace
