@@ -16,6 +16,14 @@ namespace {
 
 constexpr std::size_t kMaxValueLength = 2047;
 
+// Bytes as they are on disk (Windows' C runtime would otherwise turn CR LF into LF and stop at
+// Ctrl-Z), and a descriptor that no child process inherits.
+#if defined(_WIN32)
+constexpr int kReadFlags = O_RDONLY | O_BINARY | O_NOINHERIT;
+#else
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC;
+#endif
+
 // Closes a file descriptor on every path out of the reading.
 class FileDescriptor {
   public:
@@ -37,13 +45,15 @@ class FileDescriptor {
     throw ProfileFileError("Cannot read the file '" + path + "': " + why);
 }
 
+// The text of an errno value (the generic category: on Windows the system category would read
+// it as a Windows error code).
 std::string systemMessage(int error) {
-    return std::system_category().message(error);
+    return std::generic_category().message(error);
 }
 
 // The file's bytes; nullopt when it does not exist.
 std::optional<std::string> readWholeFile(const std::string& path) {
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor fd(::open(path.c_str(), kReadFlags));
     if (fd.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             return std::nullopt;
@@ -213,7 +223,9 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
 
 std::optional<std::string> TIniFile::readContents() const {
     std::string path = m_fileName;
-    std::ranges::replace(path, '\\', '/');
+#if !defined(_WIN32)
+    std::ranges::replace(path, '\\', '/');  // Windows takes both separators itself
+#endif
     std::optional<std::string> contents = readWholeFile(path);
     if (contents) {
         rejectByteOrderMark(path, *contents);

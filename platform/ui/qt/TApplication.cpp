@@ -1,15 +1,15 @@
-#include "platform/ui/TApplication.h"
+#include "platform/ui/qt/TApplication.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
 #include <stdexcept>
 
-#include "platform/ui/AnsiText.h"
 #include "platform/ui/ApplicationTitle.h"
 #include "platform/ui/DialogPresenter.h"
 #include "platform/ui/ErrorText.h"
-#include "platform/ui/FormFont.h"
+#include "platform/ui/qt/AnsiText.h"
+#include "platform/ui/qt/FormFont.h"
 
 namespace ui {
 
@@ -71,7 +71,7 @@ int TApplication::run() {
 
 void TApplication::handleException(const std::exception& error) {
     const DefaultCursorScope defaultCursor(m_screen);
-    dialogPresenter().showError(fromAnsi(m_title), fromAnsi(errorReportText(error.what())));
+    dialogPresenter().showError(m_title, errorReportText(error.what()));
 }
 
 TApplication& application() {
