@@ -2,7 +2,9 @@
 # Installs the Debian packages Tavelin needs to build, run and test. Idempotent and
 # non-interactive; runs apt only when something is missing.
 #   scripts/install-deps.sh          build and run
-#   scripts/install-deps.sh --test   also the test servers, Xvfb and their tools
+#   scripts/install-deps.sh --test   also the test servers, Xvfb and their tools, and the
+#                                    Windows edition's tools
+#   scripts/install-deps.sh --windows   what the Windows edition needs to build, pack and test
 set -euo pipefail
 
 packages=(
@@ -12,7 +14,17 @@ packages=(
     firebird-dev unixodbc-dev
     clang-format
 )
+# The Windows edition: MinGW-w64 (POSIX threads), GoogleTest's sources, zip, and Wine under
+# Xvfb for its tests.
+windows_packages=(
+    g++-mingw-w64-x86-64-posix googletest zip
+    wine wine64 xvfb xauth
+)
+if [[ "${1:-}" == "--windows" ]]; then
+    packages=(cmake ninja-build "${windows_packages[@]}")
+fi
 if [[ "${1:-}" == "--test" ]]; then
+    packages+=("${windows_packages[@]}")
     packages+=(
         firebird3.0-server firebird3.0-utils
         postgresql odbc-postgresql libsqliteodbc unixodbc sqlite3
