@@ -12,7 +12,7 @@ packages=(
     qt6-base-dev libgl-dev fonts-wine
     libgtest-dev libgmock-dev libbenchmark-dev
     firebird-dev unixodbc-dev
-    clang-format
+    clang-format desktop-file-utils
 )
 # The Windows edition: MinGW-w64 (POSIX threads), GoogleTest's sources, zip, and Wine under
 # Xvfb for its tests.
