@@ -11,7 +11,9 @@ if command -v ninja >/dev/null 2>&1; then
     generator=(-G Ninja)
 fi
 if [[ ! -f "$build_dir/CMakeCache.txt" ]]; then
-    cmake -S . -B "$build_dir" "${generator[@]}" \
+    # Release: no debug information, which would make every statically linked program large
+    # and slow to link.
+    cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake "$@"
 fi
 cmake --build "$build_dir" --parallel "${TAVELIN_JOBS:-$(nproc)}"
