@@ -14,10 +14,10 @@ packages=(
     firebird-dev unixodbc-dev
     clang-format desktop-file-utils
 )
-# The Windows edition: MinGW-w64 (POSIX threads), GoogleTest's sources, zip, and Wine under
-# Xvfb for its tests.
+# The Windows edition: MinGW-w64 (POSIX threads), GoogleTest's sources, the Firebird headers
+# (the same for Windows), zip, and Wine under Xvfb for its tests.
 windows_packages=(
-    g++-mingw-w64-x86-64-posix googletest zip
+    g++-mingw-w64-x86-64-posix googletest firebird-dev zip
     wine wine64 xvfb xauth
 )
 if [[ "${1:-}" == "--windows" ]]; then

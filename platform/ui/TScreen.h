@@ -29,8 +29,7 @@ class TScreen {
 
   private:
     friend class DefaultCursorScope;
-    // The cursor the mouse should show now over the application's windows: the setting's
-    // shape, or none (each control's own) while the setting is crDefault or a
+    // Whether the setting replaces every control's own cursor now: it is not crDefault and no
     // DefaultCursorScope is open.
     bool overrides() const { return m_suspended == 0 && m_cursor != crDefault; }
     // Makes the window system show what overrides() and cursor() ask for; each window back end
