@@ -15,10 +15,12 @@ packages=(
     clang-format desktop-file-utils
 )
 # The Windows edition: MinGW-w64 (POSIX threads), GoogleTest's sources, the Firebird headers
-# (the same for Windows), zip, and Wine under Xvfb for its tests.
+# (the same for Windows), zip, and Wine under Xvfb for its tests, with the X libraries Wine's
+# display driver only recommends.
 windows_packages=(
     g++-mingw-w64-x86-64-posix googletest firebird-dev zip
     wine wine64 xvfb xauth
+    libxrender1 libxcursor1 libxrandr2 libxi6 libxfixes3 libxinerama1 libxcomposite1
 )
 if [[ "${1:-}" == "--windows" ]]; then
     packages=(cmake ninja-build "${windows_packages[@]}")
