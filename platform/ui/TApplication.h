@@ -7,6 +7,8 @@
 
 #if defined(TAVELIN_UI_WIN32)
 #include "platform/ui/win32/TApplication.h"
-#else
+#elif defined(TAVELIN_UI_QT)
 #include "platform/ui/qt/TApplication.h"
+#else
+#error "No window back end: the target must link tavelin_ui"
 #endif

@@ -8,6 +8,8 @@
 
 #if defined(TAVELIN_UI_WIN32)
 #include "platform/ui/win32/TForm.h"
-#else
+#elif defined(TAVELIN_UI_QT)
 #include "platform/ui/qt/TForm.h"
+#else
+#error "No window back end: the target must link tavelin_ui"
 #endif
