@@ -20,6 +20,14 @@ constexpr const char* kOtherLibrary = "kernel32.dll";
 constexpr const char* kOtherLibrary = "libc.so.6";
 #endif
 
+// How the error's first line begins for the library `fileName`.
+std::string leadingLine(const std::string& fileName) {
+    std::string line = "Cannot load the Firebird client library ";
+    line += fileName;
+    line += ": ";
+    return line;
+}
+
 std::string loadError(const std::string& fileName) {
     try {
         interbase::loadClientLibrary(fileName);
@@ -31,17 +39,14 @@ std::string loadError(const std::string& fileName) {
 
 TEST(ClientLibrary, AMissingLibraryIsAnEngineErrorNamingTheFileAndWhatToInstall) {
     const std::string message = loadError("tavelin-absent-fbclient");
-    EXPECT_TRUE(
-        message.starts_with("Cannot load the Firebird client library tavelin-absent-fbclient: "))
-        << message;
+    EXPECT_TRUE(message.starts_with(leadingLine("tavelin-absent-fbclient"))) << message;
     EXPECT_NE(message.find("\nInstall the "), std::string::npos) << message;
 }
 
 TEST(ClientLibrary, ALibraryWithoutTheEntryPointsIsRefused) {
     const std::string message = loadError(kOtherLibrary);
-    EXPECT_TRUE(message.starts_with(std::string("Cannot load the Firebird client library ") +
-                                    kOtherLibrary +
-                                    ": it has no entry point fb_get_master_interface\n"))
+    EXPECT_TRUE(message.starts_with(leadingLine(kOtherLibrary) +
+                                    "it has no entry point fb_get_master_interface\n"))
         << message;
 }
 
@@ -55,9 +60,7 @@ TEST(ClientLibrary, TheDriverConnectsThroughTheClientOrNamesTheMissingLibrary) {
     } catch (const data::EngineError& error) {
         missing = error.what();
     }
-    EXPECT_TRUE(missing.starts_with(std::string("Cannot load the Firebird client library ") +
-                                    interbase::kClientLibraryFile + ": "))
-        << missing;
+    EXPECT_TRUE(missing.starts_with(leadingLine(interbase::kClientLibraryFile))) << missing;
 
     const auto driver = interbase::makeDriver();
     const data::ParamList params{{"SERVER NAME", "localhost:/nowhere.fdb"},
