@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds, starts the test servers (Firebird, PostgreSQL with the
 # ODBC data sources), runs every test with ctest, then the Windows edition's tests under Wine,
-# makes the Debian package, then the tests again in a build with AddressSanitizer and UndefinedBehaviorSanitizer, then the
-# fuzzers for a bounded time, and stops the servers.
+# makes the Debian package, then runs the tests again in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the fuzzers for a bounded time, and stops the servers.
 #   scripts/test.sh           everything, as CI runs it
 #   scripts/test.sh --quick   the plain build's tests only
 set -euo pipefail
