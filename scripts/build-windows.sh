@@ -31,7 +31,8 @@ stage="$build_dir/dist"
 rm -rf "$stage"
 mkdir -p "$stage" dist
 x86_64-w64-mingw32-strip -o "$stage/Tavelin.exe" "$build_dir/Tavelin.exe"
-sed 's/$/\r/' resources/windows/LEIAME.txt > "$stage/LEIAME.txt"  # CR LF, for Notepad
+# For Notepad on the site's Windows: Windows-1252 with CR LF line ends.
+iconv -f UTF-8 -t WINDOWS-1252 resources/windows/LEIAME.txt | sed 's/$/\r/' > "$stage/LEIAME.txt"
 rm -f dist/Tavelin-windows-x64.zip
 (cd "$stage" && zip -q -X ../../dist/Tavelin-windows-x64.zip Tavelin.exe LEIAME.txt)
 echo "dist/Tavelin-windows-x64.zip"
