@@ -2,7 +2,9 @@
 # Installs the Debian packages Tavelin needs to build, run and test. Idempotent and
 # non-interactive; runs apt only when something is missing.
 #   scripts/install-deps.sh          build and run
-#   scripts/install-deps.sh --test   also the test servers, Xvfb and their tools
+#   scripts/install-deps.sh --test   also the test servers, Xvfb and their tools, and the
+#                                    Windows edition's tools
+#   scripts/install-deps.sh --windows   what the Windows edition needs to build, pack and test
 set -euo pipefail
 
 packages=(
@@ -10,9 +12,21 @@ packages=(
     qt6-base-dev libgl-dev fonts-wine
     libgtest-dev libgmock-dev libbenchmark-dev
     firebird-dev unixodbc-dev
-    clang-format
+    clang-format desktop-file-utils
 )
+# The Windows edition: MinGW-w64 (POSIX threads), GoogleTest's sources, the Firebird headers
+# (the same for Windows), zip, and Wine under Xvfb for its tests, with the X libraries Wine's
+# display driver only recommends.
+windows_packages=(
+    g++-mingw-w64-x86-64-posix googletest firebird-dev zip
+    wine wine64 xvfb xauth
+    libxrender1 libxcursor1 libxrandr2 libxi6 libxfixes3 libxinerama1 libxcomposite1
+)
+if [[ "${1:-}" == "--windows" ]]; then
+    packages=(cmake ninja-build "${windows_packages[@]}")
+fi
 if [[ "${1:-}" == "--test" ]]; then
+    packages+=("${windows_packages[@]}")
     packages+=(
         firebird3.0-server firebird3.0-utils
         postgresql odbc-postgresql libsqliteodbc tdsodbc unixodbc sqlite3

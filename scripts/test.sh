@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds, starts the test servers (Firebird, PostgreSQL with the
-# ODBC data sources), runs every test with ctest, then again in a build with AddressSanitizer
-# and UndefinedBehaviorSanitizer, then the fuzzers for a bounded time, and stops the servers.
+# ODBC data sources), runs every test with ctest, then the Windows edition's tests under Wine,
+# makes the Debian package, then runs the tests again in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the fuzzers for a bounded time, and stops the servers.
 #   scripts/test.sh           everything, as CI runs it
 #   scripts/test.sh --quick   the plain build's tests only
 set -euo pipefail
@@ -42,6 +43,9 @@ ctest --test-dir "$build_dir" --output-on-failure --timeout 300 -j "$(nproc)"
 if $quick; then
     exit 0
 fi
+
+scripts/test-windows.sh
+scripts/package-deb.sh
 
 # The same tests with the sanitizers; any report fails the run.
 sanitize_dir=${TAVELIN_SANITIZE_BUILD_DIR:-build-sanitize}

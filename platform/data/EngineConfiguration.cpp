@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
+#include "platform/data/ConfigurationLocations.h"
 #include "platform/data/Errors.h"
 #include "platform/profile/TIniFile.h"
 #include "platform/text/CodePage.h"
@@ -75,19 +75,11 @@ EngineConfiguration EngineConfiguration::load(const std::string& file) {
 }
 
 std::optional<std::string> EngineConfiguration::locate() {
-    std::vector<std::string> candidates;
     if (const char* override = std::getenv("TAVELIN_ENGINE_CONFIG")) {
         return std::string(override);
     }
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != '\0') {
-        candidates.push_back(std::string(xdg) + "/tavelin/engine.ini");
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        candidates.push_back(std::string(home) + "/.config/tavelin/engine.ini");
-    }
-    candidates.push_back("/etc/tavelin/engine.ini");
-    for (const std::string& candidate : candidates) {
-        std::error_code ignored;
-        if (std::filesystem::exists(candidate, ignored)) {
+    for (const std::string& candidate : configurationCandidates()) {
+        if (isExistingFile(candidate)) {
             return candidate;
         }
     }

@@ -40,8 +40,10 @@ struct EngineConfiguration {
     static EngineConfiguration load(const std::string& file);
 
     // Where the engine looks for its configuration: $TAVELIN_ENGINE_CONFIG when set (tests and
-    // special set-ups), else $XDG_CONFIG_HOME/tavelin/engine.ini (~/.config when unset), else
-    // /etc/tavelin/engine.ini; the first file that exists. nullopt when there is none.
+    // special set-ups), else the first file that exists among the system's places
+    // (configurationCandidates: on Linux $XDG_CONFIG_HOME/tavelin/engine.ini, ~/.config when
+    // unset, then /etc/tavelin/engine.ini; on Windows %APPDATA%\Tavelin\engine.ini, then
+    // engine.ini beside the program). nullopt when there is none.
     static std::optional<std::string> locate();
 
     // The configuration in force for the process: loaded from locate() on first use (the

@@ -34,16 +34,25 @@ class FileDescriptor {
     int m_fd;
 };
 
+// The text of an errno value (the generic category: on Windows the system category would read
+// it as a Windows error code).
 std::string systemMessage(int error) {
-    return std::system_category().message(error);
+    return std::generic_category().message(error);
 }
 
 [[noreturn]] void throwUnreadable(const std::string& path, const std::string& why) {
     throw ProfileFileError("Cannot read the file '" + text::fileNameToCp1252(path) + "': " + why);
 }
 
+// Bytes as they are on disk (Windows' C runtime would otherwise turn CR LF into LF and stop at
+// Ctrl-Z); on POSIX without waiting for a FIFO's writer or taking a terminal; a descriptor no
+// child process inherits.
 int openWithoutBlocking(const std::string& path) {
+#if defined(_WIN32)
+    return ::open(path.c_str(), O_RDONLY | O_BINARY | O_NOINHERIT);
+#else
     return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#endif
 }
 
 // The paths of the entries of the file's directory whose names equal its name without regard

@@ -163,7 +163,9 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
 
 std::optional<std::string> TIniFile::readContents() const {
     std::string path = m_fileName;
-    std::ranges::replace(path, '\\', '/');
+#if !defined(_WIN32)
+    std::ranges::replace(path, '\\', '/');  // Windows takes both separators itself
+#endif
     std::optional<std::string> contents = readProfileFile(path);
     if (contents) {
         rejectByteOrderMark(path, *contents);

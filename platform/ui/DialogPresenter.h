@@ -1,39 +1,30 @@
 #pragma once
 // The one seam every dialog of the program goes through: the general error report's box and
-// the plain message dialog. The default presenter shows real modal message boxes; a test
-// installs its own presenter, which answers at once and needs no display.
+// the plain message dialog. The window back end's presenter shows real modal message boxes; a
+// test installs its own presenter, which answers at once and needs no display.
 
-#include <QString>
-#include <memory>
-
-class QMessageBox;
+#include <string>
 
 namespace ui {
 
+// Captions and texts are Windows-1252, as everywhere in the program; a presenter converts them
+// for the screen.
 class DialogPresenter {
   public:
     virtual ~DialogPresenter() = default;
 
     // The general error report's box: stop icon, one OK button; returns once it is answered.
-    virtual void showError(const QString& caption, const QString& text) = 0;
+    virtual void showError(const std::string& caption, const std::string& text) = 0;
 
     // The plain message dialog: no icon, word-wrapped text, one OK button that answers both
     // Enter and Esc; returns once it is answered.
-    virtual void showMessage(const QString& caption, const QString& text) = 0;
+    virtual void showMessage(const std::string& caption, const std::string& text) = 0;
 };
 
-// Shows the dialogs as application-modal message boxes centred on the screen.
-class MessageBoxPresenter : public DialogPresenter {
-  public:
-    void showError(const QString& caption, const QString& text) override;
-    void showMessage(const QString& caption, const QString& text) override;
-};
+// The window back end's presenter: real application-modal message boxes.
+DialogPresenter& systemDialogPresenter();
 
-// The boxes MessageBoxPresenter shows, built but not yet shown.
-std::unique_ptr<QMessageBox> makeErrorBox(const QString& caption, const QString& text);
-std::unique_ptr<QMessageBox> makeMessageBox(const QString& caption, const QString& text);
-
-// The presenter in use: the one installed last, else a MessageBoxPresenter.
+// The presenter in use: the one installed last, else systemDialogPresenter().
 DialogPresenter& dialogPresenter();
 
 // Installs `presenter` until the scope ends, then puts the previous one back. The presenter

@@ -1,6 +1,5 @@
 #include "platform/ui/ShowMessage.h"
 
-#include "platform/ui/AnsiText.h"
 #include "platform/ui/DialogPresenter.h"
 #include "platform/ui/TApplication.h"
 
@@ -9,7 +8,7 @@ namespace ui {
 void ShowMessage(const std::string& message) {
     TApplication& app = application();
     const DefaultCursorScope defaultCursor(app.screen());
-    dialogPresenter().showMessage(fromAnsi(app.title()), fromAnsi(message));
+    dialogPresenter().showMessage(app.title(), message);
 }
 
 }  // namespace ui

@@ -1,31 +1,14 @@
 #pragma once
-// A push button with a caption, a pixel position and a click handler. A mouse click, Space, or
-// Enter while it has the focus clicks it.
+// A push button on a window: caption, pixel bounds in the window's client area and a click
+// handler. A mouse click, Space, or Enter while it has the focus clicks it.
+//
+// Each window back end declares this class with the same members the program uses; CMake
+// picks the back end for the platform (see CMakeLists.txt) and this header follows it.
 
-#include <QPushButton>
-#include <string>
-
-#include "platform/ui/Event.h"
-
-namespace ui {
-
-class TButton : public QPushButton, public TObject {
-  public:
-    explicit TButton(QWidget* parent);
-
-    // The caption, Windows-1252; "&" marks the accelerator key, as in any Qt button.
-    const std::string& caption() const { return m_caption; }
-    void setCaption(const std::string& caption);
-
-    // Position in the parent's client area and size, in pixels.
-    void setBounds(int left, int top, int width, int height);
-
-    // Run on every click with this button as the sender, through the general error report.
-    void setOnClick(NotifyHandler handler) { m_onClick = std::move(handler); }
-
-  private:
-    std::string m_caption;
-    NotifyHandler m_onClick;
-};
-
-}  // namespace ui
+#if defined(TAVELIN_UI_WIN32)
+#include "platform/ui/win32/TButton.h"
+#elif defined(TAVELIN_UI_QT)
+#include "platform/ui/qt/TButton.h"
+#else
+#error "No window back end: the target must link tavelin_ui"
+#endif

@@ -1,25 +1,11 @@
 #include "platform/ui/TScreen.h"
 
-#include <QCursor>
-#include <QGuiApplication>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
 namespace ui {
 
 namespace {
-
-std::optional<Qt::CursorShape> shapeOf(TCursor cursor) {
-    switch (cursor) {
-        case crArrow:
-            return Qt::ArrowCursor;
-        case crHourGlass:
-            return Qt::WaitCursor;
-        default:
-            return std::nullopt;
-    }
-}
 
 [[noreturn]] void throwUnknown(TCursor cursor) {
     throw std::invalid_argument("Cursor value " + std::to_string(cursor) +
@@ -28,14 +14,8 @@ std::optional<Qt::CursorShape> shapeOf(TCursor cursor) {
 
 }  // namespace
 
-TScreen::~TScreen() {
-    if (m_installed && QGuiApplication::instance() != nullptr) {
-        QGuiApplication::restoreOverrideCursor();
-    }
-}
-
 bool TScreen::isKnown(TCursor cursor) {
-    return cursor == crDefault || shapeOf(cursor).has_value();
+    return cursor == crDefault || cursor == crArrow || cursor == crHourGlass;
 }
 
 void TScreen::setCursor(TCursor cursor) {
@@ -44,27 +24,6 @@ void TScreen::setCursor(TCursor cursor) {
     }
     m_cursor = cursor;
     apply();
-}
-
-// Keeps exactly one entry of ours on Qt's override-cursor stack while an override is wanted,
-// and none otherwise.
-void TScreen::apply() {
-    const std::optional<Qt::CursorShape> wanted =
-        m_suspended > 0 ? std::nullopt : shapeOf(m_cursor);
-    if (QGuiApplication::instance() == nullptr) {
-        return;
-    }
-    if (!wanted) {
-        if (m_installed) {
-            QGuiApplication::restoreOverrideCursor();
-            m_installed = false;
-        }
-    } else if (m_installed) {
-        QGuiApplication::changeOverrideCursor(QCursor(*wanted));
-    } else {
-        QGuiApplication::setOverrideCursor(QCursor(*wanted));
-        m_installed = true;
-    }
 }
 
 ScopedCursor::ScopedCursor(TScreen& screen, TCursor during, TCursor after)

@@ -29,11 +29,16 @@ class TScreen {
 
   private:
     friend class DefaultCursorScope;
+    // Whether the setting replaces every control's own cursor now: it is not crDefault and no
+    // DefaultCursorScope is open.
+    bool overrides() const { return m_suspended == 0 && m_cursor != crDefault; }
+    // Makes the window system show what overrides() and cursor() ask for; each window back end
+    // implements it, and the destructor, which takes any override of ours away.
     void apply();
 
     TCursor m_cursor = crDefault;
     int m_suspended = 0;       // open DefaultCursorScopes
-    bool m_installed = false;  // whether our override cursor is on Qt's stack
+    bool m_installed = false;  // whether an override of ours is in force in the window system
 };
 
 // The screen of the running application (see TApplication).

@@ -1,8 +1,7 @@
 #include "tests/support/TempDir.h"
 
-#include <stdlib.h>
-
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
@@ -10,12 +9,19 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
+// A name nobody has taken: create_directory reports whether it made the directory itself, so
+// two tests (or processes) never share one.
 TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "tavelin-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary directory");
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    const fs::path base = fs::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate = base / ("tavelin-test-" + std::to_string(random()));
+        if (fs::create_directory(candidate)) {
+            m_path = candidate;
+            return;
+        }
     }
-    m_path = pattern;
+    throw std::runtime_error("cannot make a temporary directory under " + base.string());
 }
 
 TempDir::~TempDir() {

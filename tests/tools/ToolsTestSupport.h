@@ -58,6 +58,8 @@ inline void patch(const std::filesystem::path& p, std::size_t offset,
             static_cast<std::streamsize>(bytes.size()));
 }
 
+// Running the built tools through a POSIX shell (ToolsProcessTest; not in the Windows edition).
+#if !defined(_WIN32)
 struct ProcessResult {
     int status = -1;
     std::string out;  // standard output and standard error together
@@ -91,5 +93,6 @@ inline ProcessResult run(const std::string& command) {
 inline std::string tool(const std::string& name) {
     return quote((std::filesystem::path(TAVELIN_BUILD_DIR) / name).string());
 }
+#endif
 
 }  // namespace pxtools::testing

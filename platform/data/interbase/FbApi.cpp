@@ -1,11 +1,12 @@
 #include "platform/data/interbase/FbApi.h"
 
 #include "platform/data/Errors.h"
+#include "platform/data/interbase/ClientLibrary.h"
 
 namespace interbase {
 
 Firebird::IMaster* master() {
-    static Firebird::IMaster* const instance = Firebird::fb_get_master_interface();
+    static Firebird::IMaster* const instance = clientLibrary().getMasterInterface();
     return instance;
 }
 
@@ -17,7 +18,7 @@ std::vector<std::string> statusLines(const Firebird::IStatus* status) {
     std::vector<std::string> lines;
     const ISC_STATUS* vector = status->getErrors();
     char buffer[1024];
-    while (fb_interpret(buffer, sizeof buffer, &vector) > 0) {
+    while (clientLibrary().interpret(buffer, sizeof buffer, &vector) > 0) {
         lines.emplace_back(buffer);
     }
     if (lines.empty()) {

@@ -1,8 +1,9 @@
 #include "platform/profile/TIniFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include <cctype>
 #include <filesystem>
@@ -166,9 +167,15 @@ void expectUnreadable(const fs::path& file, const std::string& why) {
 TEST(TIniFile, AFileThatExistsButCannotBeReadIsAnError) {
     const TempDir dir;
     fs::create_directory(dir.path() / "folder.ini");
+#if defined(_WIN32)
+    expectUnreadable(dir.path() / "folder.ini", "Permission denied");  // Windows' word for it
+#else
     expectUnreadable(dir.path() / "folder.ini", "Is a directory");
+#endif
 }
 
+// Windows has no permission bits that keep a file's owner from reading it.
+#if !defined(_WIN32)
 TEST(TIniFile, AFileWithoutReadPermissionIsAnError) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "permissions do not bind the superuser";
@@ -178,6 +185,7 @@ TEST(TIniFile, AFileWithoutReadPermissionIsAnError) {
     fs::permissions(locked, fs::perms::none);
     expectUnreadable(locked, "Permission denied");
 }
+#endif
 
 TEST(TIniFile, AByteOrderMarkIsAnError) {
     const TempDir dir;

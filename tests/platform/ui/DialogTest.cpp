@@ -10,8 +10,9 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "platform/ui/AnsiText.h"
 #include "platform/ui/ShowMessage.h"
+#include "platform/ui/qt/AnsiText.h"
+#include "platform/ui/qt/MessageBoxPresenter.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
 namespace {

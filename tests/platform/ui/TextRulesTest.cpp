@@ -1,9 +1,8 @@
-// The pure text rules of the window layer: the application title, the error report's full
-// stop, and the crossing between Windows-1252 and Unicode.
+// The pure text rules of the window layer, the same for every window back end: the application
+// title and the error report's full stop.
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/AnsiText.h"
 #include "platform/ui/ApplicationTitle.h"
 #include "platform/ui/ErrorText.h"
 
@@ -54,18 +53,5 @@ INSTANTIATE_TEST_SUITE_P(
                       // bytes above 127 compare unsigned
                       TextCase{"\xE3", "\xE3."},
                       TextCase{"Tabela n\xE3o encontrada", "Tabela n\xE3o encontrada."}));
-
-TEST(AnsiTextTest, Windows1252BytesBecomeTheirUnicodeCharacters) {
-    EXPECT_EQ(ui::fromAnsi("Conex\xE3o"), QString::fromUtf8("Conexão"));
-    EXPECT_EQ(ui::fromAnsi("\x80 \x93x\x94"), QString::fromUtf8("€ “x”"));
-    EXPECT_EQ(ui::fromAnsi(std::string_view("a\0b", 3)), QString::fromUtf8("a\0b", 3));
-}
-
-TEST(AnsiTextTest, UnicodeBecomesWindows1252WithQuestionMarkForWhatItCannotHold) {
-    EXPECT_EQ(ui::toAnsi(QString::fromUtf8("Conexão €")), "Conex\xE3o \x80");
-    EXPECT_EQ(ui::toAnsi(QString::fromUtf8("日本")), "??");
-    // a character outside the basic plane is one replacement, not two
-    EXPECT_EQ(ui::toAnsi(QString::fromUtf8("a\U0001F600b")), "a?b");
-}
 
 }  // namespace

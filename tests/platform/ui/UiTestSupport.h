@@ -8,11 +8,13 @@
 #include <QGuiApplication>
 #include <QString>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/ui/DialogPresenter.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TScreen.h"
+#include "platform/ui/qt/AnsiText.h"
 
 namespace uitest {
 
@@ -27,11 +29,11 @@ struct RecordedDialog {
 
 class RecordingPresenter : public ui::DialogPresenter {
   public:
-    void showError(const QString& caption, const QString& text) override {
-        record(RecordedDialog::Kind::Error, caption, text);
+    void showError(const std::string& caption, const std::string& text) override {
+        record(RecordedDialog::Kind::Error, ui::fromAnsi(caption), ui::fromAnsi(text));
     }
-    void showMessage(const QString& caption, const QString& text) override {
-        record(RecordedDialog::Kind::Message, caption, text);
+    void showMessage(const std::string& caption, const std::string& text) override {
+        record(RecordedDialog::Kind::Message, ui::fromAnsi(caption), ui::fromAnsi(text));
     }
 
     std::vector<RecordedDialog> dialogs;

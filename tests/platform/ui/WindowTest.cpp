@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "platform/ui/FormFont.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TForm.h"
+#include "platform/ui/qt/FormFont.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
 namespace {

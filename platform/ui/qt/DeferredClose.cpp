@@ -1,4 +1,4 @@
-#include "platform/ui/DeferredClose.h"
+#include "platform/ui/qt/DeferredClose.h"
 
 #include <xcb/xcb.h>
 

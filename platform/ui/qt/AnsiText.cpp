@@ -1,4 +1,4 @@
-#include "platform/ui/AnsiText.h"
+#include "platform/ui/qt/AnsiText.h"
 
 #include <QList>
 

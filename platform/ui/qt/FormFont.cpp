@@ -1,4 +1,4 @@
-#include "platform/ui/FormFont.h"
+#include "platform/ui/qt/FormFont.h"
 
 #include <QFontDatabase>
 #include <QStandardPaths>

@@ -1,9 +1,9 @@
-#include "platform/ui/TForm.h"
+#include "platform/ui/qt/TForm.h"
 
 #include <QScreen>
 
-#include "platform/ui/AnsiText.h"
-#include "platform/ui/FormFont.h"
+#include "platform/ui/qt/AnsiText.h"
+#include "platform/ui/qt/FormFont.h"
 
 namespace ui {
 

@@ -1,16 +1,16 @@
-#include "platform/ui/TApplication.h"
+#include "platform/ui/qt/TApplication.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
 #include <stdexcept>
 
-#include "platform/ui/AnsiText.h"
 #include "platform/ui/ApplicationTitle.h"
-#include "platform/ui/DeferredClose.h"
+#include "platform/ui/qt/DeferredClose.h"
 #include "platform/ui/DialogPresenter.h"
 #include "platform/ui/ErrorText.h"
-#include "platform/ui/FormFont.h"
+#include "platform/ui/qt/AnsiText.h"
+#include "platform/ui/qt/FormFont.h"
 
 namespace ui {
 
@@ -78,7 +78,7 @@ void TApplication::handlerDone() {
 
 void TApplication::handleException(const std::exception& error) {
     const DefaultCursorScope defaultCursor(m_screen);
-    dialogPresenter().showError(fromAnsi(m_title), fromAnsi(errorReportText(error.what())));
+    dialogPresenter().showError(m_title, errorReportText(error.what()));
 }
 
 TApplication& application() {

@@ -1,6 +1,6 @@
-#include "platform/ui/TButton.h"
+#include "platform/ui/qt/TButton.h"
 
-#include "platform/ui/AnsiText.h"
+#include "platform/ui/qt/AnsiText.h"
 
 namespace ui {
 

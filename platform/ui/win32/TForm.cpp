@@ -1,0 +1,176 @@
+#include "platform/ui/win32/TForm.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/ui/win32/FormFont.h"
+#include "platform/ui/win32/ScreenCursor.h"
+#include "platform/ui/win32/TButton.h"
+
+namespace ui {
+
+namespace {
+
+constexpr const char* kWindowClass = "TavelinForm";
+// The icon resource the program links in (see app/Tavelin.rc); windows without it show the
+// system's application icon.
+constexpr const char* kMainIcon = "MAINICON";
+
+// The classic window class of the program's windows: the button-face background, the arrow,
+// and the program's icon. Registered once per process.
+void registerWindowClass(WNDPROC procedure) {
+    const HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSEXA existing{};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExA(instance, kWindowClass, &existing)) {
+        return;
+    }
+    HICON icon = LoadIconA(instance, kMainIcon);
+    if (icon == nullptr) {
+        icon = LoadIcon(nullptr, IDI_APPLICATION);
+    }
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = icon;
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kWindowClass;
+    if (RegisterClassExA(&windowClass) == 0) {
+        throw std::runtime_error("Cannot register the window class (error " +
+                                 std::to_string(GetLastError()) + ")");
+    }
+}
+
+}  // namespace
+
+TForm::TForm() {
+    registerWindowClass(&TForm::windowProcedure);
+    m_handle = CreateWindowExA(0, kWindowClass, "", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                               nullptr, GetModuleHandleA(nullptr), this);
+    if (m_handle == nullptr) {
+        throw std::runtime_error("Cannot create a window (error " + std::to_string(GetLastError()) +
+                                 ")");
+    }
+    m_font = formFont();
+}
+
+TForm::~TForm() {
+    m_onDestroyed = nullptr;  // the owner is going too; nothing is to be told
+    if (m_handle != nullptr) {
+        DestroyWindow(m_handle);
+    }
+}
+
+void TForm::setCaption(const std::string& caption) {
+    m_caption = caption;
+    SetWindowTextA(m_handle, caption.c_str());
+}
+
+void TForm::setOuterSize(int width, int height) {
+    m_outerSize = SIZE{width, height};
+    SetWindowPos(m_handle, nullptr, 0, 0, width, height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::doCreate() {
+    invokeHandler(m_onCreate, this);
+}
+
+void TForm::show() {
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        centreOnWorkArea();
+    }
+    ShowWindow(m_handle, SW_SHOWNORMAL);  // activates it: the focus goes to a control
+    UpdateWindow(m_handle);
+}
+
+void TForm::centreOnWorkArea() {
+    RECT workArea;
+    RECT frame;
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0) ||
+        !GetWindowRect(m_handle, &frame)) {
+        return;
+    }
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    const int left = workArea.left + (workArea.right - workArea.left - width) / 2;
+    const int top = workArea.top + (workArea.bottom - workArea.top - height) / 2;
+    SetWindowPos(m_handle, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CALLBACK TForm::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        // The first message with the TForm: from here on the window reaches it.
+        auto* created =
+            static_cast<TForm*>(reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams);
+        created->m_handle = window;
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    }
+    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (form == nullptr) {
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        form->m_handle = nullptr;
+        if (form->m_onDestroyed) {
+            form->m_onDestroyed();
+        }
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    return form->handleMessage(message, wParam, lParam);
+}
+
+LRESULT TForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            if (HIWORD(wParam) == BN_CLICKED) {
+                if (TButton* button = TButton::fromHandle(reinterpret_cast<HWND>(lParam))) {
+                    button->click();
+                    return 0;
+                }
+            }
+            break;
+        case WM_SETFONT:
+            m_font = reinterpret_cast<HFONT>(wParam);
+            return 0;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(m_font);
+        case WM_ACTIVATE:
+            // Leaving, the window remembers its focused control; coming back, it gets the focus
+            // again (see WM_SETFOCUS).
+            if (LOWORD(wParam) == WA_INACTIVE && GetFocus() != nullptr &&
+                IsChild(m_handle, GetFocus())) {
+                m_focusedControl = GetFocus();
+            }
+            break;
+        case WM_SETFOCUS:
+            // The window itself takes no keys: its focused control, else the first one in the
+            // tab order, takes the focus.
+            if (m_focusedControl == nullptr || !IsChild(m_handle, m_focusedControl)) {
+                m_focusedControl = GetNextDlgTabItem(m_handle, nullptr, FALSE);
+            }
+            if (m_focusedControl != nullptr) {
+                SetFocus(m_focusedControl);
+            }
+            return 0;
+        case WM_SETCURSOR:
+            // While the application-wide cursor is set it wins over the whole window, the
+            // controls and the frame included (a control asks its parent first).
+            if (const HCURSOR cursor = overrideCursor(); cursor != nullptr) {
+                SetCursor(cursor);
+                return TRUE;
+            }
+            break;
+        default:
+            break;
+    }
+    return DefWindowProcA(m_handle, message, wParam, lParam);
+}
+
+}  // namespace ui

@@ -1,0 +1,66 @@
+#pragma once
+// A top-level window of the program on Win32, laid out in fixed pixels: caption, outer size,
+// the button-face colour and the form font, centred on the work area when first shown.
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/ui/Event.h"
+
+namespace ui {
+
+class TForm : public TObject {
+  public:
+    // Creates the window, hidden, so that controls can be placed on it at once.
+    TForm();
+    virtual ~TForm();
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    HWND handle() const { return m_handle; }
+
+    // The caption, Windows-1252.
+    const std::string& caption() const { return m_caption; }
+    void setCaption(const std::string& caption);
+
+    // The outer size: the frame included, as Win32 sizes a top-level window. Pixels, never
+    // scaled for the screen.
+    SIZE outerSize() const { return m_outerSize; }
+    void setOuterSize(int width, int height);
+
+    // The handler of the window's creation event, run by doCreate().
+    void setOnCreate(NotifyHandler handler) { m_onCreate = std::move(handler); }
+    // Runs the creation handler with this window as the sender, through the general error
+    // report: an exception is reported once and the window stays usable.
+    void doCreate();
+
+    // Shows and activates the window; the first time it is centred on the work area of the
+    // screen. The first control in the tab order gets the focus.
+    void show();
+
+    // Whether the window still exists (the operator may have closed it).
+    bool exists() const { return m_handle != nullptr; }
+
+    // Called when the window is gone; the application ends its event loop on its main window's.
+    void setOnDestroyed(std::function<void()> onDestroyed) {
+        m_onDestroyed = std::move(onDestroyed);
+    }
+
+  private:
+    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam);
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void centreOnWorkArea();
+
+    HWND m_handle = nullptr;
+    HFONT m_font = nullptr;           // the font its controls take (WM_SETFONT, WM_GETFONT)
+    HWND m_focusedControl = nullptr;  // the control that had the focus last
+    std::string m_caption;
+    SIZE m_outerSize{0, 0};
+    bool m_shownOnce = false;
+    NotifyHandler m_onCreate;
+    std::function<void()> m_onDestroyed;
+};
+
+}  // namespace ui

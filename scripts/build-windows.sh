@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the Windows edition with MinGW-w64 into ./build-windows (or $TAVELIN_WINDOWS_BUILD_DIR)
+# and packs dist/Tavelin-windows-x64.zip: Tavelin.exe and LEIAME.txt, nothing else. Installs
+# the cross compiler first when it is missing. Extra arguments go to the first cmake call.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh --windows
+build_dir=${TAVELIN_WINDOWS_BUILD_DIR:-build-windows}
+generator=()
+if command -v ninja >/dev/null 2>&1; then
+    generator=(-G Ninja)
+fi
+if [[ ! -f "$build_dir/CMakeCache.txt" ]]; then
+    # Release: no debug information, which would make every statically linked program large
+    # and slow to link.
+    cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake "$@"
+fi
+cmake --build "$build_dir" --parallel "${TAVELIN_JOBS:-$(nproc)}"
+
+# The program must need no DLL a Windows does not have.
+allowed='^(kernel32|user32|gdi32|advapi32|shell32|ole32|comctl32|comdlg32|msvcrt|odbc32|ws2_32)\.dll$'
+while read -r dll; do
+    if ! [[ ${dll,,} =~ $allowed ]]; then
+        echo "Tavelin.exe needs $dll, which Windows does not ship" >&2
+        exit 1
+    fi
+done < <(x86_64-w64-mingw32-objdump -p "$build_dir/Tavelin.exe" | awk '/DLL Name:/ {print $3}')
+
+stage="$build_dir/dist"
+rm -rf "$stage"
+mkdir -p "$stage" dist
+x86_64-w64-mingw32-strip -o "$stage/Tavelin.exe" "$build_dir/Tavelin.exe"
+# For Notepad on the site's Windows: Windows-1252 with CR LF line ends.
+iconv -f UTF-8 -t WINDOWS-1252 resources/windows/LEIAME.txt | sed 's/$/\r/' > "$stage/LEIAME.txt"
+rm -f dist/Tavelin-windows-x64.zip
+(cd "$stage" && zip -q -X ../../dist/Tavelin-windows-x64.zip Tavelin.exe LEIAME.txt)
+echo "dist/Tavelin-windows-x64.zip"
