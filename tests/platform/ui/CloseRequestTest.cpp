@@ -21,6 +21,7 @@
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TForm.h"
+#include "platform/ui/qt/MessageBoxPresenter.h"
 
 extern char** environ;
 
