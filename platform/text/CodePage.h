@@ -40,4 +40,8 @@ std::optional<std::string> utf8ToCp1252(std::string_view utf8);
 // Appends the UTF-8 form of a code point.
 void appendUtf8(std::string& out, char32_t codePoint);
 
+// Decodes the UTF-8 sequence at the start of `bytes` (not empty) into `codePoint`; returns its
+// length, or 0 when the bytes there are not a valid sequence (overlong forms included).
+std::size_t decodeUtf8(std::string_view bytes, char32_t& codePoint);
+
 }  // namespace text

@@ -58,29 +58,11 @@ std::string wideToCp1252(const SQLWCHAR* units, std::size_t count) {
 WideText utf8ToWide(std::string_view utf8) {
     WideText out;
     out.reserve(utf8.size() + 1);
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t length = 1;
-        char32_t codePoint = lead;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            codePoint = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            codePoint = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            codePoint = lead & 0x07;
-        }
-        bool valid = lead < 0x80 || (length > 1 && i + length <= utf8.size());
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        if (!valid) {
-            codePoint = text::toUnicode(text::kCp1252, lead);
+    while (!utf8.empty()) {
+        char32_t codePoint = 0;
+        std::size_t length = text::decodeUtf8(utf8, codePoint);
+        if (length == 0) {
+            codePoint = text::toUnicode(text::kCp1252, static_cast<unsigned char>(utf8.front()));
             length = 1;
         }
         if (codePoint >= 0x10000) {
@@ -90,7 +72,7 @@ WideText utf8ToWide(std::string_view utf8) {
         } else {
             out.push_back(static_cast<SQLWCHAR>(codePoint));
         }
-        i += length;
+        utf8.remove_prefix(length);
     }
     out.push_back(0);
     return out;
@@ -122,40 +104,14 @@ std::string wideToUtf8(const SQLWCHAR* units, std::size_t count) {
 std::string driverTextToCp1252(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
+    for (std::string_view rest = bytes; !rest.empty();) {
         char32_t codePoint = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            codePoint = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            codePoint = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            codePoint = lead & 0x07;
-        } else {
+        const std::size_t length = text::decodeUtf8(rest, codePoint);
+        if (length == 0) {
             return std::string(bytes);  // not UTF-8
         }
-        if (i + length > bytes.size()) {
-            return std::string(bytes);
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return std::string(bytes);
-            }
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
         out += toCp1252(codePoint);
-        i += length;
+        rest.remove_prefix(length);
     }
     return out;
 }

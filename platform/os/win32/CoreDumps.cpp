@@ -13,10 +13,9 @@ void disableCoreDumps() {
     ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     using SetFlags = HRESULT(WINAPI*)(DWORD);
     const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-    const auto setFlags =
-        kernel ? reinterpret_cast<SetFlags>(
-                     reinterpret_cast<void*>(::GetProcAddress(kernel, "WerSetFlags")))
-               : nullptr;
+    const auto setFlags = kernel ? reinterpret_cast<SetFlags>(reinterpret_cast<void*>(
+                                       ::GetProcAddress(kernel, "WerSetFlags")))
+                                 : nullptr;
     constexpr DWORD kNoHeap = 1;  // WER_FAULT_REPORTING_FLAG_NOHEAP
     if (setFlags) {
         const HRESULT result = setFlags(kNoHeap);
