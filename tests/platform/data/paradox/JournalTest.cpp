@@ -153,6 +153,7 @@ class JournalTest : public ::testing::Test {
     TempDir m_dir;
 };
 
+// Guards W2 and P3 of the driver's design note.
 TEST_F(JournalTest, AProgramOutsideOurLocksKeepsItsChangesToRowsOfTheBlocksWeHold) {
     for (const LockScope scope : {LockScope::Block, LockScope::Row}) {
         SCOPED_TRACE(scope == LockScope::Block ? "block scope" : "row scope");
@@ -176,6 +177,7 @@ TEST_F(JournalTest, AProgramOutsideOurLocksKeepsItsChangesToRowsOfTheBlocksWeHol
     }
 }
 
+// Guards J1 to J5 and C2.
 TEST_F(JournalTest, APassStoppedInAnyTableWriteIsUndoneByTheNextOpen) {
     // Block scope puts the whole pass in one step; row scope makes a step of each row, so a
     // stop in row 5's write leaves rows 1 to 4 committed (one write a row: CGC and Tipo are
@@ -208,6 +210,7 @@ TEST_F(JournalTest, APassStoppedInAnyTableWriteIsUndoneByTheNextOpen) {
     }
 }
 
+// Guards J5: a range holding anything but our bytes is left alone.
 TEST_F(JournalTest, UndoingLeavesAloneARangeAnotherProgramWroteAfterTheStop) {
     stopPassInWrite(LockScope::Block, 30);
     // The stopped step wrote the first rows' CGC and Tipo; another program then rewrites row
@@ -221,6 +224,7 @@ TEST_F(JournalTest, UndoingLeavesAloneARangeAnotherProgramWroteAfterTheStop) {
     EXPECT_EQ(rows(), expected);
 }
 
+// Guards J5: a read-only open cannot undo a step, and says so.
 TEST_F(JournalTest, AReadOnlyOpenReportsAStepLeftUnfinished) {
     stopPassInWrite(LockScope::Block, 3);
     patchByte(table(), 0x38, 1);  // write-protected: opened read-only
@@ -232,6 +236,7 @@ TEST_F(JournalTest, AReadOnlyOpenReportsAStepLeftUnfinished) {
     EXPECT_TRUE(fs::exists(journal()));
 }
 
+// Guards J1: a journal whose checksum fails was never followed by a table write.
 TEST_F(JournalTest, AJournalThatNeverBecameWholeIsDiscardedWithoutTouchingTheTable) {
     const std::string before = readFile(table());
     for (const std::string& bytes : {std::string("TAVJRNL1") + std::string(40, '\x07'),
@@ -243,6 +248,7 @@ TEST_F(JournalTest, AJournalThatNeverBecameWholeIsDiscardedWithoutTouchingTheTab
     }
 }
 
+// Guards P3 and W1: refused, nothing written, the lock files never touched.
 TEST_F(JournalTest, TheOriginalEnginesLockFilesInAnyCaseKeepThePassFromWriting) {
     for (const std::string name :
          {"PARADOX.LCK", "pdoxusrs.lck", "PDOXUSRS.LCK", "Cad_Clientes.LCK", "CAD_CLIENTES.lck"}) {
@@ -275,7 +281,7 @@ TEST_F(JournalTest, TheOriginalEnginesLockFilesInAnyCaseKeepThePassFromWriting) 
 // A copy whose pages are not all allocated (a sparse copy, or one sharing extents with its
 // original) on a full disk: the pass's write of a row reaches an allocated page and fails on
 // the next one. The step is put back, and every row stays whole. Needs a file system of its own
-// (a small tmpfs in a private mount namespace): skipped without root.
+// (a small tmpfs in a private mount namespace): skipped without root. Guards W5 and J5.
 TEST_F(JournalTest, AFullDiskUnderASparseCopyLeavesEveryRowWhole) {
     // Records of 89 bytes (Nome 64, Cliente 4, CGC 20, Tipo 1) in 16 KiB blocks after a 2 KiB
     // header: a page boundary falls right before the Tipo of record 115 of the first block, so
@@ -359,6 +365,7 @@ TEST_F(JournalTest, AFullDiskUnderASparseCopyLeavesEveryRowWhole) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// Guards P3: only the table's own lock file counts besides the directory's.
 TEST_F(JournalTest, AnotherTablesLockFileIsNoReason) {
     writeFile(m_dir.path() / "CUSTOMER.LCK", "x");
     EXPECT_EQ(runPass(m_dir.path(), LockScope::Block), "");
