@@ -9,7 +9,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git
-    qt6-base-dev libgl-dev fonts-wine
+    qt6-base-dev libgl-dev libxcb1-dev fonts-wine
     libgtest-dev libgmock-dev libbenchmark-dev
     firebird-dev unixodbc-dev
     clang-format desktop-file-utils
