@@ -29,7 +29,7 @@ constexpr const char* kFields = "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40";
 constexpr int kRows = 40;  // 1 KiB blocks of 15 records: three blocks
 
 std::string cliente(int i) {
-    char text[8];
+    char text[12];
     std::snprintf(text, sizeof text, "%04d", i + 1);
     return text;
 }
