@@ -56,11 +56,11 @@ TAVELIN_BUILD_DIR=$sanitize_dir scripts/build.sh -DCMAKE_BUILD_TYPE=Debug \
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$(pwd)/scripts/lsan.supp
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-    ctest --test-dir "$sanitize_dir" --output-on-failure --timeout 600 -j "$(nproc)" -E SQLite
+    ctest --test-dir "$sanitize_dir" --output-on-failure --timeout 600 -j "$(nproc)" -E "SQLite|Sqlite"
 # The SQLite ODBC driver's own allocations are reported from a module the driver manager has
 # unloaded, so no suppression can name them: its tests run without the leak check.
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-    ctest --test-dir "$sanitize_dir" --output-on-failure --timeout 600 -j "$(nproc)" -R SQLite
+    ctest --test-dir "$sanitize_dir" --output-on-failure --timeout 600 -j "$(nproc)" -R "SQLite|Sqlite"
 
 if [[ -x scripts/fuzz.sh ]]; then
     scripts/fuzz.sh "${TAVELIN_FUZZ_SECONDS:-30}"

@@ -244,10 +244,10 @@ TEST_F(LockTest, KillDuringAPassLeavesEveryRowOldOrNew) {
     EXPECT_GT(rewritten, 0u);
 }
 
-// Block scope writes each block's rows with few pwrites, some across a page boundary (3 KiB
-// blocks after a 2 KiB header). A child runs passes that put every row in one of two states,
-// changing two fields of each, and is killed at a random moment: every row is then wholly in
-// its original state or in one of the two.
+// A child runs block-scope passes (3 KiB blocks after a 2 KiB header, so some rows' writes
+// cross a page boundary) that put every row in one of two states, changing two fields of each,
+// and is killed at a random moment: once the table is opened again, every row is wholly in its
+// original state or in one of the two.
 TEST(KillTest, KillDuringABlockScopePassLeavesEveryRowWhole) {
     testsupport::TempDir dir;
     const fs::path table = dir.path() / "Cad_Clientes.DB";
@@ -281,9 +281,11 @@ TEST(KillTest, KillDuringABlockScopePassLeavesEveryRowWhole) {
             }
             ::_exit(1);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 200000));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
+        // The next open undoes the journal step the kill stopped (J5).
+        openTable(dir.path(), "Cad_Clientes")->close();
 
         std::string report;
         EXPECT_TRUE(testsupport::checkTable(table, &report)) << report;
