@@ -232,8 +232,7 @@ void Journal::commit(const JournalStep& step) {
     journal.syncData();
 }
 
-Rollback Journal::rollBack(File& journal) {
-    Rollback result;
+void Journal::rollBack(File& journal) {
     const std::vector<char> bytes = readWhole(journal);
     const std::optional<std::vector<StoredRange>> ranges = parseJournal(bytes);
     if (ranges) {
@@ -261,8 +260,7 @@ Rollback Journal::rollBack(File& journal) {
                 ours = current[i] == range->oldBytes[i] || current[i] == range->newBytes[i];
             }
             if (!ours) {
-                ++result.leftAlone;  // another program wrote here since: its bytes stay (J5)
-                continue;
+                continue;  // another program wrote here since: its bytes stay (J5)
             }
             // Only the bytes that differ: a write into a page the table never had (a sparse
             // file on a full disk) may fail where the step's own write did.
@@ -275,26 +273,24 @@ Rollback Journal::rollBack(File& journal) {
                 --end;
             }
             m_table.writeAt(off_t(range->offset + first), range->oldBytes + first, end - first);
-            ++result.restored;
         }
         m_table.syncData();
     }
     journal.truncate(0);
     journal.syncData();
-    return result;
 }
 
-Rollback Journal::recover() {
+void Journal::recover() {
     if (fileSizeOrZero(m_path) == 0) {
-        return {};
+        return;
     }
     const LockGuard guard(m_table, LockKind::Exclusive, m_lockWait, m_path);
     if (fileSizeOrZero(m_path) == 0) {
-        return {};
+        return;
     }
     File journal(m_path, File::Mode::ReadWrite);
     try {
-        return rollBack(journal);
+        rollBack(journal);
     } catch (const data::EngineError& failure) {
         throw data::EngineError(std::string(failure.what()) + "\n" +
                                 "A change that a stopped Tavelin process left unfinished could "

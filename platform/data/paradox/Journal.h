@@ -56,19 +56,11 @@ class JournalStep {
     std::string m_bytes;
 };
 
-// What undoing a stopped process's step did.
-struct Rollback {
-    std::size_t restored = 0;   // ranges that held the step's bytes, now their old bytes again
-    std::size_t leftAlone = 0;  // ranges another program has written since: left as they are
-};
-
 class Journal {
   public:
     // The journal of the table open as `table` in `directory`. Waits up to `lockWait` for
     // another Tavelin process that is committing a step of the same table.
     Journal(File& table, const std::string& directory, std::chrono::milliseconds lockWait);
-
-    const std::string& path() const { return m_path; }
 
     // Puts `step` in the table (rules J1 to J4). On a failure once the journal is durable, the
     // table's ranges are put back from the journal at once; if that fails too the journal stays
@@ -77,7 +69,7 @@ class Journal {
 
     // Table open for writing: undoes the step of a process that stopped before its commit (a
     // hot journal, rule J5), if there is one.
-    Rollback recover();
+    void recover();
 
     // Table open read-only: raises when a stopped process left a step that only an open for
     // writing can undo (the rows may be half written).
@@ -89,7 +81,7 @@ class Journal {
 
   private:
     class LockGuard;
-    Rollback rollBack(File& journal);
+    void rollBack(File& journal);
     // Puts the journal file's bytes for `step` in m_buffer.
     void serialise(const JournalStep& step);
 
