@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/os/ExecutablePath.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -21,16 +23,7 @@ std::string environment(const char* name) {
 #if defined(_WIN32)
 // The folder of the running program, with a trailing backslash.
 std::string programFolder() {
-    std::string path(MAX_PATH, '\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
+    const std::string path = os::executablePath();
     return path.substr(0, path.find_last_of('\\') + 1);
 }
 #endif

@@ -1,14 +1,98 @@
 #pragma once
-// The application object: title, application-wide cursor, the windows it owns, the event loop
-// and the general error report. One exists at a time; application() reaches it.
+// The application object: the application title, the application-wide cursor, the windows it
+// owns, the event loop and the general error report. One exists at a time; application()
+// reaches it.
 //
-// Each window back end declares this class with the same members the program uses; CMake
-// picks the back end for the platform (see CMakeLists.txt) and this header follows it.
+// The class is the same on every platform; what lies beneath it (the Qt application on Linux,
+// the Win32 message loop on Windows) is the window back end's `Backend`, and the members marked
+// "back end" below are written once per back end (qt/TApplication.cpp, win32/TApplication.cpp).
 
-#if defined(TAVELIN_UI_WIN32)
-#include "platform/ui/win32/TApplication.h"
-#elif defined(TAVELIN_UI_QT)
-#include "platform/ui/qt/TApplication.h"
-#else
-#error "No window back end: the target must link tavelin_ui"
-#endif
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/ui/TForm.h"
+#include "platform/ui/TScreen.h"
+
+namespace ui {
+
+class TApplication {
+  public:
+    // Back end. Starts the platform's application (on Qt: sizes in device pixels, no scaling
+    // for the screen's resolution, the form font registered) and takes the title from the
+    // executable's file name (see applicationTitle). `argc` and `argv` must outlive the object.
+    // Throws std::logic_error when another TApplication exists.
+    TApplication(int& argc, char** argv);
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // The application title, Windows-1252: the caption of the error box and message dialog.
+    const std::string& title() const { return m_title; }
+
+    TScreen& screen() { return m_screen; }
+
+    // Creates a window of type T, owned by the application until it ends, and stores it in
+    // `reference` before running its creation handler (TForm::doCreate), so the handler may
+    // use the reference; an exception of the handler is reported and creation goes on. The
+    // first window created is the main window. `reference` is reset when the window is
+    // destroyed.
+    template <class T>
+    void createForm(T*& reference) {
+        static_assert(std::is_base_of_v<TForm, T>, "createForm makes windows (TForm)");
+        auto form = std::make_unique<T>();
+        T* created = form.get();
+        reference = created;
+        adoptForm(std::move(form), [&reference] { reference = nullptr; });
+        created->doCreate();
+    }
+
+    TForm* mainForm() const { return m_mainForm; }
+
+    // Back end. Shows the main window and runs the event loop until the main window is closed;
+    // returns the exit code (0).
+    int run();
+
+    // The general error report: a modal box with the stop icon and one OK button, captioned
+    // with the title, showing the error's message (Windows-1252) with the full-stop rule of
+    // errorReportText. While it is open the mouse shows the default cursor. Goes through
+    // dialogPresenter().
+    void handleException(const std::exception& error);
+
+    // Back end. Called when an event handler has returned: a close request that a modal dialog
+    // of the handler held back takes effect now.
+    void handlerDone();
+
+  private:
+    struct Backend;
+    struct BackendDeleter {
+        void operator()(Backend* backend) const;  // back end
+    };
+    struct OwnedForm {
+        std::unique_ptr<TForm> form;
+        std::function<void()> resetReference;
+    };
+
+    // Throws std::logic_error when another application object exists.
+    static void checkNoOtherApplication();
+    // Makes this object the one application() returns; the last step of a constructor.
+    void becomeTheApplication();
+
+    // Back end: the main window's first adoption may tie the loop's end to it.
+    void adoptMainForm(TForm& form);
+    void adoptForm(std::unique_ptr<TForm> form, std::function<void()> resetReference);
+
+    std::unique_ptr<Backend, BackendDeleter> m_backend;
+    std::string m_title;
+    TScreen m_screen;
+    std::vector<OwnedForm> m_forms;
+    TForm* m_mainForm = nullptr;
+};
+
+// The running application; throws std::logic_error when there is none.
+TApplication& application();
+
+}  // namespace ui

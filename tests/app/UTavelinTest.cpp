@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/UTavelin.h"
+#include "platform/ui/qt/MainIcon.h"
 #include "tests/app/WindowTestSupport.h"
 
 namespace {

@@ -1,34 +1,24 @@
-#include "platform/ui/win32/TApplication.h"
+// The application object on the Win32 API: the thread's message loop, which ends when the main
+// window is destroyed.
+
+#include "platform/ui/TApplication.h"
 
 #include <windows.h>
 
 #include <algorithm>
-#include <stdexcept>
 
+#include "platform/os/ExecutablePath.h"
 #include "platform/ui/ApplicationTitle.h"
-#include "platform/ui/DialogPresenter.h"
-#include "platform/ui/ErrorText.h"
 #include "platform/ui/win32/TButton.h"
 
 namespace ui {
 
 namespace {
 
-TApplication* g_application = nullptr;
-
 // The executable's path with "/" between folders, as applicationTitle takes it ("\" cannot
 // occur in a Windows file name, so nothing else changes).
-std::string executablePath() {
-    std::string path(MAX_PATH, '\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
+std::string executablePathWithSlashes() {
+    std::string path = os::executablePath();
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }
@@ -49,32 +39,21 @@ bool clickFocusedButtonOnEnter(const MSG& message) {
 
 }  // namespace
 
+// Windows keeps the command line and the message queue itself: nothing lies beneath.
+struct TApplication::Backend {};
+
+void TApplication::BackendDeleter::operator()(Backend* backend) const {
+    delete backend;
+}
+
 TApplication::TApplication(int& /*argc*/, char** /*argv*/) {
-    if (g_application != nullptr) {
-        throw std::logic_error("An application object exists already");
-    }
-    m_title = applicationTitle(executablePath());
-    g_application = this;
+    checkNoOtherApplication();
+    m_title = applicationTitle(executablePathWithSlashes());
+    becomeTheApplication();
 }
 
-TApplication::~TApplication() {
-    // Windows go first, newest first.
-    while (!m_forms.empty()) {
-        OwnedForm owned = std::move(m_forms.back());
-        m_forms.pop_back();
-        owned.form.reset();
-        owned.resetReference();
-    }
-    m_mainForm = nullptr;
-    g_application = nullptr;
-}
-
-void TApplication::adoptForm(std::unique_ptr<TForm> form, std::function<void()> resetReference) {
-    if (m_mainForm == nullptr) {
-        m_mainForm = form.get();
-        m_mainForm->setOnDestroyed([] { PostQuitMessage(0); });
-    }
-    m_forms.push_back({std::move(form), std::move(resetReference)});
+void TApplication::adoptMainForm(TForm& form) {
+    form.setOnDestroyed([] { PostQuitMessage(0); });
 }
 
 int TApplication::run() {
@@ -97,20 +76,9 @@ int TApplication::run() {
     return 0;
 }
 
-void TApplication::handleException(const std::exception& error) {
-    const DefaultCursorScope defaultCursor(m_screen);
-    dialogPresenter().showError(m_title, errorReportText(error.what()));
-}
-
-TApplication& application() {
-    if (g_application == nullptr) {
-        throw std::logic_error("No application object is running");
-    }
-    return *g_application;
-}
-
-TScreen& screen() {
-    return application().screen();
+void TApplication::handlerDone() {
+    // A close request made while a handler runs waits in the thread's message queue until the
+    // loop takes it.
 }
 
 }  // namespace ui
