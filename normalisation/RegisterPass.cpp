@@ -6,6 +6,7 @@
 
 #include "normalisation/DocumentRules.h"
 #include "platform/data/Errors.h"
+#include "platform/os/VectorState.h"
 
 namespace normalisation {
 namespace {
@@ -45,6 +46,9 @@ void treatCurrentRow(data::TTable& clientes, data::TStringField& cgc, data::TStr
 }  // namespace
 
 void normalizarCadastro(data::TTable& clientes, data::TStringField& cgc, data::TStringField& tipo) {
+    // Whatever ran before (the window system's start-up, the busy cursor) may have left the
+    // vector registers in a state that slows every row's SSE code down.
+    os::clearUpperVectorState();
     try {
         clientes.open();
         const std::int64_t count = clientes.recordCount();

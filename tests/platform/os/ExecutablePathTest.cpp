@@ -10,7 +10,7 @@ TEST(ExecutablePath, NamesThisTestProgramsFile) {
     const std::filesystem::path path = os::executablePath();
     EXPECT_TRUE(path.is_absolute()) << path;
     EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
-    EXPECT_EQ(path.stem(), "os_path_tests");
+    EXPECT_EQ(path.stem(), "os_portable_tests");
 }
 
 }  // namespace
