@@ -1,5 +1,6 @@
 #include "bench/BenchRegister.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,6 +163,18 @@ void makeRegister(const fs::path& dir, std::uint32_t rows, const RegisterShape& 
     ::waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw std::runtime_error("cannot make the register in " + dir.string());
+    }
+}
+
+void evictFromCache(const fs::path& dir) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        const int fd = ::open(entry.path().c_str(), O_RDONLY);
+        if (fd < 0) {
+            throw std::runtime_error("cannot open " + entry.path().string());
+        }
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
     }
 }
 

@@ -29,6 +29,10 @@ RegisterShape registerShape(std::uint32_t rows, int blockKiB = 0);
 // count. Throws std::runtime_error when the maker fails.
 void makeRegister(const std::filesystem::path& dir, std::uint32_t rows, const RegisterShape& shape);
 
+// Writes the files of `dir` to disk and drops them from the system's cache, so that the next
+// reader finds them cold. Throws std::runtime_error when a file cannot be opened.
+void evictFromCache(const std::filesystem::path& dir);
+
 // Runs `work` in a child process and returns its exit status (128 + the signal when a signal
 // ended it).
 int runInChild(const std::function<int()>& work);

@@ -1,7 +1,8 @@
 // The pass over a large keyed Paradox register, through the engine, against its floor: a bare
 // sequential rewrite of the same file that writes exactly the bytes the pass writes (read each
 // block, patch each record's CGC and empty Tipo, write the block back, fsync). The two results
-// are compared byte for byte. Prints both times, their ratio and the pass's own peak memory.
+// are compared byte for byte. Prints both times, their ratio, the pass's own peak memory, and
+// the time to open the register from a cold cache.
 //
 // usage: paradox-pass-bench [--rows N] [--block-size KIB] [--dir DIR]
 //   defaults: 1000000 rows, the block size the rows need (see registerShape), a fresh folder in
@@ -139,6 +140,11 @@ int measure(const fs::path& dir, std::uint32_t rows, const bench::RegisterShape&
     bench::makeRegister(dir / "pass", rows, shape);
     bench::makeRegister(dir / "floor", rows, shape);
 
+    bench::evictFromCache(dir / "pass");
+    const auto openStart = Clock::now();
+    reliability::openAndCloseRegister(dir / "pass");
+    const double coldOpen = std::chrono::duration<double>(Clock::now() - openStart).count();
+
     const double floor = runFloor(dir / "floor" / "Cad_Clientes.DB");
     bench::resetPeakMemory();
     const double pass = runPass(dir / "pass");
@@ -150,6 +156,7 @@ int measure(const fs::path& dir, std::uint32_t rows, const bench::RegisterShape&
     std::printf("floor (block rewrite) %.3f s\n", floor);
     std::printf("pass through engine   %.3f s\n", pass);
     std::printf("ratio pass/floor      %.2f\n", pass / floor);
+    std::printf("open, cold cache      %.3f s\n", coldOpen);
     std::printf("peak memory of pass   %.1f MB\n", peakKiB / 1024.0);
     std::printf("tables                byte-for-byte equal\n");
     return 0;

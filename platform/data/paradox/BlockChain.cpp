@@ -1,5 +1,6 @@
 #include "platform/data/paradox/BlockChain.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/data/paradox/Faults.h"
@@ -12,6 +13,41 @@ namespace {
 std::string blockName(std::uint16_t number) {
     return "block " + std::to_string(number);
 }
+
+// Reads the block headers of a chain through a window of the file. One small read per block
+// would cost a disk request per block on a cold cache (the headers of large blocks lie too far
+// apart for the system's read-ahead). A chain mostly runs forward through the file: a header
+// just past the window starts a large window, which serves the headers of many blocks (and the
+// pass that follows finds the blocks in the cache); a header elsewhere, in a chain that jumps
+// about, gets a read of one page, as before.
+class HeaderWindow {
+  public:
+    explicit HeaderWindow(const File& file) : m_file(file) {}
+
+    // Copies the `length` bytes at `offset` into `out`; false when the file ends before them.
+    bool read(std::uint64_t offset, unsigned char* out, std::size_t length) {
+        const std::uint64_t end = m_start + m_bytes.size();
+        if (offset < m_start || offset + length > end) {
+            const bool forward = offset >= end && offset < end + kLargeWindow;
+            m_start = offset;
+            m_bytes.resize(forward ? kLargeWindow : kSmallWindow);
+            m_bytes.resize(m_file.readAt(off_t(offset), m_bytes.data(), m_bytes.size()));
+            if (m_bytes.size() < length) {
+                return false;
+            }
+        }
+        std::copy_n(m_bytes.data() + (offset - m_start), length, out);
+        return true;
+    }
+
+  private:
+    static constexpr std::size_t kLargeWindow = std::size_t{1} << 20;
+    static constexpr std::size_t kSmallWindow = 4096;
+
+    const File& m_file;
+    std::uint64_t m_start = 0;
+    std::vector<unsigned char> m_bytes;
+};
 
 }  // namespace
 
@@ -53,6 +89,7 @@ std::vector<ChainBlock> walkChain(const File& file, const Header& header) {
     std::vector<bool> seen(std::size_t(header.fileBlocks) + 1, false);
     std::uint64_t total = 0;
     std::uint16_t previous = 0;
+    HeaderWindow window(file);
     for (std::uint16_t number = header.firstBlock; number != 0;) {
         if (number > header.fileBlocks) {
             throwDamaged(path, "the block chain points to " + blockName(number) + ", beyond the " +
@@ -67,7 +104,7 @@ std::vector<ChainBlock> walkChain(const File& file, const Header& header) {
             throwDamaged(path, blockName(number) + " lies beyond the end of the file");
         }
         unsigned char bytes[kBlockHeaderSize];
-        if (file.readAt(off_t(start), bytes, sizeof bytes) < sizeof bytes) {
+        if (!window.read(start, bytes, sizeof bytes)) {
             throwDamaged(path, "the file ends inside the header of " + blockName(number) +
                                    " (was it cut short while being read?)");
         }

@@ -33,10 +33,11 @@ BlockHeader parseBlockHeader(const unsigned char* bytes);
 std::uint16_t recordsInBlock(const BlockHeader& block, std::uint16_t number, const Header& header,
                              std::uint64_t available, const std::string& path);
 
-// Walks the whole chain reading only the 6-byte block headers, and checks it: block numbers
-// in range, no block visited twice, `previous` links that match, the chain ending at the
-// header's last block, and record counts that add up to the header's. Costs one small read
-// per block; memory is 4 bytes per block (a chain has at most 65535 blocks).
+// Walks the whole chain reading the 6-byte block headers, and checks it: block numbers in range,
+// no block visited twice, `previous` links that match, the chain ending at the header's last
+// block, and record counts that add up to the header's. Where the chain runs forward through
+// the file, one read of 1 MiB serves the headers of the blocks in it; memory is 4 bytes per
+// block (a chain has at most 65535 blocks) and the window.
 std::vector<ChainBlock> walkChain(const File& file, const Header& header);
 
 }  // namespace paradox
