@@ -120,8 +120,8 @@ TEST(SqliteLogin, AUserNameCannotNameAnotherDatabase) {
 }
 
 TEST(OdbcTimeLimits, AreCheckedBeforeConnecting) {
-    for (const char* name : {"CONNECT TIMEOUT", "STATEMENT TIMEOUT"}) {
-        for (const char* value : {"0", "-1", "3601", "ten", "5s"}) {
+    for (const char* name : {"CONNECT TIMEOUT", "STATEMENT TIMEOUT", "LOCK TIMEOUT"}) {
+        for (const char* value : {"-1", "3601", "ten", "5s"}) {
             data::ParamList list = params("AnyDataSource", "sa");
             for (data::Param& p : list) {
                 if (p.name == name) {
@@ -129,7 +129,7 @@ TEST(OdbcTimeLimits, AreCheckedBeforeConnecting) {
                 }
             }
             EXPECT_THAT(connectError(list, ""),
-                        HasSubstr("Invalid " + std::string(name) + " '" + value + "'"));
+                        HasSubstr("Invalid parameter value: " + std::string(name) + " = '" + value + "'"));
         }
     }
 }
