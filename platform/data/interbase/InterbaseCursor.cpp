@@ -1,6 +1,7 @@
 #include "platform/data/interbase/InterbaseCursor.h"
 
 #include "platform/data/Errors.h"
+#include "platform/data/KeysetPaging.h"
 #include "platform/data/interbase/Query.h"
 #include "platform/data/interbase/Sql.h"
 
@@ -46,8 +47,10 @@ InterbaseCursor::InterbaseCursor(std::shared_ptr<Attachment> attachment,
     const std::string first = "SELECT FIRST " + std::to_string(kPageRows) + " ";
     m_firstPage = prepare(first + m_selectList + " FROM " + table + order);
     m_nextPage = prepare(first + m_selectList + " FROM " + table + " WHERE " +
-                         afterKey(m_keyNames, m_nextPageParams) + order);
-    m_lockRow = prepare(select + " WHERE " + keyEquals(m_keyNames) + " WITH LOCK");
+                         data::keyAfter(quotedNames(m_keyNames)) + order);
+    m_nextPageParams = data::keyAfterParameters(m_keyNames.size());
+    m_lockRow =
+        prepare(select + " WHERE " + data::keyEquals(quotedNames(m_keyNames)) + " WITH LOCK");
 
     for (std::size_t k = 0; k < m_keyNames.size(); ++k) {
         m_allKeyParams.push_back(k);
@@ -212,7 +215,7 @@ InterbaseCursor::Query& InterbaseCursor::updateFor(const std::vector<std::size_t
         set += (set.empty() ? "" : ", ") + quoteIdentifier(m_schema.columns[column].name) + " = ?";
     }
     Query query = prepare("UPDATE " + quoteIdentifier(m_schema.name) + " SET " + set + " WHERE " +
-                          keyEquals(m_keyNames) + " RETURNING " + m_selectList);
+                          data::keyEquals(quotedNames(m_keyNames)) + " RETURNING " + m_selectList);
     return m_updates.emplace(columns, std::move(query)).first->second;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/data/Errors.h"
+#include "platform/data/KeysetPaging.h"
 #include "platform/data/odbc/OdbcText.h"
 
 namespace odbc {
@@ -186,7 +187,7 @@ void OdbcTable::readPage(bool afterCurrent) {
                                : first.emplace(m_session->connection);
     std::vector<Parameter> parameters;
     if (afterCurrent) {
-        for (std::size_t keyColumn : keyAfterParameterOrder(m_meta.key.size())) {
+        for (std::size_t keyColumn : data::keyAfterParameters(m_meta.key.size())) {
             const std::size_t column = m_meta.key[keyColumn];
             parameters.push_back({column, &(*m_current)[column]});
         }
