@@ -128,8 +128,9 @@ TEST(OdbcTimeLimits, AreCheckedBeforeConnecting) {
                     p.value = value;
                 }
             }
-            EXPECT_THAT(connectError(list, ""),
-                        HasSubstr("Invalid parameter value: " + std::string(name) + " = '" + value + "'"));
+            EXPECT_THAT(
+                connectError(list, ""),
+                HasSubstr("Invalid parameter value: " + std::string(name) + " = '" + value + "'"));
         }
     }
 }
