@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds Tavelin into ./build (or $TAVELIN_BUILD_DIR).
+# Configures and builds Tavelin into ./build (or $TAVELIN_BUILD_DIR). Arguments go to cmake's
+# configure step: given, they configure the folder again also when it was configured before
+# (an old build-sanitize must not go on building without its sanitizers).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${TAVELIN_BUILD_DIR:-build}
@@ -9,5 +11,8 @@ if command -v ninja >/dev/null 2>&1; then
 fi
 if [[ ! -f "$build_dir/CMakeCache.txt" ]]; then
     cmake -S . -B "$build_dir" "${generator[@]}" "$@"
+elif [[ $# -gt 0 ]]; then
+    # The folder keeps its generator; only the new settings are passed.
+    cmake -S . -B "$build_dir" "$@"
 fi
 cmake --build "$build_dir" --parallel "$(nproc)"

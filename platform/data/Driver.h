@@ -37,7 +37,32 @@ struct ColumnChange {
 };
 
 // One open table. Positions are the driver's own; the cursor always stands on a row unless the
-// table is empty. Every operation raises EngineError on failure.
+// table is empty. Every operation raises EngineError on failure, worded with the phrases of
+// Errors.h where one fits.
+//
+// Calls out of turn. A cursor is either browsing or editing (from a successful edit() to a
+// post() or cancel()). Every driver answers a call that does not fit the cursor's state the same
+// way: it raises EngineError and changes nothing (the edit, its lock and the position stay as
+// they were):
+//   - next() while editing: kEditPending (the edit is neither posted nor dropped);
+//   - edit() while editing: kAlreadyEditing;
+//   - post() while browsing: kNotEditing;
+//   - edit() on a read-only table: kTableReadOnly; on an empty table: kNoCurrentRecord;
+//   - any call but close() after close(): kTableClosed.
+// Two calls are never out of turn:
+//   - cancel() while browsing writes nothing and raises nothing (a driver that keeps a lock
+//     after a post, see post(), releases it);
+//   - close() while editing drops the edit as cancel() does, then closes; close() of a closed
+//     cursor does nothing.
+// After a failure:
+//   - a failed edit() (the row held by another user, or vanished) leaves the cursor browsing on
+//     the same row, holding no lock;
+//   - a failed post() leaves the cursor editing the row, still locked, nothing of the post
+//     written: the caller may post again or cancel. Only a server that refuses the commit
+//     itself ends the edit there: its transaction is rolled back, the cursor browsing;
+//   - when a write the driver had already reported done cannot be completed (a failed sync of
+//     the file), every later edit(), post() and next() raises kWriteFailed, and close() raises
+//     too, so that the loss is never reported as success.
 class TableCursor {
   public:
     virtual ~TableCursor() = default;
@@ -51,14 +76,14 @@ class TableCursor {
     // The exact row count, else the driver's plain count, else -1.
     virtual std::int64_t recordCount() = 0;
 
-    // False only when the table has no row to stand on.
+    // False only when the table has no row to stand on (also once it is closed).
     virtual bool hasRow() const = 0;
 
     // The value of a column of the current row, as last read.
     virtual FieldValue value(std::size_t column) const = 0;
 
-    // Re-reads the current row and locks it for writing; raises when another user holds it
-    // (after a bounded wait) or when the row has vanished.
+    // Re-reads the current row and locks it for writing; raises kRowHeld when another user
+    // holds it (after the bounded wait) and kRowVanished when the row was deleted or moved.
     virtual void edit() = 0;
 
     // Writes the changed columns of the locked row, makes them durable as the driver promises,

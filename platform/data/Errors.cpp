@@ -19,4 +19,19 @@ std::string joinLines(const std::vector<std::string>& lines) {
 EngineError::EngineError(const std::vector<std::string>& lines)
     : std::runtime_error(joinLines(lines)) {}
 
+EngineError tableError(const std::string& first, const std::string& table,
+                       const std::vector<std::string>& more) {
+    std::vector<std::string> lines{first, "Table: " + table};
+    lines.insert(lines.end(), more.begin(), more.end());
+    return EngineError(lines);
+}
+
+EngineError settingOutOfRange(const std::string& name, const std::string& value, int lowest,
+                              int highest, const std::string& unit) {
+    return EngineError(
+        std::vector<std::string>{"Invalid parameter value: " + name + " = '" + value + "'.",
+                                 "Expected whole " + unit + " from " + std::to_string(lowest) +
+                                     " to " + std::to_string(highest) + "."});
+}
+
 }  // namespace data

@@ -1,6 +1,6 @@
 #pragma once
-// The two kinds of error the data layer raises. Both carry a message an operator can act on;
-// neither ever carries a password.
+// The two kinds of error the data layer raises, and the one way a driver words a failure. Both
+// kinds carry a message an operator can act on; neither ever carries a password.
 
 #include <stdexcept>
 #include <string>
@@ -22,5 +22,28 @@ class EngineError : public std::runtime_error {
     explicit EngineError(const std::string& message) : std::runtime_error(message) {}
     explicit EngineError(const std::vector<std::string>& lines);
 };
+
+// The first lines of the failures every driver can meet, so that the same failure reads the
+// same whatever the store. The lines after one say where it happened (tableError()).
+inline constexpr const char* kRowHeld = "Record locked by another user.";
+inline constexpr const char* kRowVanished = "The record was moved or deleted by another user.";
+inline constexpr const char* kNotEditing = "The record is not in edit mode.";
+inline constexpr const char* kAlreadyEditing = "The record is already in edit mode.";
+inline constexpr const char* kEditPending =
+    "The record being edited must be posted or cancelled first.";
+inline constexpr const char* kTableClosed = "The table is closed.";
+inline constexpr const char* kTableReadOnly = "The table is read-only.";
+inline constexpr const char* kNoCurrentRecord = "The table has no current record.";
+inline constexpr const char* kWriteFailed =
+    "The table cannot be changed any further: a write to it failed.";
+
+// The error of a table: `first`, then "Table: <table>", then `more` (the row, the store's own
+// diagnostics).
+EngineError tableError(const std::string& first, const std::string& table,
+                       const std::vector<std::string>& more = {});
+
+// The error of a setting whose value is not a whole number from `lowest` to `highest`.
+EngineError settingOutOfRange(const std::string& name, const std::string& value, int lowest,
+                              int highest, const std::string& unit);
 
 }  // namespace data

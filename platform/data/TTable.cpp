@@ -55,10 +55,6 @@ void TTable::addField(TStringField& field) {
     m_fields.push_back(&field);
 }
 
-bool TTable::readOnly() const {
-    return m_cursor != nullptr && m_cursor->isReadOnly();
-}
-
 void TTable::open() {
     if (active()) {
         return;

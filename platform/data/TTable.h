@@ -35,7 +35,6 @@ class TTable {
 
     DataSetState state() const { return m_state; }
     bool active() const { return m_state != DataSetState::Inactive; }
-    bool readOnly() const;
 
     // Connects the database if needed, opens the table in its default order, binds the
     // persistent fields and stands on the first row. Does nothing when already open.

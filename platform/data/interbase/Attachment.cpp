@@ -12,19 +12,6 @@ void detachQuietly(Firebird::IAttachment* attachment) {
     finishQuietly(attachment, [](auto* a, auto* status) { a->detach(status); });
 }
 
-// Errors after which the attachment is gone: the network failed, the server or the database
-// shut down, or the attachment was deleted on the server.
-bool endsConnection(const Firebird::IStatus* status) {
-    for (ISC_STATUS code :
-         {isc_network_error, isc_net_read_err, isc_net_write_err, isc_conn_lost,
-          isc_lost_db_connection, isc_net_server_shutdown, isc_shutdown, isc_att_shutdown}) {
-        if (hasCode(status, code)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 std::string timeoutLine(int seconds) {
     return "The server did not answer within the statement timeout (" + std::to_string(seconds) +
            " s, STATEMENT TIMEOUT).";

@@ -1,10 +1,12 @@
 #pragma once
-// Thin RAII over the Firebird 3 client library's OO API: the master interface, status vectors
-// turned into EngineError lines, and owners for the reference-counted handles. Every call into
-// the library goes through a Status, whose wrapper throws Firebird::FbException; the driver's
-// public operations turn that into data::EngineError with raise().
+// Thin RAII over the Firebird 3 client library's OO API: the master interface and owners for the
+// reference-counted handles. Every call into the library goes through a Status, whose wrapper
+// throws Firebird::FbException; the driver's public operations turn that into data::EngineError
+// with raise() (StatusError.h).
 
 #include <firebird/Interface.h>
+
+#include "platform/data/interbase/StatusError.h"
 
 #include <memory>
 #include <string>
@@ -30,19 +32,6 @@ class Status {
   private:
     Firebird::ThrowStatusWrapper m_wrapper;
 };
-
-// The message lines of a status vector (fb_interpret), in order.
-std::vector<std::string> statusLines(const Firebird::IStatus* status);
-
-// True when the status vector names `code` anywhere (the first error or a later one).
-bool hasCode(const Firebird::IStatus* status, ISC_STATUS code);
-
-// True when the error says another transaction holds the row (lock conflict, deadlock, update
-// conflict, lock time-out).
-bool isLockConflict(const Firebird::IStatus* status);
-
-// Raises data::EngineError made of `leading` followed by the status vector's lines.
-[[noreturn]] void raise(const Firebird::FbException& error, std::vector<std::string> leading = {});
 
 // Ends a handle with `finish` (free, close, rollback, detach) and ignores a failure, after which
 // the handle is only released: a lost attachment has ended it on the server already.

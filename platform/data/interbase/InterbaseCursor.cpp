@@ -1,6 +1,7 @@
 #include "platform/data/interbase/InterbaseCursor.h"
 
 #include "platform/data/Errors.h"
+#include "platform/data/KeysetPaging.h"
 #include "platform/data/interbase/Query.h"
 #include "platform/data/interbase/Sql.h"
 
@@ -46,8 +47,10 @@ InterbaseCursor::InterbaseCursor(std::shared_ptr<Attachment> attachment,
     const std::string first = "SELECT FIRST " + std::to_string(kPageRows) + " ";
     m_firstPage = prepare(first + m_selectList + " FROM " + table + order);
     m_nextPage = prepare(first + m_selectList + " FROM " + table + " WHERE " +
-                         afterKey(m_keyNames, m_nextPageParams) + order);
-    m_lockRow = prepare(select + " WHERE " + keyEquals(m_keyNames) + " WITH LOCK");
+                         data::keyAfter(quotedNames(m_keyNames)) + order);
+    m_nextPageParams = data::keyAfterParameters(m_keyNames.size());
+    m_lockRow =
+        prepare(select + " WHERE " + data::keyEquals(quotedNames(m_keyNames)) + " WITH LOCK");
 
     for (std::size_t k = 0; k < m_keyNames.size(); ++k) {
         m_allKeyParams.push_back(k);
@@ -113,13 +116,12 @@ std::vector<InterbaseCursor::Row> InterbaseCursor::fetchAll(Query& query, Messag
 
 void InterbaseCursor::requireOpen() const {
     if (!m_open) {
-        throw data::EngineError(
-            std::vector<std::string>{"Table is closed.", "Table: " + m_schema.name});
+        throw data::tableError(data::kTableClosed, m_schema.name);
     }
 }
 
-std::vector<std::string> InterbaseCursor::context() const {
-    std::vector<std::string> lines{"Table: " + m_schema.name};
+std::vector<std::string> InterbaseCursor::rowLines() const {
+    std::vector<std::string> lines;
     if (hasRow() && !m_keyNames.empty()) {
         std::string key = "Key:";
         for (std::size_t k = 0; k < m_keyNames.size(); ++k) {
@@ -128,6 +130,13 @@ std::vector<std::string> InterbaseCursor::context() const {
         }
         lines.push_back(key);
     }
+    return lines;
+}
+
+std::vector<std::string> InterbaseCursor::context(const std::string& first) const {
+    std::vector<std::string> lines{first, "Table: " + m_schema.name};
+    const std::vector<std::string> row = rowLines();
+    lines.insert(lines.end(), row.begin(), row.end());
     return lines;
 }
 
@@ -145,6 +154,7 @@ std::int64_t InterbaseCursor::recordCount() {
 }
 
 data::FieldValue InterbaseCursor::value(std::size_t column) const {
+    requireOpen();
     if (column >= m_schema.columns.size()) {
         throw data::EngineError(std::vector<std::string>{
             "Column number " + std::to_string(column) + " is out of range.",
@@ -164,16 +174,13 @@ data::FieldValue InterbaseCursor::value(std::size_t column) const {
 void InterbaseCursor::edit() {
     requireOpen();
     if (m_writeTransaction) {
-        return;
+        throw data::tableError(data::kAlreadyEditing, m_schema.name, rowLines());
     }
     if (m_readOnly) {
-        std::vector<std::string> lines = context();
-        lines.insert(lines.begin(), "Cannot modify a read-only table.");
-        throw data::EngineError(lines);
+        throw data::tableError(data::kTableReadOnly, m_schema.name, rowLines());
     }
     if (!hasRow()) {
-        throw data::EngineError(
-            std::vector<std::string>{"No current record.", "Table: " + m_schema.name});
+        throw data::tableError(data::kNoCurrentRecord, m_schema.name);
     }
     const RoundTripWatch::Guard bounded = m_attachment->watch(m_attachment->lockTimeoutSeconds());
     try {
@@ -184,10 +191,7 @@ void InterbaseCursor::edit() {
             status.get(), transaction.get(), m_lockRowInput->metadata(), m_lockRowInput->data(),
             m_lockRow.output->metadata(), 0));
         if (!cursor.fetch(m_lockRow.output->data())) {
-            std::vector<std::string> lines = context();
-            lines.insert(lines.begin(),
-                         "Record/key deleted: another user deleted the row or changed its key.");
-            throw data::EngineError(lines);
+            throw data::tableError(data::kRowVanished, m_schema.name, rowLines());
         }
         m_page[m_pos] = rowFrom(*m_lockRow.output);
         cursor.reset();
@@ -195,8 +199,7 @@ void InterbaseCursor::edit() {
     } catch (const Firebird::FbException& error) {
         std::vector<std::string> lines;
         if (isLockConflict(error.getStatus())) {
-            lines = context();
-            lines.insert(lines.begin(), "Record locked by another user.");
+            lines = context(data::kRowHeld);
         }
         m_attachment->raise(error, lines);
     }
@@ -212,15 +215,14 @@ InterbaseCursor::Query& InterbaseCursor::updateFor(const std::vector<std::size_t
         set += (set.empty() ? "" : ", ") + quoteIdentifier(m_schema.columns[column].name) + " = ?";
     }
     Query query = prepare("UPDATE " + quoteIdentifier(m_schema.name) + " SET " + set + " WHERE " +
-                          keyEquals(m_keyNames) + " RETURNING " + m_selectList);
+                          data::keyEquals(quotedNames(m_keyNames)) + " RETURNING " + m_selectList);
     return m_updates.emplace(columns, std::move(query)).first->second;
 }
 
 void InterbaseCursor::post(const std::vector<data::ColumnChange>& changes) {
     requireOpen();
     if (!m_writeTransaction) {
-        throw data::EngineError(
-            std::vector<std::string>{"Table is not in edit mode.", "Table: " + m_schema.name});
+        throw data::tableError(data::kNotEditing, m_schema.name);
     }
     // The last change of a column wins; columns in table order.
     std::map<std::size_t, data::FieldValue> changed;
@@ -272,10 +274,7 @@ void InterbaseCursor::post(const std::vector<data::ColumnChange>& changes) {
                                          input.data(), update.output->metadata(),
                                          update.output->data());
         if (update.output->isNull(m_schema.columns.size())) {
-            std::vector<std::string> lines = context();
-            lines.insert(lines.begin(),
-                         "Record/key deleted: another user deleted the row or changed its key.");
-            throw data::EngineError(lines);
+            throw data::tableError(data::kRowVanished, m_schema.name, rowLines());
         }
         Row written = rowFrom(*update.output);
         m_writeTransaction.commit();
@@ -292,6 +291,7 @@ void InterbaseCursor::post(const std::vector<data::ColumnChange>& changes) {
 }
 
 void InterbaseCursor::cancel() {
+    requireOpen();
     const RoundTripWatch::Guard bounded = m_attachment->watch();
     m_writeTransaction.rollback();
 }
@@ -299,9 +299,7 @@ void InterbaseCursor::cancel() {
 void InterbaseCursor::next() {
     requireOpen();
     if (m_writeTransaction) {
-        std::vector<std::string> lines = context();
-        lines.insert(lines.begin(), "The row is being edited: post or cancel it first.");
-        throw data::EngineError(lines);
+        throw data::tableError(data::kEditPending, m_schema.name, rowLines());
     }
     if (!hasRow()) {
         return;

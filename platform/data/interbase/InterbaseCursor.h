@@ -67,7 +67,10 @@ class InterbaseCursor final : public data::TableCursor {
 
     const Row& current() const { return m_page[m_pos]; }
     void requireOpen() const;
-    std::vector<std::string> context() const;  // "Table: ..." and the current row's key
+    // The current row's key for messages ("Key: ..."), none without a row or a key.
+    std::vector<std::string> rowLines() const;
+    // `first`, "Table: ..." and rowLines().
+    std::vector<std::string> context(const std::string& first) const;
 
     std::shared_ptr<Attachment> m_attachment;
     TableSchema m_schema;

@@ -5,39 +5,15 @@
 #include "platform/data/interbase/Attachment.h"
 #include "platform/data/interbase/InterbaseCursor.h"
 
-#include <charconv>
-
 namespace interbase {
 namespace {
 
 constexpr const char* kServerName = "SERVER NAME";
 constexpr const char* kUserName = "USER NAME";
-constexpr const char* kLockTimeout = "LOCK TIMEOUT";
-constexpr int kDefaultLockTimeout = 5;
-constexpr int kMaxLockTimeout = 32767;
 
 std::string paramValue(const data::ParamList& params, const char* name) {
     const data::Param* param = data::findParam(params, name);
     return param ? param->value : std::string();
-}
-
-// A parameter in whole seconds from `lowest` to `highest`; `fallback` when empty.
-int secondsParam(const data::ParamList& params, const char* name, int fallback, int lowest,
-                 int highest) {
-    const std::string text = paramValue(params, name);
-    if (text.empty()) {
-        return fallback;
-    }
-    int seconds = -1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (error != std::errc() || end != text.data() + text.size() || seconds < lowest ||
-        seconds > highest) {
-        throw data::EngineError(std::vector<std::string>{
-            "Invalid parameter value: " + std::string(name) + " = '" + text + "'.",
-            "Expected whole seconds from " + std::to_string(lowest) + " to " +
-                std::to_string(highest) + "."});
-    }
-    return seconds;
 }
 
 class InterbaseConnection final : public data::Connection {
@@ -68,7 +44,7 @@ class InterbaseDriver final : public data::Driver {
         return {
             {kServerName, ""},
             {kUserName, ""},
-            {kLockTimeout, std::to_string(kDefaultLockTimeout)},
+            {data::kLockTimeoutParam, std::to_string(data::kDefaultLockTimeoutSeconds)},
             {data::kConnectTimeoutParam, std::to_string(data::kDefaultConnectTimeoutSeconds)},
             {data::kStatementTimeoutParam, std::to_string(data::kDefaultStatementTimeoutSeconds)}};
     }
@@ -79,13 +55,14 @@ class InterbaseDriver final : public data::Driver {
         settings.serverName = paramValue(params, kServerName);
         settings.userName = paramValue(params, kUserName);
         settings.lockTimeoutSeconds =
-            secondsParam(params, kLockTimeout, kDefaultLockTimeout, 0, kMaxLockTimeout);
+            data::secondsParam(params, data::kLockTimeoutParam, data::kDefaultLockTimeoutSeconds, 0,
+                               data::kMaxLockTimeoutSeconds);
         settings.connectTimeoutSeconds =
-            secondsParam(params, data::kConnectTimeoutParam, data::kDefaultConnectTimeoutSeconds, 1,
-                         data::kMaxTimeoutSeconds);
+            data::secondsParam(params, data::kConnectTimeoutParam,
+                               data::kDefaultConnectTimeoutSeconds, 1, data::kMaxTimeoutSeconds);
         settings.statementTimeoutSeconds =
-            secondsParam(params, data::kStatementTimeoutParam,
-                         data::kDefaultStatementTimeoutSeconds, 1, data::kMaxTimeoutSeconds);
+            data::secondsParam(params, data::kStatementTimeoutParam,
+                               data::kDefaultStatementTimeoutSeconds, 1, data::kMaxTimeoutSeconds);
         try {
             return std::make_unique<InterbaseConnection>(
                 std::make_shared<Attachment>(settings, password));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/data/KeysetPaging.h"
+
 namespace odbc {
 namespace {
 
@@ -37,7 +39,7 @@ class SqlServerDialect final : public Dialect {
     std::string lockRow(const TableName& t, const Identifiers& columns,
                         const Identifiers& key) const override {
         return "SELECT " + columnList(columns) + " FROM " + table(t) +
-               " WITH (UPDLOCK, ROWLOCK) WHERE " + keyEquals(key);
+               " WITH (UPDLOCK, ROWLOCK) WHERE " + data::keyEquals(quoted(key));
     }
     std::vector<std::string> sessionSetup(int lockTimeoutMs) const override {
         return {"SET LOCK_TIMEOUT " + std::to_string(lockTimeoutMs)};
@@ -79,7 +81,8 @@ class SqliteDialect final : public LimitDialect {
     std::string name() const override { return "SQLite"; }
     std::string lockRow(const TableName& t, const Identifiers& columns,
                         const Identifiers& key) const override {
-        return "SELECT " + columnList(columns) + " FROM " + table(t) + " WHERE " + keyEquals(key);
+        return "SELECT " + columnList(columns) + " FROM " + table(t) + " WHERE " +
+               data::keyEquals(quoted(key));
     }
     std::vector<std::string> sessionSetup(int lockTimeoutMs) const override {
         return {"PRAGMA busy_timeout = " + std::to_string(lockTimeoutMs)};
@@ -124,26 +127,10 @@ std::string Dialect::columnList(const Identifiers& columns) const {
     return out;
 }
 
-std::string Dialect::keyEquals(const Identifiers& key) const {
-    std::string out;
-    for (const std::string& column : key) {
-        out += out.empty() ? "" : " AND ";
-        out += quote(column) + " = ?";
-    }
-    return out;
-}
-
-std::string Dialect::keyAfter(const Identifiers& key) const {
-    if (key.size() == 1) {
-        return quote(key[0]) + " > ?";
-    }
-    std::string out;
-    for (std::size_t last = 0; last < key.size(); ++last) {
-        out += out.empty() ? "(" : " OR (";
-        for (std::size_t i = 0; i < last; ++i) {
-            out += quote(key[i]) + " = ? AND ";
-        }
-        out += quote(key[last]) + " > ?)";
+std::vector<std::string> Dialect::quoted(const Identifiers& names) const {
+    std::vector<std::string> out;
+    for (const std::string& name : names) {
+        out.push_back(quote(name));
     }
     return out;
 }
@@ -160,7 +147,7 @@ std::string Dialect::selectPage(const TableName& t, const Identifiers& columns,
                                 const Identifiers& key, bool afterKey, std::size_t limit) const {
     std::string sql = "SELECT " + topClause(limit) + columnList(columns) + " FROM " + table(t);
     if (afterKey) {
-        sql += " WHERE " + keyAfter(key);
+        sql += " WHERE " + data::keyAfter(quoted(key));
     }
     return sql + orderBy(key) + limitClause(limit);
 }
@@ -175,8 +162,8 @@ std::string Dialect::countRows(const TableName& t) const {
 
 std::string Dialect::lockRow(const TableName& t, const Identifiers& columns,
                              const Identifiers& key) const {
-    return "SELECT " + columnList(columns) + " FROM " + table(t) + " WHERE " + keyEquals(key) +
-           " FOR UPDATE";
+    return "SELECT " + columnList(columns) + " FROM " + table(t) + " WHERE " +
+           data::keyEquals(quoted(key)) + " FOR UPDATE";
 }
 
 std::string Dialect::update(const TableName& t, const Identifiers& columns,
@@ -186,7 +173,7 @@ std::string Dialect::update(const TableName& t, const Identifiers& columns,
         assignments += assignments.empty() ? "" : ", ";
         assignments += quote(column) + " = ?";
     }
-    return "UPDATE " + table(t) + " SET " + assignments + " WHERE " + keyEquals(key);
+    return "UPDATE " + table(t) + " SET " + assignments + " WHERE " + data::keyEquals(quoted(key));
 }
 
 std::vector<std::string> Dialect::sessionSetup(int /*lockTimeoutMs*/) const {
@@ -196,16 +183,6 @@ std::vector<std::string> Dialect::sessionSetup(int /*lockTimeoutMs*/) const {
 bool Dialect::isLockConflict(const std::vector<Diagnostic>& diagnostics) const {
     // HYT00: the query timeout that bounds the wait expired.
     return hasState(diagnostics, "HYT00");
-}
-
-std::vector<std::size_t> keyAfterParameterOrder(std::size_t keyColumns) {
-    std::vector<std::size_t> order;
-    for (std::size_t last = 0; last < keyColumns; ++last) {
-        for (std::size_t i = 0; i <= last; ++i) {
-            order.push_back(i);
-        }
-    }
-    return order;
 }
 
 std::unique_ptr<Dialect> makeDialect(std::string_view dbmsName) {

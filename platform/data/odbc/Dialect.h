@@ -7,9 +7,11 @@
 //   PostgreSQL            "identifiers"; LIMIT n; lock re-read FOR UPDATE; SET lock_timeout = ms
 //                         once for the session (plain reads take no row locks, so only the
 //                         lock re-read and the update can meet it).
-//   SQLite                "identifiers"; LIMIT n; the wait for a lock is PRAGMA busy_timeout = ms
-//                         once for the session (it replaces the driver's own busy handler, whose
-//                         wait is the data source's Timeout).
+//   SQLite                "identifiers"; LIMIT n; PRAGMA busy_timeout = ms once for the session.
+//                         The SQLite ODBC driver also waits for a locked database by itself, as
+//                         long as the data source's Timeout says (100 s when unset), and that
+//                         wait is the one an edit sees (measured): the data source's Timeout
+//                         bounds the wait for a held row.
 //                         SQLite locks the whole database, not a row: the edit transaction is
 //                         BEGIN IMMEDIATE (the write lock) ... COMMIT, sent as statements.
 //   anything else         SQL:2008: "identifiers"; FETCH FIRST n ROWS ONLY; lock re-read FOR
@@ -50,7 +52,7 @@ class Dialect {
     std::string table(const TableName& table) const;
 
     // The rows in key order, at most `limit` of them; with `afterKey` only those whose key is
-    // greater than the key bound in keyAfterParameterOrder's order.
+    // greater than the key bound in data::keyAfterParameters' order.
     std::string selectPage(const TableName& table, const Identifiers& columns,
                            const Identifiers& key, bool afterKey, std::size_t limit) const;
     // Every row in the stored order (a table without a key).
@@ -76,15 +78,11 @@ class Dialect {
   protected:
     virtual std::string topClause(std::size_t /*limit*/) const { return {}; }
     virtual std::string limitClause(std::size_t limit) const;
-    std::string keyEquals(const Identifiers& key) const;
-    std::string keyAfter(const Identifiers& key) const;
+    // Each identifier quoted, for the keyset conditions (platform/data/KeysetPaging.h).
+    std::vector<std::string> quoted(const Identifiers& names) const;
     std::string orderBy(const Identifiers& key) const;
     std::string columnList(const Identifiers& columns) const;
 };
-
-// For the keyset condition of selectPage: the key column each parameter stands for, in order.
-// For a key (a, b): (a > ?) OR (a = ? AND b > ?) takes a, a, b.
-std::vector<std::size_t> keyAfterParameterOrder(std::size_t keyColumns);
 
 // The dialect of a database system by the name its ODBC driver reports.
 std::unique_ptr<Dialect> makeDialect(std::string_view dbmsName);

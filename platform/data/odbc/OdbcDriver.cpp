@@ -3,7 +3,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
 #include <string_view>
 
@@ -20,13 +19,13 @@ namespace {
 constexpr char kDatabaseName[] = "DATABASE NAME";
 constexpr char kUserName[] = "USER NAME";
 constexpr char kDsn[] = "ODBC DSN";
-constexpr char kLockTimeout[] = "LOCK TIMEOUT";
+constexpr const char* kLockTimeout = data::kLockTimeoutParam;
 constexpr const char* kConnectTimeout = data::kConnectTimeoutParam;
 constexpr const char* kStatementTimeout = data::kStatementTimeoutParam;
-constexpr int kMaxLockTimeoutSeconds = 3600;
 using data::kDefaultConnectTimeoutSeconds;
 using data::kDefaultStatementTimeoutSeconds;
 using data::kMaxTimeoutSeconds;
+using data::secondsParam;
 // Shorter passwords are not masked in messages: every occurrence of one or two characters
 // would garble the text and tell nothing.
 constexpr std::size_t kShortestMaskedPassword = 3;
@@ -34,24 +33,6 @@ constexpr std::size_t kShortestMaskedPassword = 3;
 std::string paramValue(const data::ParamList& params, const char* name) {
     const data::Param* param = data::findParam(params, name);
     return param ? param->value : std::string();
-}
-
-// A parameter in whole seconds from `lowest` to `highest`; `fallback` when empty.
-int secondsParam(const data::ParamList& params, const char* name, int fallback, int lowest,
-                 int highest) {
-    const std::string text = paramValue(params, name);
-    if (text.empty()) {
-        return fallback;
-    }
-    int seconds = -1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (error != std::errc() || end != text.data() + text.size() || seconds < lowest ||
-        seconds > highest) {
-        throw data::EngineError("Invalid " + std::string(name) + " '" + text +
-                                "': expected seconds from " + std::to_string(lowest) + " to " +
-                                std::to_string(highest) + ".");
-    }
-    return seconds;
 }
 
 // Replaces every occurrence of the password in a driver's message.
@@ -187,7 +168,7 @@ class OdbcDriver final : public data::Driver {
         return {{kDatabaseName, ""},
                 {kUserName, ""},
                 {kDsn, ""},
-                {kLockTimeout, "5"},
+                {kLockTimeout, std::to_string(data::kDefaultLockTimeoutSeconds)},
                 {kConnectTimeout, std::to_string(kDefaultConnectTimeoutSeconds)},
                 {kStatementTimeout, std::to_string(kDefaultStatementTimeoutSeconds)}};
     }
@@ -232,7 +213,9 @@ class OdbcDriver final : public data::Driver {
             params, kStatementTimeout, kDefaultStatementTimeoutSeconds, 1, kMaxTimeoutSeconds);
         auto session = std::make_shared<OdbcSession>();
         session->lockTimeoutMs =
-            secondsParam(params, kLockTimeout, 5, 0, kMaxLockTimeoutSeconds) * 1000;
+            secondsParam(params, kLockTimeout, data::kDefaultLockTimeoutSeconds, 0,
+                         data::kMaxLockTimeoutSeconds) *
+            1000;
         ConnectionHandle& connection = session->connection;
         setOptionalAttribute(connection, SQL_ATTR_LOGIN_TIMEOUT,
                              static_cast<SQLULEN>(connectTimeout),

@@ -1,6 +1,6 @@
 #pragma once
-// Owning wrappers of the ODBC handles, and the reading of an ODBC call's diagnostics into the
-// engine's error.
+// Owning wrappers of the ODBC handles; a failed call on one raises its diagnostics as an engine
+// error (Diagnostics.h).
 
 #include <sql.h>
 #include <sqlext.h>
@@ -10,31 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/odbc/Diagnostics.h"
+
 namespace odbc {
-
-// One diagnostic record of a call.
-struct Diagnostic {
-    std::string sqlState;
-    SQLINTEGER nativeError = 0;
-    std::string message;  // Windows-1252
-};
-
-std::vector<Diagnostic> readDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
-
-// "[SQLSTATE] message" for each record, the message's own line breaks kept.
-std::vector<std::string> diagnosticLines(const std::vector<Diagnostic>& diagnostics);
-
-// True when a record says the connection to the data source has ended: SQLSTATE class 08
-// (connection exception: link failure, connection closed or lost) or PostgreSQL's server
-// shutdown states (57P01 administrator command, 57P02 crash, 57P03 cannot connect now).
-bool endsConnection(const std::vector<Diagnostic>& diagnostics);
-
-// True when a record says a timeout expired (SQLSTATE HYT00, HYT01, or S1T00 of older drivers).
-bool isTimeout(const std::vector<Diagnostic>& diagnostics);
-
-// Raises EngineError with `context` as the first line followed by the call's diagnostics.
-[[noreturn]] void raiseFailure(SQLRETURN result, const std::vector<Diagnostic>& diagnostics,
-                               const std::string& context);
 
 class ConnectionHandle;
 class Statement;
@@ -131,9 +109,19 @@ class ConnectionHandle : public Handle<SQL_HANDLE_DBC> {
 class Statement : public Handle<SQL_HANDLE_STMT> {
   public:
     explicit Statement(const ConnectionHandle& connection);
+};
 
-    // Closes the open result set (if any) and unbinds the parameters.
-    void reset();
+// The result set an execution of a statement opened; closed when it goes, so that the statement
+// may run again (and, on SQL Server, so that the connection may run another).
+class OpenResult {
+  public:
+    explicit OpenResult(const Statement& statement) : m_statement(statement.get()) {}
+    ~OpenResult() { SQLFreeStmt(m_statement, SQL_CLOSE); }
+    OpenResult(const OpenResult&) = delete;
+    OpenResult& operator=(const OpenResult&) = delete;
+
+  private:
+    SQLHANDLE m_statement;
 };
 
 }  // namespace odbc

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/data/Errors.h"
+#include "platform/data/KeysetPaging.h"
 #include "platform/data/odbc/OdbcText.h"
 
 namespace odbc {
@@ -10,8 +11,6 @@ namespace {
 
 // Rows read per keyset page.
 constexpr std::size_t kPageSize = 500;
-
-constexpr char kLocked[] = "Record locked by another user.";
 
 bool fetchRow(const Statement& statement, const std::string& context) {
     const SQLRETURN result = SQLFetch(statement.get());
@@ -66,11 +65,19 @@ OdbcTable::~OdbcTable() {
 
 void OdbcTable::requireOpen() const {
     if (m_closed) {
-        throw data::EngineError("Table '" + m_meta.displayName + "' is closed.");
+        throw data::tableError(data::kTableClosed, m_meta.displayName);
     }
 }
 
+std::vector<std::string> OdbcTable::rowLines() const {
+    if (!m_current) {
+        return {};
+    }
+    return {"Key: " + keyDescription(*m_current)};
+}
+
 data::FieldValue OdbcTable::value(std::size_t column) const {
+    requireOpen();
     if (!m_current || column >= m_current->size()) {
         throw data::EngineError("Table '" + m_meta.displayName + "' has no such value to read.");
     }
@@ -83,6 +90,7 @@ std::int64_t OdbcTable::recordCount() {
     WideText sql = utf8ToWide(m_session->dialect->countRows(m_meta.name));
     const std::string context = "Cannot count the records of table '" + m_meta.displayName + "'.";
     statement.check(SQLExecDirectW(statement.get(), sql.data(), SQL_NTS), context);
+    const OpenResult result(statement);
     if (!fetchRow(statement, context)) {
         return -1;
     }
@@ -179,7 +187,7 @@ void OdbcTable::readPage(bool afterCurrent) {
                                : first.emplace(m_session->connection);
     std::vector<Parameter> parameters;
     if (afterCurrent) {
-        for (std::size_t keyColumn : keyAfterParameterOrder(m_meta.key.size())) {
+        for (std::size_t keyColumn : data::keyAfterParameters(m_meta.key.size())) {
             const std::size_t column = m_meta.key[keyColumn];
             parameters.push_back({column, &(*m_current)[column]});
         }
@@ -189,17 +197,16 @@ void OdbcTable::readPage(bool afterCurrent) {
         WideText text = utf8ToWide(sql);
         statement.check(SQLExecDirectW(statement.get(), text.data(), SQL_NTS), context);
     }
+    const OpenResult result(statement);
     while (fetchRow(statement, context)) {
         m_ahead.push_back(readRow(statement));
     }
-    SQLFreeStmt(statement.get(), SQL_CLOSE);
 }
 
 void OdbcTable::next() {
     requireOpen();
-    if (m_editing) {
-        throw data::EngineError("Table '" + m_meta.displayName +
-                                "': the record being edited must be posted or cancelled first.");
+    if (m_transaction) {
+        throw data::tableError(data::kEditPending, m_meta.displayName, rowLines());
     }
     if (!m_current) {
         return;
@@ -213,123 +220,54 @@ void OdbcTable::next() {
     }
 }
 
-void OdbcTable::beginTransaction(const std::string& where) {
-    const auto& dialect = *m_session->dialect;
-    if (const auto begin = dialect.beginStatement()) {
-        Statement statement(m_session->connection);
-        WideText sql = utf8ToWide(*begin);
-        const SQLRETURN result = SQLExecDirectW(statement.get(), sql.data(), SQL_NTS);
-        if (!SQL_SUCCEEDED(result)) {
-            const auto diagnostics = statement.diagnostics();
-            std::vector<std::string> lines{
-                dialect.isLockConflict(diagnostics) ? kLocked : "Cannot start a transaction."};
-            lines.push_back(where);
-            const auto more = diagnosticLines(diagnostics);
-            lines.insert(lines.end(), more.begin(), more.end());
-            throw data::EngineError(lines);
-        }
-        return;
-    }
-    m_session->connection.check(
-        SQLSetConnectAttrW(m_session->connection.get(), SQL_ATTR_AUTOCOMMIT,
-                           reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER),
-        "Cannot start a transaction.");
-}
-
-void OdbcTable::endTransaction(bool commit) {
-    const auto& connection = m_session->connection;
-    if (m_session->dialect->beginStatement()) {
-        m_session->execute(
-            commit ? "COMMIT" : "ROLLBACK",
-            commit ? "Cannot commit the transaction." : "Cannot roll back the transaction.");
-        return;
-    }
-    connection.check(
-        SQLEndTran(SQL_HANDLE_DBC, connection.get(), commit ? SQL_COMMIT : SQL_ROLLBACK),
-        commit ? "Cannot commit the transaction." : "Cannot roll back the transaction.");
-    connection.check(
-        SQLSetConnectAttrW(connection.get(), SQL_ATTR_AUTOCOMMIT,
-                           reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER),
-        "Cannot end the transaction.");
-}
-
-void OdbcTable::rollBackAndRaise(std::vector<std::string> lines) {
-    m_editing = false;
-    try {
-        endTransaction(false);
-    } catch (const data::EngineError& error) {
-        lines.push_back(error.what());
-    }
-    throw data::EngineError(lines);
-}
-
 void OdbcTable::edit() {
     requireOpen();
-    if (m_editing) {
-        return;
+    if (m_transaction) {
+        throw data::tableError(data::kAlreadyEditing, m_meta.displayName, rowLines());
     }
     if (isReadOnly()) {
-        throw data::EngineError("Table '" + m_meta.displayName +
-                                "' cannot be modified: it has neither a primary key nor a unique "
-                                "index over columns that cannot be null.");
+        throw data::tableError(data::kTableReadOnly, m_meta.displayName,
+                               {"It has neither a primary key nor a unique index over columns "
+                                "that cannot be null."});
     }
     if (!m_current) {
-        throw data::EngineError("Table '" + m_meta.displayName + "' has no record to edit.");
+        throw data::tableError(data::kNoCurrentRecord, m_meta.displayName);
     }
     const Dialect& dialect = *m_session->dialect;
-    const std::string where =
-        "Table: " + m_meta.displayName + "; key: " + keyDescription(*m_current);
-    beginTransaction(where);
-    m_editing = true;
-
-    Statement* lock = nullptr;
-    try {
-        lock = &prepared(m_lockStatement, m_lockSql, m_session->connection,
-                         dialect.lockRow(m_meta.name, m_columnNames, m_keyNames));
-        bind(*lock, keyParameters(*m_current));
-    } catch (const data::EngineError& error) {
-        rollBackAndRaise({error.what()});
-    }
-    Statement& statement = *lock;
+    const std::vector<std::string> where{"Table: " + m_meta.displayName, rowLines().front()};
+    // Rolled back when anything below fails.
+    Transaction transaction(*m_session, where);
+    Statement& statement = prepared(m_lockStatement, m_lockSql, m_session->connection,
+                                    dialect.lockRow(m_meta.name, m_columnNames, m_keyNames));
+    bind(statement, keyParameters(*m_current));
     if (dialect.boundsLockWaitByQueryTimeout()) {
         const SQLULEN seconds = static_cast<SQLULEN>(std::max(1, m_session->lockTimeoutMs / 1000));
         SQLSetStmtAttrW(statement.get(), SQL_ATTR_QUERY_TIMEOUT,
                         reinterpret_cast<SQLPOINTER>(seconds), SQL_IS_UINTEGER);
     }
     SQLRETURN result = SQLExecute(statement.get());
+    const OpenResult opened(statement);
     if (SQL_SUCCEEDED(result)) {
         result = SQLFetch(statement.get());
     }
     if (result == SQL_NO_DATA) {
-        SQLFreeStmt(statement.get(), SQL_CLOSE);
-        rollBackAndRaise(
-            {"The record no longer exists: another user has deleted it or changed its key.",
-             where});
+        throw data::tableError(data::kRowVanished, m_meta.displayName, {where[1]});
     }
     if (!SQL_SUCCEEDED(result)) {
         const auto diagnostics = statement.diagnostics();
-        SQLFreeStmt(statement.get(), SQL_CLOSE);
         std::vector<std::string> lines{
-            dialect.isLockConflict(diagnostics) ? kLocked : "Cannot lock the record.", where};
-        const auto more = diagnosticLines(diagnostics);
-        lines.insert(lines.end(), more.begin(), more.end());
-        rollBackAndRaise(lines);
+            dialect.isLockConflict(diagnostics) ? data::kRowHeld : "Cannot lock the record."};
+        lines.insert(lines.end(), where.begin(), where.end());
+        throw diagnosedError(lines, diagnostics);
     }
-    Row row;
-    try {
-        row = readRow(statement);
-    } catch (const data::EngineError& error) {
-        SQLFreeStmt(statement.get(), SQL_CLOSE);
-        rollBackAndRaise({error.what()});
-    }
-    SQLFreeStmt(statement.get(), SQL_CLOSE);
-    m_current = std::move(row);
+    m_current = readRow(statement);
+    m_transaction = std::move(transaction);
 }
 
 void OdbcTable::post(const std::vector<data::ColumnChange>& changes) {
     requireOpen();
-    if (!m_editing) {
-        throw data::EngineError("Table '" + m_meta.displayName + "' is not being edited.");
+    if (!m_transaction) {
+        throw data::tableError(data::kNotEditing, m_meta.displayName);
     }
     Row updated = *m_current;
     std::vector<bool> changed(m_columns.size(), false);
@@ -366,20 +304,23 @@ void OdbcTable::post(const std::vector<data::ColumnChange>& changes) {
         const std::string context =
             "Cannot write the record of table '" + m_meta.displayName + "'.";
         const SQLRETURN result = SQLExecute(statement.get());
+        const OpenResult opened(statement);
         SQLLEN rows = 0;
         if (result != SQL_NO_DATA) {
             statement.check(result, context);
             statement.check(SQLRowCount(statement.get(), &rows), context);
         }
-        SQLFreeStmt(statement.get(), SQL_CLOSE);
+        if (rows == 0) {
+            throw data::tableError(data::kRowVanished, m_meta.displayName, rowLines());
+        }
         if (rows != 1) {
-            throw data::EngineError(
-                {context, "The update changed " + std::to_string(rows) + " records instead of one.",
-                 "Table: " + m_meta.displayName + "; key: " + keyDescription(*m_current)});
+            throw data::tableError(
+                context, m_meta.displayName,
+                {rowLines().front(),
+                 "The update changed " + std::to_string(rows) + " records instead of one."});
         }
     }
-    endTransaction(true);
-    m_editing = false;
+    m_transaction.commit();
 
     bool keyChanged = false;
     for (std::size_t index : m_meta.key) {
@@ -393,11 +334,9 @@ void OdbcTable::post(const std::vector<data::ColumnChange>& changes) {
 
 void OdbcTable::cancel() {
     requireOpen();
-    if (!m_editing) {
-        return;
+    if (m_transaction) {
+        m_transaction.rollback();
     }
-    m_editing = false;
-    endTransaction(false);
 }
 
 void OdbcTable::close() {
@@ -409,9 +348,9 @@ void OdbcTable::close() {
     m_lockStatement.reset();
     m_updateStatement.reset();
     m_ahead.clear();
-    if (m_editing) {
-        m_editing = false;
-        endTransaction(false);
+    m_current.reset();
+    if (m_transaction) {
+        m_transaction.rollback();
     }
 }
 

@@ -23,6 +23,7 @@
 #include "platform/data/odbc/Catalog.h"
 #include "platform/data/odbc/OdbcSession.h"
 #include "platform/data/odbc/OdbcText.h"
+#include "platform/data/odbc/OdbcTransaction.h"
 
 namespace odbc {
 
@@ -54,13 +55,11 @@ class OdbcTable final : public data::TableCursor {
     void requireOpen() const;
     void readPage(bool afterCurrent);
     void bind(Statement& statement, const std::vector<Parameter>& parameters);
-    void execute(Statement& statement, const std::string& sql, const std::string& context);
     Row readRow(const Statement& statement) const;
-    void beginTransaction(const std::string& where);
-    void endTransaction(bool commit);
-    [[noreturn]] void rollBackAndRaise(std::vector<std::string> lines);
     std::vector<Parameter> keyParameters(const Row& row) const;
     std::string keyDescription(const Row& row) const;
+    // The current row's key for messages ("Key: ..."), none without a row.
+    std::vector<std::string> rowLines() const;
 
     std::shared_ptr<OdbcSession> m_session;
     TableMeta m_meta;
@@ -70,7 +69,7 @@ class OdbcTable final : public data::TableCursor {
 
     std::optional<Row> m_current;
     std::deque<Row> m_ahead;
-    bool m_editing = false;
+    Transaction m_transaction;  // open while editing
     bool m_closed = false;
 
     // Prepared statements, made on first use, with the text each was prepared from.

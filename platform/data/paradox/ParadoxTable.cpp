@@ -107,18 +107,20 @@ Table::~Table() {
     }
 }
 
+std::string Table::tableText() const {
+    return text::fileNameToCp1252(m_family.tablePath);
+}
+
 void Table::requireOpen() const {
     if (!m_file) {
-        throw data::EngineError(
-            {"The table is closed.", "Table: " + text::fileNameToCp1252(m_family.tablePath)});
+        throw data::tableError(data::kTableClosed, tableText());
     }
 }
 
 void Table::requireIntact() const {
     requireOpen();
     if (m_writeFailed) {
-        throw data::EngineError({"The table cannot be changed any further: a write to it failed.",
-                                 "Table: " + text::fileNameToCp1252(m_family.tablePath)});
+        throw data::tableError(data::kWriteFailed, tableText());
     }
 }
 
@@ -171,8 +173,7 @@ bool Table::enterBlockFrom(std::size_t position) {
 data::FieldValue Table::value(std::size_t column) const {
     requireOpen();
     if (!m_hasRow) {
-        throw data::EngineError({"The table has no current record.",
-                                 "Table: " + text::fileNameToCp1252(m_family.tablePath)});
+        throw data::tableError(data::kNoCurrentRecord, tableText());
     }
     if (column >= m_columns.size()) {
         throw data::EngineError({"Field number out of range.",
@@ -190,22 +191,23 @@ data::FieldValue Table::value(std::size_t column) const {
 
 void Table::edit() {
     requireIntact();
+    if (m_editing) {
+        throw data::tableError(data::kAlreadyEditing, tableText(),
+                               {"Row: " + describeCurrentRow()});
+    }
     if (!m_writable) {
-        throw data::EngineError(
-            {"The table is read-only.", "Table: " + text::fileNameToCp1252(m_family.tablePath)});
+        throw data::tableError(data::kTableReadOnly, tableText());
     }
     if (m_originalEngineIn) {
         refuseWhileOriginalEngineIn(m_family);
     }
     if (!m_hasRow) {
-        throw data::EngineError({"The table has no current record.",
-                                 "Table: " + text::fileNameToCp1252(m_family.tablePath)});
+        throw data::tableError(data::kNoCurrentRecord, tableText());
     }
     if (!m_lockHeld) {
         const LockRange range = lockRangeOfCurrentRow();
         if (!lockWithin(m_file->descriptor(), range, LockKind::Exclusive, m_options.rowLockWait)) {
-            throw data::EngineError({"Record locked by another user.",
-                                     "Table: " + text::fileNameToCp1252(m_family.tablePath)});
+            throw data::tableError(data::kRowHeld, tableText());
         }
         m_lockHeld = true;
         m_lock = range;
@@ -270,8 +272,7 @@ void Table::rereadLockedRows() {
 
 void Table::failRowMoved() {
     releaseLock();
-    throw data::EngineError({"The record was moved or deleted by another user.",
-                             "Table: " + text::fileNameToCp1252(m_family.tablePath)});
+    throw data::tableError(data::kRowVanished, tableText());
 }
 
 void Table::releaseLock() {
@@ -356,8 +357,7 @@ std::string Table::describeCurrentRow() const {
 void Table::post(const std::vector<data::ColumnChange>& changes) {
     requireIntact();
     if (!m_editing) {
-        throw data::EngineError({"The record is not in edit mode.",
-                                 "Table: " + text::fileNameToCp1252(m_family.tablePath)});
+        throw data::tableError(data::kNotEditing, tableText());
     }
     applyChanges(changes);
     const std::uint64_t start = recordOffset();
@@ -455,7 +455,9 @@ void Table::cancel() {
 
 void Table::next() {
     requireIntact();
-    m_editing = false;
+    if (m_editing) {
+        throw data::tableError(data::kEditPending, tableText(), {"Row: " + describeCurrentRow()});
+    }
     if (m_options.lockScope == LockScope::Row || !m_hasRow || m_recordIndex + 1 >= m_blockRecords) {
         // Leaving the block: its lock stays until its rows are in the table, and the rows are
         // put there once the step is big enough to pay for the journal's syncs.
@@ -496,6 +498,8 @@ void Table::close() {
     m_journal.reset();
     // The descriptor closes (dropping every lock) on the way out, whatever happened above.
     m_file.reset();
+    m_editing = false;
+    m_hasRow = false;
     if (failure) {
         std::rethrow_exception(failure);
     }

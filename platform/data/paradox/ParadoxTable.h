@@ -41,6 +41,8 @@ class Table final : public data::TableCursor {
     void close() override;
 
   private:
+    // The table's file name for messages, in the program's text.
+    std::string tableText() const;
     void requireOpen() const;
     // requireOpen(), and refuses to go on once a write to the table has failed.
     void requireIntact() const;

@@ -52,13 +52,13 @@ TEST_F(InterbaseConnectTest, AMissingDatabaseFileIsAnEngineError) {
 }
 
 TEST_F(InterbaseConnectTest, AnInvalidLockTimeoutIsRefusedBeforeConnecting) {
-    for (const char* value : {"abc", "-1", "5s", "40000"}) {
+    for (const char* value : {"abc", "-1", "5s", "3601"}) {
         SCOPED_TRACE(value);
         data::ParamList params = db().params();
         params.back().value = value;
         EXPECT_EQ(connectError(params, server().password),
                   "Invalid parameter value: LOCK TIMEOUT = '" + std::string(value) +
-                      "'.\nExpected whole seconds from 0 to 32767.");
+                      "'.\nExpected whole seconds from 0 to 3600.");
     }
 }
 

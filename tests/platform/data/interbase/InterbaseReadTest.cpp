@@ -162,18 +162,6 @@ TEST_F(InterbaseReadTest, ATableWithoutTheColumnListsOnlyItsOwnColumns) {
     EXPECT_THROW(table->value(2), data::EngineError);
 }
 
-TEST_F(InterbaseReadTest, WalksInKeyOrderAndStaysOnTheLastRow) {
-    execute("CREATE TABLE CAD_CLIENTES (CLIENTE CHAR(4) NOT NULL PRIMARY KEY, CGC VARCHAR(20))");
-    for (const char* key : {"0030", "0010", "0040", "0020"}) {
-        execute(std::string("INSERT INTO CAD_CLIENTES VALUES ('") + key + "', 'x')");
-    }
-    auto table = connect()->openTable("Cad_Clientes");
-    EXPECT_EQ(table->recordCount(), 4);
-    EXPECT_THAT(walk(*table, 0), ElementsAre("0010", "0020", "0030", "0040"));
-    table->next();
-    EXPECT_EQ(table->value(0), "0040");
-}
-
 TEST_F(InterbaseReadTest, ReadsNullsEmptyTextsPaddingAndAccentsAsTheServerGivesThem) {
     execute(
         "CREATE TABLE CAD_CLIENTES (CLIENTE CHAR(4) NOT NULL PRIMARY KEY, CGC VARCHAR(20), "

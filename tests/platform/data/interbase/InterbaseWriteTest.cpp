@@ -162,21 +162,6 @@ TEST_F(InterbaseWriteTest, ARowAnotherUserHoldsFailsAfterTheLockTimeoutAndEarlie
     EXPECT_EQ(stored("0020"), "11122233344|<null>|outro");
 }
 
-TEST_F(InterbaseWriteTest, ARowDeletedBetweenReadAndEditIsAClearError) {
-    auto table = open();
-    db().admin().execute("DELETE FROM CAD_CLIENTES WHERE CLIENTE = '0010'");
-    try {
-        table->edit();
-        FAIL() << "edited a deleted row";
-    } catch (const data::EngineError& error) {
-        EXPECT_STREQ(error.what(),
-                     "Record/key deleted: another user deleted the row or changed its key.\n"
-                     "Table: CAD_CLIENTES\nKey: CLIENTE = 0010");
-    }
-    table->next();
-    EXPECT_EQ(table->value(kCliente), "0020");
-}
-
 TEST_F(InterbaseWriteTest, PostedRowsAreCommittedWhenTheTableCloses) {
     auto table = open();
     for (int i = 0; i < 5; ++i) {
@@ -188,17 +173,6 @@ TEST_F(InterbaseWriteTest, PostedRowsAreCommittedWhenTheTableCloses) {
     m_connection.reset();
     EXPECT_EQ(db().admin().query("SELECT COUNT(*) FROM CAD_CLIENTES WHERE TIPO = 'J'").at(0).at(0),
               "5");
-}
-
-TEST_F(InterbaseWriteTest, OperationsOutOfTurnAreEngineErrors) {
-    auto table = open();
-    EXPECT_THROW(table->post({}), data::EngineError);  // not in edit mode
-    table->edit();
-    EXPECT_THROW(table->next(), data::EngineError);  // still editing
-    EXPECT_THROW(table->post({{9, std::string("x")}}), data::EngineError);
-    table->cancel();
-    table->close();
-    EXPECT_THROW(table->edit(), data::EngineError);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/data/odbc/Dialect.h"
 
+#include "platform/data/KeysetPaging.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,9 +39,10 @@ TEST(SqlServerDialect, StatementTexts) {
 
 TEST(SqlServerDialect, CompositeKeyAndOddIdentifiers) {
     const auto dialect = odbc::makeDialect("Microsoft SQL Server");
-    EXPECT_EQ(dialect->selectPage(kOddTable, {"a]b", "c"}, {"a]b", "c"}, true, 10),
-              "SELECT TOP (10) [a]]b], [c] FROM [we]]ird\"name] "
-              "WHERE ([a]]b] > ?) OR ([a]]b] = ? AND [c] > ?) ORDER BY [a]]b], [c]");
+    EXPECT_EQ(
+        dialect->selectPage(kOddTable, {"a]b", "c"}, {"a]b", "c"}, true, 10),
+        "SELECT TOP (10) [a]]b], [c] FROM [we]]ird\"name] "
+        "WHERE [a]]b] >= ? AND (([a]]b] > ?) OR ([a]]b] = ? AND [c] > ?)) ORDER BY [a]]b], [c]");
     EXPECT_EQ(dialect->lockRow(kOddTable, {"a]b"}, {"a]b", "c"}),
               "SELECT [a]]b] FROM [we]]ird\"name] WITH (UPDLOCK, ROWLOCK) "
               "WHERE [a]]b] = ? AND [c] = ?");
@@ -80,8 +83,11 @@ TEST(StandardDialect, AnyOtherSystemGetsStandardSql) {
 }
 
 TEST(Dialect, KeysetParametersFollowTheCondition) {
-    EXPECT_EQ(odbc::keyAfterParameterOrder(1), (std::vector<std::size_t>{0}));
-    EXPECT_EQ(odbc::keyAfterParameterOrder(3), (std::vector<std::size_t>{0, 0, 1, 0, 1, 2}));
+    EXPECT_EQ(data::keyAfter({"a"}), "a > ?");
+    EXPECT_EQ(data::keyAfterParameters(1), (std::vector<std::size_t>{0}));
+    EXPECT_EQ(data::keyAfter({"a", "b", "c"}),
+              "a >= ? AND ((a > ?) OR (a = ? AND b > ?) OR (a = ? AND b = ? AND c > ?))");
+    EXPECT_EQ(data::keyAfterParameters(3), (std::vector<std::size_t>{0, 0, 0, 1, 0, 1, 2}));
 }
 
 TEST(Dialect, RecognisesLockConflicts) {

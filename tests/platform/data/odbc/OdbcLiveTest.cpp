@@ -212,18 +212,6 @@ TEST_P(OdbcLive, DiscoversColumnsTypesAndKey) {
     EXPECT_EQ(get(*cursor, "Nome"), FieldValue("Ana"));
 }
 
-TEST_P(OdbcLive, WalksRowsInKeyOrder) {
-    createClientes({{"0030", "3", {}, {}},
-                    {"0010", "1", {}, {}},
-                    {"0040", "4", {}, {}},
-                    {"0020", "2", {}, {}}});
-    auto cursor = connect()->openTable(m_table);
-    EXPECT_EQ(cursor->recordCount(), 4);
-    EXPECT_EQ(walk(*cursor), (std::vector<std::string>{"0010", "0020", "0030", "0040"}));
-    cursor->next();
-    EXPECT_EQ(cursor->value(0), FieldValue("0040"));  // stays on the last row
-}
-
 TEST_P(OdbcLive, WalksAcrossKeysetPages) {
     createClientes({});
     const std::string key =
@@ -264,31 +252,6 @@ TEST_P(OdbcLive, WalksACompositeKeyAcrossPages) {
     ASSERT_EQ(keys.size(), 1100u);
     EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
     EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
-}
-
-TEST_P(OdbcLive, EmptyTableHasNoRowAndCountsZero) {
-    createClientes({});
-    auto cursor = connect()->openTable(m_table);
-    EXPECT_FALSE(cursor->hasRow());
-    EXPECT_EQ(cursor->recordCount(), 0);
-    cursor->next();
-    EXPECT_FALSE(cursor->hasRow());
-    EXPECT_THROW(cursor->edit(), data::EngineError);
-}
-
-TEST_P(OdbcLive, TellsNullFromEmptyTextBothWays) {
-    createClientes({{"0010", "", {}, "a"}, {"0020", {}, "", "b"}});
-    auto cursor = connect()->openTable(m_table);
-    EXPECT_EQ(get(*cursor, "CGC"), FieldValue(""));
-    EXPECT_EQ(get(*cursor, "Tipo"), std::nullopt);
-    cursor->edit();
-    cursor->post({{column(*cursor, "CGC"), std::nullopt}, {column(*cursor, "Tipo"), ""}});
-    cursor->next();
-    EXPECT_EQ(get(*cursor, "CGC"), std::nullopt);
-    EXPECT_EQ(get(*cursor, "Tipo"), FieldValue(""));
-
-    EXPECT_EQ(stored("CGC", "0010"), std::nullopt);
-    EXPECT_EQ(stored("Tipo", "0010"), std::optional<std::string>(""));
 }
 
 TEST_P(OdbcLive, KeepsAccentsBothWays) {
@@ -483,22 +446,6 @@ TEST_P(OdbcLive, RowHeldByAnotherUserFailsAfterTheLockWait) {
     cursor->edit();
     cursor->post({{column(*cursor, "CGC"), "later"}});
     EXPECT_EQ(stored("CGC", "0020"), std::optional<std::string>("later"));
-}
-
-TEST_P(OdbcLive, RowDeletedBeforeTheEditIsAnError) {
-    createClientes({{"0010", "1", {}, {}}, {"0020", "2", {}, {}}});
-    auto cursor = connect()->openTable(m_table);
-    m_raw->execute("DELETE FROM " + m_table + " WHERE Cliente = '0010'");
-    try {
-        cursor->edit();
-        FAIL() << "edited a deleted row";
-    } catch (const data::EngineError& error) {
-        EXPECT_THAT(error.what(), HasSubstr("no longer exists"));
-    }
-    cursor->next();
-    cursor->edit();
-    cursor->post({{column(*cursor, "CGC"), "x"}});
-    EXPECT_EQ(stored("CGC", "0020"), std::optional<std::string>("x"));
 }
 
 TEST_P(OdbcLive, CloseWhileEditingRollsBack) {

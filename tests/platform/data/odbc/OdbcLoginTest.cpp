@@ -120,16 +120,17 @@ TEST(SqliteLogin, AUserNameCannotNameAnotherDatabase) {
 }
 
 TEST(OdbcTimeLimits, AreCheckedBeforeConnecting) {
-    for (const char* name : {"CONNECT TIMEOUT", "STATEMENT TIMEOUT"}) {
-        for (const char* value : {"0", "-1", "3601", "ten", "5s"}) {
+    for (const char* name : {"CONNECT TIMEOUT", "STATEMENT TIMEOUT", "LOCK TIMEOUT"}) {
+        for (const char* value : {"-1", "3601", "ten", "5s"}) {
             data::ParamList list = params("AnyDataSource", "sa");
             for (data::Param& p : list) {
                 if (p.name == name) {
                     p.value = value;
                 }
             }
-            EXPECT_THAT(connectError(list, ""),
-                        HasSubstr("Invalid " + std::string(name) + " '" + value + "'"));
+            EXPECT_THAT(
+                connectError(list, ""),
+                HasSubstr("Invalid parameter value: " + std::string(name) + " = '" + value + "'"));
         }
     }
 }

@@ -119,13 +119,5 @@ TEST_F(TableLookupTest, NameThatIsAPathIsNotATable) {
         std::string::npos);
 }
 
-TEST_F(TableLookupTest, ClosedTableRefusesFurtherUse) {
-    copyFamily("mtdemo", "STORE", m_dir.path());
-    auto cursor = openTable(m_dir.path(), "STORE");
-    cursor->close();
-    cursor->close();  // closing twice is harmless
-    EXPECT_NE(engineErrorOf([&] { cursor->next(); }).find("closed"), std::string::npos);
-}
-
 }  // namespace
 }  // namespace paradox::test

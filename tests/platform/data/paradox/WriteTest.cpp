@@ -295,12 +295,6 @@ TEST_F(WriteTest, FileWithoutWritePermissionOpensReadOnly) {
     EXPECT_TRUE(cursor->isReadOnly());
 }
 
-TEST_F(WriteTest, PostWithoutEditIsRefused) {
-    copy("mtdemo", "STORE");
-    auto cursor = openTable(m_dir.path(), "STORE");
-    EXPECT_NE(engineErrorOf([&] { cursor->post({}); }).find("not in edit mode"), std::string::npos);
-}
-
 // Another process may have changed the row since it was read: edit re-reads it.
 TEST_F(WriteTest, EditRereadsTheRow) {
     const fs::path table = copy("mtdemo", "CUSTOMER");

@@ -1,0 +1,614 @@
+// The contract of Driver.h, run the same way on every back end: the Paradox driver with each
+// lock scope (tables made by the table maker), Firebird, and PostgreSQL and SQLite behind ODBC.
+// A server back end skips when its test server is not configured (scripts/servers/*.sh write
+// the variables it reads).
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/data/Driver.h"
+#include "platform/data/Errors.h"
+#include "platform/data/interbase/InterbaseDriver.h"
+#include "platform/data/odbc/ConnectionString.h"
+#include "platform/data/odbc/OdbcDriver.h"
+#include "platform/data/paradox/ParadoxDriver.h"
+#include "platform/text/CodePage.h"
+#include "tests/platform/data/interbase/ScratchDatabase.h"
+#include "tests/platform/data/odbc/RawConnection.h"
+#include "tests/support/ParadoxFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using data::FieldValue;
+using ::testing::StartsWith;
+
+// One row of the test table; texts in Windows-1252, as the driver gives them.
+struct Client {
+    std::string cliente;  // the key
+    FieldValue cgc;
+    FieldValue tipo;
+    FieldValue nome;
+};
+
+std::string utf8(const std::string& cp1252) {
+    return text::cp1252ToUtf8(cp1252);
+}
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// What the suite asks of a back end: a table of its own, opened through the driver under test,
+// and another user of the same table.
+class Backend {
+  public:
+    virtual ~Backend() = default;
+
+    // True when the store has no empty text: an empty value reads back as null (Paradox).
+    virtual bool emptyTextIsNull() const { return false; }
+
+    // Makes the table: Cliente (4 characters, the key), CGC (20), Tipo (1), Nome (40).
+    virtual void create(const std::vector<Client>& rows) = 0;
+    // Makes the table with the same rows as one the store lets this user read only.
+    virtual void createReadOnly(const std::vector<Client>& rows) = 0;
+    // Opens the table through the driver, on a connection of its own.
+    virtual std::unique_ptr<data::TableCursor> open() = 0;
+    // Another user locks the row of `cliente` for writing and keeps it until releaseRow().
+    virtual void holdRow(const std::string& cliente) = 0;
+    virtual void releaseRow() = 0;
+    // Another user gives the row of `from` the key `to`: the row the cursor read is gone.
+    virtual void changeKey(const std::string& from, const std::string& to) = 0;
+};
+
+// ---- Paradox --------------------------------------------------------------------------------
+
+class ParadoxBackend final : public Backend {
+  public:
+    explicit ParadoxBackend(paradox::LockScope scope) : m_scope(scope) {}
+
+    bool emptyTextIsNull() const override { return true; }
+
+    void create(const std::vector<Client>& rows) override {
+        std::vector<testsupport::Row> cells;
+        for (const Client& row : rows) {
+            cells.push_back({utf8(row.cliente), utf8(row.cgc.value_or("")),
+                             utf8(row.tipo.value_or("")), utf8(row.nome.value_or(""))});
+        }
+        testsupport::makeTable(m_dir.path(), "Clientes", "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40",
+                               cells);
+    }
+
+    void createReadOnly(const std::vector<Client>& rows) override {
+        create(rows);
+        // The header's write-protection byte, as Paradox sets it.
+        std::fstream file(m_dir.path() / "Clientes.DB",
+                          std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(0x38);
+        file.put(1);
+    }
+
+    std::unique_ptr<data::TableCursor> open() override {
+        const auto driver = paradox::makeDriver({std::chrono::milliseconds(100), m_scope});
+        return driver->connect({{"PATH", m_dir.path().string()}}, "")->openTable("Clientes");
+    }
+
+    void holdRow(const std::string& cliente) override {
+        m_holder = open();
+        while (m_holder->value(0) != cliente) {
+            m_holder->next();
+        }
+        m_holder->edit();
+    }
+
+    void releaseRow() override {
+        m_holder->cancel();
+        m_holder.reset();
+    }
+
+    void changeKey(const std::string& from, const std::string& to) override {
+        const std::filesystem::path table = m_dir.path() / "Clientes.DB";
+        std::string bytes = testsupport::readFileBytes(table);
+        const std::size_t at = bytes.find(from);
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, from.size(), to);
+        std::ofstream(table, std::ios::binary | std::ios::in | std::ios::out) << bytes;
+    }
+
+  private:
+    paradox::LockScope m_scope;
+    testsupport::TempDir m_dir;
+    std::unique_ptr<data::TableCursor> m_holder;
+};
+
+// ---- Firebird -------------------------------------------------------------------------------
+
+std::string sqlText(const FieldValue& value) {
+    return odbc::testing::sqlLiteral(value);
+}
+
+class FirebirdBackend final : public Backend {
+  public:
+    explicit FirebirdBackend(const interbase::test::ServerSettings& server)
+        : m_server(server), m_db(server) {}
+
+    void create(const std::vector<Client>& rows) override { make(rows, "NOT NULL PRIMARY KEY"); }
+    void createReadOnly(const std::vector<Client>& rows) override { make(rows, ""); }
+
+    std::unique_ptr<data::TableCursor> open() override {
+        return interbase::makeDriver()
+            ->connect(m_db.params(1), m_server.password)
+            ->openTable("Clientes");
+    }
+
+    void holdRow(const std::string& cliente) override {
+        m_db.admin().executeHeld("UPDATE CLIENTES SET NOME = NOME WHERE CLIENTE = '" + cliente +
+                                 "'");
+    }
+    void releaseRow() override { m_db.admin().commit(); }
+
+    void changeKey(const std::string& from, const std::string& to) override {
+        m_db.admin().execute("UPDATE CLIENTES SET CLIENTE = '" + to + "' WHERE CLIENTE = '" + from +
+                             "'");
+    }
+
+  private:
+    void make(const std::vector<Client>& rows, const std::string& key) {
+        // The scratch database is in WIN1252: the literals go in as the driver's bytes.
+        m_db.admin().execute("CREATE TABLE CLIENTES (CLIENTE VARCHAR(4) " + key +
+                             ", CGC VARCHAR(20), TIPO VARCHAR(1), NOME VARCHAR(40))");
+        for (const Client& row : rows) {
+            m_db.admin().execute("INSERT INTO CLIENTES VALUES (" + sqlText(row.cliente) + ", " +
+                                 sqlText(row.cgc) + ", " + sqlText(row.tipo) + ", " +
+                                 sqlText(row.nome) + ")");
+        }
+    }
+
+    interbase::test::ServerSettings m_server;
+    interbase::test::ScratchDatabase m_db;
+};
+
+// ---- ODBC: PostgreSQL and SQLite -------------------------------------------------------------
+
+FieldValue utf8Value(const FieldValue& value) {
+    return value ? FieldValue(utf8(*value)) : std::nullopt;
+}
+
+class OdbcBackend final : public Backend {
+  public:
+    // `dsn`, `user` and `password` log the driver in; `raw` is the connection string of the
+    // other user. `table` is a name no other test uses at the same time.
+    OdbcBackend(std::string dsn, std::string user, std::string password, std::string raw,
+                std::string table, std::string file)
+        : m_dsn(std::move(dsn)),
+          m_user(std::move(user)),
+          m_password(std::move(password)),
+          m_rawString(std::move(raw)),
+          m_table(std::move(table)),
+          m_file(std::move(file)),
+          m_raw(m_rawString) {
+        m_raw.execute("DROP TABLE IF EXISTS " + m_table);
+    }
+
+    ~OdbcBackend() override {
+        m_other.reset();
+        try {
+            m_raw.execute("DROP TABLE IF EXISTS " + m_table);
+        } catch (const std::exception&) {
+            // A test that failed may leave its scratch table; its name is its own.
+        }
+        if (!m_file.empty()) {
+            std::remove(m_file.c_str());
+            std::remove((m_file + ".odbc.ini").c_str());
+        }
+    }
+
+    void create(const std::vector<Client>& rows) override { make(rows, "NOT NULL PRIMARY KEY"); }
+    void createReadOnly(const std::vector<Client>& rows) override { make(rows, ""); }
+
+    std::unique_ptr<data::TableCursor> open() override {
+        const auto driver = odbc::makeDriver();
+        data::ParamList params = driver->defaultParams();
+        for (data::Param& p : params) {
+            if (p.name == "ODBC DSN") {
+                p.value = m_dsn;
+            } else if (p.name == "USER NAME") {
+                p.value = m_user;
+            } else if (p.name == "LOCK TIMEOUT") {
+                p.value = "1";
+            }
+        }
+        return driver->connect(params, m_password)->openTable(m_table);
+    }
+
+    void holdRow(const std::string& cliente) override {
+        m_other = std::make_unique<odbc::testing::RawConnection>(m_rawString);
+        m_other->setAutocommit(false);
+        m_other->execute("UPDATE " + m_table + " SET Nome = Nome WHERE Cliente = '" + cliente +
+                         "'");
+    }
+    void releaseRow() override {
+        m_other->rollback();
+        m_other.reset();
+    }
+
+    void changeKey(const std::string& from, const std::string& to) override {
+        m_raw.execute("UPDATE " + m_table + " SET Cliente = '" + to + "' WHERE Cliente = '" + from +
+                      "'");
+    }
+
+  private:
+    void make(const std::vector<Client>& rows, const std::string& key) {
+        m_raw.execute("CREATE TABLE " + m_table + " (Cliente VARCHAR(4) " + key +
+                      ", CGC VARCHAR(20), Tipo VARCHAR(1), Nome VARCHAR(40))");
+        // Inserted last key first: the order the driver walks is its own.
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+            m_raw.execute("INSERT INTO " + m_table + " VALUES (" + sqlText(row->cliente) + ", " +
+                          sqlText(utf8Value(row->cgc)) + ", " + sqlText(utf8Value(row->tipo)) +
+                          ", " + sqlText(utf8Value(row->nome)) + ")");
+        }
+    }
+
+    std::string m_dsn;
+    std::string m_user;
+    std::string m_password;
+    std::string m_rawString;
+    std::string m_table;
+    std::string m_file;
+    odbc::testing::RawConnection m_raw;
+    std::unique_ptr<odbc::testing::RawConnection> m_other;
+};
+
+// ---- The configurations ---------------------------------------------------------------------
+
+// Makes the back end for one test, or says in `why` why it cannot run here.
+using BackendMaker = std::function<std::unique_ptr<Backend>(std::string& why)>;
+
+struct Configuration {
+    const char* label;
+    BackendMaker make;
+};
+
+void PrintTo(const Configuration& configuration, std::ostream* out) {
+    *out << configuration.label;
+}
+
+// Each test runs in a process of its own: its process id names its scratch table and file.
+std::string scratchName() {
+    return "contract_" + std::to_string(::getpid());
+}
+
+const Configuration kConfigurations[] = {
+    {"ParadoxRowLocks",
+     [](std::string&) -> std::unique_ptr<Backend> {
+         return std::make_unique<ParadoxBackend>(paradox::LockScope::Row);
+     }},
+    {"ParadoxBlockLocks",
+     [](std::string&) -> std::unique_ptr<Backend> {
+         return std::make_unique<ParadoxBackend>(paradox::LockScope::Block);
+     }},
+    {"Firebird",
+     [](std::string& why) -> std::unique_ptr<Backend> {
+         const auto server = interbase::test::serverSettings();
+         if (!server) {
+             why =
+                 "Firebird not configured: TAVELIN_TEST_FB_HOST is unset "
+                 "(scripts/servers/firebird.sh start writes it)";
+             return nullptr;
+         }
+         return std::make_unique<FirebirdBackend>(*server);
+     }},
+    {"PostgreSQL",
+     [](std::string& why) -> std::unique_ptr<Backend> {
+         const std::string dsn = env("TAVELIN_TEST_PG_DSN");
+         if (dsn.empty()) {
+             why =
+                 "PostgreSQL not configured: TAVELIN_TEST_PG_DSN is unset "
+                 "(scripts/servers/postgres.sh start writes it)";
+             return nullptr;
+         }
+         const std::string user = env("TAVELIN_TEST_PG_USER");
+         const std::string password = env("TAVELIN_TEST_PG_PASSWORD");
+         std::string raw;
+         odbc::appendAttribute(raw, "DSN", dsn);
+         odbc::appendAttribute(raw, "UID", user);
+         odbc::appendAttribute(raw, "PWD", password);
+         return std::make_unique<OdbcBackend>(dsn, user, password, raw, scratchName(), "");
+     }},
+    {"SQLite",
+     [](std::string& why) -> std::unique_ptr<Backend> {
+         const std::string driver = env("TAVELIN_TEST_SQLITE_DRIVER");
+         if (driver.empty()) {
+             why =
+                 "SQLite not configured: TAVELIN_TEST_SQLITE_DRIVER is unset "
+                 "(scripts/servers/postgres.sh start writes it)";
+             return nullptr;
+         }
+         // A data source of the test's own names its scratch file (the variable is the test
+         // process's own). Its Timeout matches the LOCK TIMEOUT the suite gives the driver: the
+         // SQLite ODBC driver waits for a held database as long as that says (100 s unless
+         // set), whatever the session's busy_timeout.
+         const std::string file = ::testing::TempDir() + "tavelin_" + scratchName() + ".sqlite";
+         std::remove(file.c_str());
+         const std::string dsn = "TavelinContractSQLite";
+         const std::string ini = file + ".odbc.ini";
+         std::ofstream(ini) << "[" << dsn << "]\nDriver=" << driver
+                            << "\nTimeout=1000\nDatabase=" << file << "\n";
+         ::setenv("ODBCINI", ini.c_str(), 1);
+         std::string raw;
+         odbc::appendAttribute(raw, "DSN", dsn);
+         return std::make_unique<OdbcBackend>(dsn, "", "", raw, scratchName(), file);
+     }},
+};
+
+// ---- The suite ------------------------------------------------------------------------------
+
+// The rows every test starts from, in key order. "S\xE3o Jo\xE3o" is "São João".
+const std::vector<Client> kRows = {
+    {"0001", "11122233344", "F", "Ana"},
+    {"0002", std::nullopt, "", "S\xE3o Jo\xE3o"},
+    {"0003", "11222333000181", "J", std::nullopt},
+};
+
+class DriverContract : public ::testing::TestWithParam<Configuration> {
+  protected:
+    void SetUp() override {
+        std::string why;
+        m_backend = GetParam().make(why);
+        if (!m_backend) {
+            GTEST_SKIP() << why;
+        }
+    }
+
+    Backend& backend() { return *m_backend; }
+
+    std::unique_ptr<data::TableCursor> openWith(const std::vector<Client>& rows) {
+        m_backend->create(rows);
+        return m_backend->open();
+    }
+
+    static std::size_t column(const data::TableCursor& cursor, const char* name) {
+        const auto& columns = cursor.columns();
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (strcasecmp(columns[i].name.c_str(), name) == 0) {
+                return i;
+            }
+        }
+        ADD_FAILURE() << "no column " << name;
+        return 0;
+    }
+
+    static FieldValue get(const data::TableCursor& cursor, const char* name) {
+        return cursor.value(column(cursor, name));
+    }
+
+    // Stands on the row of `cliente`.
+    static void seek(data::TableCursor& cursor, const std::string& cliente) {
+        for (int step = 0; get(cursor, "Cliente") != cliente; ++step) {
+            ASSERT_LT(step, 100) << "no row " << cliente;
+            cursor.next();
+        }
+    }
+
+    // The rows as a fresh connection reads them, in the table's order.
+    std::vector<Client> readBack() {
+        auto cursor = m_backend->open();
+        std::vector<Client> rows;
+        while (cursor->hasRow()) {
+            rows.push_back({get(*cursor, "Cliente").value_or("<null>"), get(*cursor, "CGC"),
+                            get(*cursor, "Tipo"), get(*cursor, "Nome")});
+            const std::string before = rows.back().cliente;
+            cursor->next();
+            if (get(*cursor, "Cliente") == before) {
+                break;
+            }
+        }
+        cursor->close();
+        return rows;
+    }
+
+    // The message of the EngineError `action` raises ("" when it raises none).
+    template <typename Action>
+    static std::string errorOf(Action&& action) {
+        try {
+            action();
+        } catch (const data::EngineError& error) {
+            return error.what();
+        }
+        return "";
+    }
+
+  private:
+    std::unique_ptr<Backend> m_backend;
+};
+
+bool operator==(const Client& a, const Client& b) {
+    return a.cliente == b.cliente && a.cgc == b.cgc && a.tipo == b.tipo && a.nome == b.nome;
+}
+
+void PrintTo(const Client& row, std::ostream* out) {
+    const auto show = [](const FieldValue& v) { return v ? "'" + *v + "'" : std::string("null"); };
+    *out << "{" << row.cliente << ", " << show(row.cgc) << ", " << show(row.tipo) << ", "
+         << show(row.nome) << "}";
+}
+
+TEST_P(DriverContract, WalksTheRowsInKeyOrderAndStaysOnTheLast) {
+    auto cursor = openWith(kRows);
+    EXPECT_EQ(cursor->recordCount(), 3);
+    for (const Client& row : kRows) {
+        ASSERT_TRUE(cursor->hasRow());
+        EXPECT_EQ(get(*cursor, "Cliente"), row.cliente);
+        cursor->next();
+    }
+    EXPECT_EQ(get(*cursor, "Cliente"), "0003");
+    cursor->next();
+    EXPECT_EQ(get(*cursor, "Cliente"), "0003");
+}
+
+TEST_P(DriverContract, NullAndEmptyTextAreReadAndWrittenAsTheStoreKeepsThem) {
+    auto cursor = openWith(kRows);
+    seek(*cursor, "0002");
+    EXPECT_EQ(get(*cursor, "CGC"), std::nullopt);
+    const FieldValue empty = backend().emptyTextIsNull() ? std::nullopt : FieldValue("");
+    EXPECT_EQ(get(*cursor, "Tipo"), empty);
+
+    cursor->edit();
+    cursor->post(
+        {{column(*cursor, "CGC"), std::string()}, {column(*cursor, "Tipo"), std::nullopt}});
+    cursor->close();
+    const std::vector<Client> rows = readBack();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].cgc, empty);
+    EXPECT_EQ(rows[1].tipo, std::nullopt);
+}
+
+TEST_P(DriverContract, TextIsWindows1252BothWays) {
+    auto cursor = openWith(kRows);
+    seek(*cursor, "0002");
+    EXPECT_EQ(get(*cursor, "Nome"), "S\xE3o Jo\xE3o");
+    cursor->edit();
+    cursor->post({{column(*cursor, "Nome"), std::string("A\xE7\xE3o \x80 \xC9mile")}});
+    cursor->close();
+    EXPECT_EQ(readBack()[1].nome, "A\xE7\xE3o \x80 \xC9mile");
+}
+
+TEST_P(DriverContract, PostWritesTheChangedColumnsAndCancelWritesNothing) {
+    auto cursor = openWith(kRows);
+    const std::size_t cgc = column(*cursor, "CGC");
+    cursor->edit();
+    cursor->post({{cgc, std::string("111.222.333-44")}});
+    EXPECT_EQ(get(*cursor, "Cliente"), "0001");  // on the written row
+    EXPECT_EQ(get(*cursor, "CGC"), "111.222.333-44");
+    cursor->next();
+    EXPECT_EQ(get(*cursor, "Cliente"), "0002");  // then the one after it
+    cursor->edit();
+    cursor->cancel();
+    cursor->next();
+    cursor->edit();
+    cursor->post({});  // nothing changed: nothing written, the row released
+    cursor->close();
+
+    std::vector<Client> expected = kRows;
+    expected[0].cgc = "111.222.333-44";
+    if (backend().emptyTextIsNull()) {
+        expected[1].tipo = std::nullopt;
+    }
+    EXPECT_EQ(readBack(), expected);
+}
+
+TEST_P(DriverContract, ARowAnotherUserHoldsIsRefusedAfterTheWaitAndFreeOnceReleased) {
+    auto cursor = openWith(kRows);
+    backend().holdRow("0002");
+    cursor->next();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THAT(errorOf([&] { cursor->edit(); }), StartsWith(std::string(data::kRowHeld) + "\n"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    // The failed edit left the cursor browsing: it may move on, and edit once the row is free.
+    EXPECT_EQ(errorOf([&] { cursor->post({}); }).rfind(data::kNotEditing, 0), 0u);
+    backend().releaseRow();
+    cursor->edit();
+    cursor->post({{column(*cursor, "Nome"), std::string("Bia")}});
+    cursor->close();
+    EXPECT_EQ(readBack()[1].nome, "Bia");
+}
+
+TEST_P(DriverContract, ARowThatVanishedIsRefusedAndNothingIsWritten) {
+    auto cursor = openWith(kRows);
+    backend().changeKey("0001", "0009");
+    EXPECT_THAT(errorOf([&] { cursor->edit(); }),
+                StartsWith(std::string(data::kRowVanished) + "\n"));
+    EXPECT_EQ(errorOf([&] {
+                  cursor->post({{0, std::string("0001")}});
+              }).rfind(data::kNotEditing, 0),
+              0u);
+    cursor->close();
+    std::vector<std::string> keys;
+    for (const Client& row : readBack()) {
+        keys.push_back(row.cliente);
+        if (row.cliente == "0009") {
+            EXPECT_EQ(row.nome, "Ana");
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"0002", "0003", "0009"}));
+}
+
+// Every call out of turn raises and changes nothing: the edit, its lock and the position stay.
+TEST_P(DriverContract, CallsOutOfTurnRaiseAndChangeNothing) {
+    auto cursor = openWith(kRows);
+    const std::size_t nome = column(*cursor, "Nome");
+    cursor->cancel();  // nothing to cancel: no error
+    EXPECT_EQ(errorOf([&] {
+                  cursor->post({{nome, std::string("X")}});
+              }).rfind(data::kNotEditing, 0),
+              0u);
+
+    cursor->edit();
+    EXPECT_EQ(errorOf([&] { cursor->edit(); }).rfind(data::kAlreadyEditing, 0), 0u);
+    EXPECT_EQ(errorOf([&] { cursor->next(); }).rfind(data::kEditPending, 0), 0u);
+    EXPECT_EQ(get(*cursor, "Cliente"), "0001");
+    cursor->post({{nome, std::string("Ada")}});  // the edit went on through the refusals
+    cursor->next();
+    EXPECT_EQ(get(*cursor, "Cliente"), "0002");
+
+    cursor->edit();
+    cursor->close();  // drops the edit
+    cursor->close();  // and again: nothing
+    EXPECT_FALSE(cursor->hasRow());
+    const std::vector<std::function<void()>> afterClose = {
+        [&] { cursor->next(); },   [&] { cursor->edit(); },   [&] { cursor->post({}); },
+        [&] { cursor->cancel(); }, [&] { cursor->value(0); }, [&] { cursor->recordCount(); },
+    };
+    for (std::size_t i = 0; i < afterClose.size(); ++i) {
+        EXPECT_EQ(errorOf(afterClose[i]).rfind(data::kTableClosed, 0), 0u) << "call " << i;
+    }
+
+    const std::vector<Client> rows = readBack();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].nome, "Ada");
+    EXPECT_EQ(rows[1].nome, "S\xE3o Jo\xE3o");
+    EXPECT_EQ(rows[2].nome, std::nullopt);
+}
+
+TEST_P(DriverContract, AReadOnlyTableIsReadAndRefusesAnEdit) {
+    backend().createReadOnly(kRows);
+    auto cursor = backend().open();
+    EXPECT_TRUE(cursor->isReadOnly());
+    std::vector<std::string> keys;
+    for (int i = 0; i < 3; ++i) {
+        keys.push_back(get(*cursor, "Cliente").value_or("<null>"));
+        cursor->next();
+    }
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"0001", "0002", "0003"}));
+    EXPECT_EQ(errorOf([&] { cursor->edit(); }).rfind(data::kTableReadOnly, 0), 0u);
+}
+
+TEST_P(DriverContract, AnEmptyTableHasNoRowToEdit) {
+    auto cursor = openWith({});
+    EXPECT_FALSE(cursor->hasRow());
+    EXPECT_EQ(cursor->recordCount(), 0);
+    cursor->next();
+    EXPECT_FALSE(cursor->hasRow());
+    EXPECT_EQ(errorOf([&] { cursor->edit(); }).rfind(data::kNoCurrentRecord, 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBackEnd, DriverContract, ::testing::ValuesIn(kConfigurations),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
