@@ -21,8 +21,8 @@
 #include "normalisation/DocumentRules.h"
 #include "reliability/PassProcess.h"
 #include "tools/Header.h"
-#include "tools/SampleRows.h"
 #include "tools/TableWriter.h"
+#include "tools/sample/SampleRows.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ std::string registerRows(std::uint32_t rows) {
     char cgc[12];
     for (std::uint32_t i = 0; i < rows; ++i) {
         std::snprintf(cgc, sizeof cgc, "%011u", 10000000u + i * 7u);
-        text += pxtools::sampleClientCode(i, rows);
+        text += tools::sample::sampleClientCode(i, rows);
         text += '\t';
         text += cgc;
         text += "\t\tCliente ";
@@ -57,8 +57,9 @@ void makeRegister(const fs::path& dir, std::uint32_t rows) {
     if (child == 0) {
         try {
             std::istringstream input(registerRows(rows));
-            pxtools::makeTable(dir, "Cad_Clientes",
-                               pxtools::parseFieldList(pxtools::kSampleRegisterFields), {}, input);
+            tools::makeTable(dir, "Cad_Clientes",
+                             tools::parseFieldList(tools::sample::kSampleRegisterFields), {},
+                             input);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "%s\n", error.what());
             ::_exit(1);
@@ -92,18 +93,18 @@ double runFloor(const fs::path& dbFile) {
         die("cannot open " + dbFile.string());
     }
     const auto head = readAt(fd, 0x800, 0);
-    const pxtools::Header header = pxtools::parseHeader(head, dbFile.string());
+    const tools::Header header = tools::parseHeader(head, dbFile.string());
     std::size_t cgcOffset = 0;
     std::size_t cgcSize = 0;
-    for (const pxtools::Field& field : header.fields) {
-        if (field.name == "CGC") {
-            cgcSize = field.size;
+    for (const tools::FieldDescriptor& field : header.fields) {
+        if (field.rawName == "CGC") {
+            cgcSize = field.sizeByte;
             break;
         }
         cgcOffset += static_cast<std::size_t>(field.recordBytes());
     }
     const std::size_t blockSize = header.blockSize();
-    for (std::uint32_t block = 1; block <= header.totalBlocks; ++block) {
+    for (std::uint32_t block = 1; block <= header.fileBlocks; ++block) {
         const off_t offset = header.headerSize + static_cast<off_t>(block - 1) * blockSize;
         std::vector<unsigned char> bytes = readAt(fd, blockSize, offset);
         if (bytes.size() < 6) {
