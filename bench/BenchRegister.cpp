@@ -148,10 +148,10 @@ void makeRegister(const fs::path& dir, std::uint32_t rows, const RegisterShape& 
     if (child == 0) {
         try {
             std::istringstream input(registerRows(rows, shape.keyWidth));
-            pxtools::MakeOptions options;
+            tools::MakeOptions options;
             options.blockSizeKiB = shape.blockKiB;
             options.updateTime = kFixedUpdateTime;
-            pxtools::makeTable(dir, "Cad_Clientes", pxtools::parseFieldList(fieldList(shape)),
+            tools::makeTable(dir, "Cad_Clientes", tools::parseFieldList(fieldList(shape)),
                                options, input);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "%s\n", error.what());

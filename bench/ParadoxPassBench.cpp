@@ -56,11 +56,11 @@ struct FieldPlace {
     std::size_t size = 0;
 };
 
-FieldPlace placeOf(const pxtools::Header& header, const std::string& name) {
+FieldPlace placeOf(const tools::Header& header, const std::string& name) {
     FieldPlace place;
-    for (const pxtools::Field& field : header.fields) {
-        if (field.name == name) {
-            place.size = field.size;
+    for (const tools::FieldDescriptor& field : header.fields) {
+        if (field.rawName == name) {
+            place.size = field.sizeByte;
             return place;
         }
         place.offset += static_cast<std::size_t>(field.recordBytes());
@@ -91,11 +91,11 @@ double runFloor(const fs::path& dbFile) {
         die("cannot open " + dbFile.string());
     }
     const auto head = readAt(fd, 0x800, 0);
-    const pxtools::Header header = pxtools::parseHeader(head, dbFile.string());
+    const tools::Header header = tools::parseHeader(head, dbFile.string());
     const FieldPlace cgc = placeOf(header, "CGC");
     const FieldPlace tipo = placeOf(header, "Tipo");
     const std::size_t blockSize = header.blockSize();
-    for (std::uint32_t block = 1; block <= header.totalBlocks; ++block) {
+    for (std::uint32_t block = 1; block <= header.fileBlocks; ++block) {
         const off_t offset = header.headerSize + static_cast<off_t>(block - 1) * blockSize;
         std::vector<unsigned char> bytes = readAt(fd, blockSize, offset);
         if (bytes.size() < 6) {

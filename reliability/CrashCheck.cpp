@@ -46,8 +46,8 @@ CrashChecker::CrashChecker(const PreparedRegister& reg) : m_reg(reg) {
     for (const auto& entry : fs::directory_iterator(reg.pristineDir)) {
         m_pristine[entry.path().filename().string()] = readBytes(entry.path());
     }
-    const pxtools::TableFile table(reg.dbFile(reg.pristineDir));
-    const pxtools::Header& header = table.header();
+    const tools::TableFile table(reg.dbFile(reg.pristineDir));
+    const tools::Header& header = table.header();
     std::vector<std::pair<std::size_t, std::size_t>> fields;  // offset in the record, size
     std::size_t offset = 0;
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
@@ -58,7 +58,7 @@ CrashChecker::CrashChecker(const PreparedRegister& reg) : m_reg(reg) {
         offset += size;
     }
     m_writable.assign(table.bytes().size(), false);
-    for (const pxtools::ChainBlock& block : table.chain()) {
+    for (const tools::ChainBlock& block : table.chain()) {
         for (int r = 0; r < block.records; ++r) {
             const auto record = block.record(r, header.recordSize);
             const auto at = static_cast<std::size_t>(record.data() - table.bytes().data());
@@ -71,7 +71,7 @@ CrashChecker::CrashChecker(const PreparedRegister& reg) : m_reg(reg) {
 }
 
 void CrashChecker::checkStructure(const fs::path& dir, std::vector<std::string>& faults) const {
-    const pxtools::CheckReport report = pxtools::checkTable(m_reg.dbFile(dir));
+    const tools::CheckReport report = tools::checkTable(m_reg.dbFile(dir));
     for (const std::string& fault : report.faults) {
         faults.push_back("structure: " + fault);
     }

@@ -23,7 +23,7 @@ class CrashChecker {
     explicit CrashChecker(const PreparedRegister& reg);
 
     // After a kill:
-    // - the table is structurally valid (pxtools::checkTable: header, block chain, record
+    // - the table is structurally valid (tools::checkTable: header, block chain, record
     //   count, key order, primary index against the blocks);
     // - no byte changed but those of the CGC and Tipo fields of live records, and the other
     //   files of the family are untouched (so the header and the block headers are as before);

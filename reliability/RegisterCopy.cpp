@@ -12,9 +12,9 @@
 #include "platform/text/CodePage.h"
 #include "tools/Dumper.h"
 #include "tools/Header.h"
-#include "tools/SampleRows.h"
 #include "tools/TableFile.h"
 #include "tools/TableWriter.h"
+#include "tools/sample/SampleRows.h"
 
 namespace reliability {
 namespace fs = std::filesystem;
@@ -83,7 +83,7 @@ std::size_t columnOf(const Row& names, const std::string& name, const fs::path& 
 // that rows with equal keys (and equal contents) are in the register too.
 std::string sampleLines(std::uint32_t rows, std::uint32_t seed, bool duplicates) {
     std::ostringstream sample;
-    pxtools::writeSampleRows(sample, rows, seed);
+    tools::sample::writeSampleRows(sample, rows, seed);
     if (!duplicates) {
         return sample.str();
     }
@@ -101,11 +101,11 @@ std::string sampleLines(std::uint32_t rows, std::uint32_t seed, bool duplicates)
 
 void makeRegister(const MakerKind& kind, const fs::path& dir, std::uint32_t seed) {
     const std::string fields =
-        kind.keyed ? pxtools::kSampleRegisterFields : "Cliente:A4,CGC:A20,Tipo:A1,Nome:A40";
-    pxtools::MakeOptions options;
+        kind.keyed ? tools::sample::kSampleRegisterFields : "Cliente:A4,CGC:A20,Tipo:A1,Nome:A40";
+    tools::MakeOptions options;
     options.blockSizeKiB = kind.blockSizeKiB;
     std::istringstream rows(sampleLines(kind.rows, seed, !kind.keyed));
-    pxtools::makeTable(dir, kRegisterTable, pxtools::parseFieldList(fields), options, rows);
+    tools::makeTable(dir, kRegisterTable, tools::parseFieldList(fields), options, rows);
 }
 
 // Copies the corpus table's family under the register's name.
@@ -133,7 +133,7 @@ void copyCorpusFamily(const fs::path& corpusDir, const fs::path& dir) {
 void renameFields(std::string& bytes, const fs::path& file) {
     const std::span<const unsigned char> view(reinterpret_cast<const unsigned char*>(bytes.data()),
                                               bytes.size());
-    const pxtools::Header header = pxtools::parseHeader(view, file.string());
+    const tools::Header header = tools::parseHeader(view, file.string());
     if (header.version > 4) {
         throw std::runtime_error(file.string() + ": only Paradox 3 headers are renamed");
     }
@@ -142,13 +142,14 @@ void renameFields(std::string& bytes, const fs::path& file) {
     const std::size_t start = 0x58 + n * 2 + 4 + n * 4 + 79;
     std::size_t at = start;
     std::string names;
-    for (const pxtools::Field& field : header.fields) {
-        if (bytes.compare(at, field.name.size() + 1, field.name.c_str(), field.name.size() + 1)) {
+    for (const tools::FieldDescriptor& field : header.fields) {
+        if (bytes.compare(at, field.rawName.size() + 1, field.rawName.c_str(),
+                          field.rawName.size() + 1)) {
             throw std::runtime_error(file.string() + ": field names not where expected");
         }
-        at += field.name.size() + 1;
-        const auto rename = kCorpusRenames.find(field.name);
-        names += (rename == kCorpusRenames.end() ? field.name : rename->second) + '\0';
+        at += field.rawName.size() + 1;
+        const auto rename = kCorpusRenames.find(field.rawName);
+        names += (rename == kCorpusRenames.end() ? field.rawName : rename->second) + '\0';
     }
     if (names.size() > at - start || at > header.headerSize) {
         throw std::runtime_error(file.string() + ": the new field names do not fit");
@@ -165,7 +166,7 @@ std::vector<std::string> asciiSampleDocuments(std::uint32_t seed, std::size_t wi
     std::vector<std::string> documents;
     std::string line;
     while (std::getline(in, line)) {
-        const std::string cgc = pxtools::splitRow(line).at(1);
+        const std::string cgc = tools::splitRow(line).at(1);
         if (cgc.size() <= width && std::all_of(cgc.begin(), cgc.end(), [](unsigned char c) {
                 return c >= 32 && c < 127;
             })) {
@@ -178,12 +179,12 @@ std::vector<std::string> asciiSampleDocuments(std::uint32_t seed, std::size_t wi
 // Puts taxpayer numbers into the CGC field of every live record of the copy; the person types
 // stay as the corpus has them ("X" or null).
 void plantDocuments(std::string& bytes, const fs::path& file, std::uint32_t seed) {
-    const pxtools::TableFile table(file);
-    const pxtools::Header& header = table.header();
+    const tools::TableFile table(file);
+    const tools::Header& header = table.header();
     std::size_t offset = 0;
     std::size_t width = 0;
-    for (const pxtools::Field& field : header.fields) {
-        if (kCorpusRenames.count(field.name) && kCorpusRenames.at(field.name) == "CGC") {
+    for (const tools::FieldDescriptor& field : header.fields) {
+        if (kCorpusRenames.count(field.rawName) && kCorpusRenames.at(field.rawName) == "CGC") {
             width = static_cast<std::size_t>(field.recordBytes());
             break;
         }
@@ -191,7 +192,7 @@ void plantDocuments(std::string& bytes, const fs::path& file, std::uint32_t seed
     }
     const std::vector<std::string> documents = asciiSampleDocuments(seed, width);
     std::size_t next = 0;
-    for (const pxtools::ChainBlock& block : table.chain()) {
+    for (const tools::ChainBlock& block : table.chain()) {
         for (int i = 0; i < block.records; ++i) {
             const auto record = block.record(i, header.recordSize);
             const std::size_t at =
@@ -267,7 +268,7 @@ PreparedRegister prepareRegister(const std::string& kindName, const fs::path& di
             reg.changedRows.push_back(i);
         }
     }
-    reg.blocks = static_cast<int>(pxtools::TableFile(db).chain().size());
+    reg.blocks = static_cast<int>(tools::TableFile(db).chain().size());
     return reg;
 }
 
@@ -281,15 +282,15 @@ void resetCopy(const PreparedRegister& reg, const fs::path& trialDir) {
 
 std::vector<Row> dumpRows(const fs::path& dbFile) {
     std::ostringstream out;
-    pxtools::dumpTable(dbFile, out);
+    tools::dumpTable(dbFile, out);
     std::istringstream in(out.str());
     std::vector<Row> rows;
     std::string line;
     while (std::getline(in, line)) {
-        rows.push_back(pxtools::splitRow(line));
+        rows.push_back(tools::splitRow(line));
     }
     if (rows.empty()) {
-        throw pxtools::FormatError(dbFile.string() + ": the dump printed no field names");
+        throw tools::FormatError(dbFile.string() + ": the dump printed no field names");
     }
     return rows;
 }

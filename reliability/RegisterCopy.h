@@ -50,7 +50,7 @@ PreparedRegister prepareRegister(const std::string& kindName, const std::filesys
 // Replaces the files of `trialDir` by copies of the pristine ones.
 void resetCopy(const PreparedRegister& reg, const std::filesystem::path& trialDir);
 
-// The rows of a table as the dumper prints them (field names first). Throws pxtools::FormatError.
+// The rows of a table as the dumper prints them (field names first). Throws tools::FormatError.
 std::vector<Row> dumpRows(const std::filesystem::path& dbFile);
 
 // What a complete pass makes of the rows: the written form of each CPF/CNPJ in "CGC" and "Tipo"

@@ -11,7 +11,7 @@ build_dir=$(cd "${TAVELIN_BUILD_DIR:-build}" && pwd)
 
 sample=${TAVELIN_SAMPLE_DIR:-$root/sample}
 if [[ ! -f "$sample/Brivanto.ini" ]]; then
-    TAVELIN_BUILD_DIR=$build_dir tools/make-sample-register.sh "$sample"
+    TAVELIN_BUILD_DIR=$build_dir tools/sample/make-sample-register.sh "$sample"
 fi
 cd "$sample"
 exec "$build_dir/Tavelin"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-namespace pxtools {
+namespace tools {
 
 inline std::uint16_t readWord(std::span<const unsigned char> b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
@@ -34,4 +34,4 @@ inline void writeRecordShort(std::span<unsigned char> b, std::size_t at, std::ui
     b[at + 1] = static_cast<unsigned char>(stored);
 }
 
-}  // namespace pxtools
+}  // namespace tools

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         std::cerr << kUsage;
         return 2;
     }
-    const auto report = pxtools::checkTable(argv[1]);
+    const auto report = tools::checkTable(argv[1]);
     for (const auto& note : report.notes) {
         std::cout << "note: " << note << '\n';
     }

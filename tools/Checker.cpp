@@ -9,7 +9,7 @@
 #include "tools/Bytes.h"
 #include "tools/TableFile.h"
 
-namespace pxtools {
+namespace tools {
 
 namespace {
 
@@ -67,14 +67,14 @@ void checkKeyOrder(const TableFile& table, const std::vector<ChainBlock>& chain,
     }
 }
 
-bool sameFields(const std::vector<Field>& a, std::size_t aFrom, const std::vector<Field>& b,
-                std::size_t bFrom, std::size_t n) {
+bool sameFields(const std::vector<FieldDescriptor>& a, std::size_t aFrom,
+                const std::vector<FieldDescriptor>& b, std::size_t bFrom, std::size_t n) {
     if (aFrom + n > a.size() || bFrom + n > b.size()) {
         return false;
     }
     for (std::size_t i = 0; i < n; ++i) {
         if (a[aFrom + i].typeCode != b[bFrom + i].typeCode ||
-            a[aFrom + i].size != b[bFrom + i].size) {
+            a[aFrom + i].sizeByte != b[bFrom + i].sizeByte) {
             return false;
         }
     }
@@ -130,7 +130,7 @@ int checkTree(const TableFile& tree, const TableFile& indexed, std::size_t keyFi
         Summary s;
         const std::string at =
             "block " + std::to_string(n) + " (level " + std::to_string(level) + "): ";
-        if (n == 0 || n > th.totalBlocks || !visited.insert(n).second) {
+        if (n == 0 || n > th.fileBlocks || !visited.insert(n).second) {
             list.add(at + "out of range or reached twice");
             return s;
         }
@@ -216,11 +216,12 @@ std::vector<std::size_t> fieldOffsets(const Header& h) {
     return offsets;
 }
 
-std::string upperAlpha(std::string s, const std::vector<Field>& fields, std::size_t count) {
+std::string upperAlpha(std::string s, const std::vector<FieldDescriptor>& fields,
+                       std::size_t count) {
     std::size_t at = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (fields[i].type == 'A') {
-            for (std::size_t k = at; k < at + fields[i].size; ++k) {
+            for (std::size_t k = at; k < at + fields[i].sizeByte; ++k) {
                 s[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[k])));
             }
         }
@@ -253,7 +254,7 @@ void checkIndexRows(const TableFile& table, const std::vector<ChainBlock>& table
             return;
         }
         sources.push_back(number - 1);
-        report.fields.push_back(th.fields[number - 1].name);
+        report.fields.push_back(th.fields[number - 1].rawName);
     }
     if (!sameFields(xh.fields, k, th.fields, 0, pk)) {
         out.faults.push_back(xName + "its primary key part differs from the table's key fields");
@@ -330,10 +331,10 @@ void checkSecondaryIndex(const TableFile& table, const std::vector<ChainBlock>& 
         const auto xChain = x.walkChain(out.faults);
         if (!report.maintained) {
             for (const auto& f : xh.fields) {
-                if (f.name == "Tup No") {
+                if (f.rawName == "Tup No") {
                     break;
                 }
-                report.fields.push_back(f.name);
+                report.fields.push_back(f.rawName);
             }
         } else if (out.faults.size() == before) {
             checkIndexRows(table, tableChain, x, xChain, report, out);
@@ -390,7 +391,7 @@ CheckReport checkTable(const std::filesystem::path& dbFile) {
             report.faults.push_back(name + "the table is encrypted and cannot be checked");
             return report;
         }
-        const bool keyed = h.fileType == kKeyedDb;
+        const bool keyed = h.fileType == kKeyedTable;
         if (keyed != (h.numKeyFields > 0)) {
             report.faults.push_back(name + "file type " + std::to_string(h.fileType) + " with " +
                                     std::to_string(h.numKeyFields) + " key fields");
@@ -424,4 +425,4 @@ CheckReport checkTable(const std::filesystem::path& dbFile) {
     return report;
 }
 
-}  // namespace pxtools
+}  // namespace tools

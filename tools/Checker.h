@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace pxtools {
+namespace tools {
 
 struct SecondaryIndexReport {
     std::string extension;  // "X06", "XG0", ...
@@ -42,4 +42,4 @@ struct CheckReport {
 // An encrypted table is reported as a fault: it cannot be checked.
 CheckReport checkTable(const std::filesystem::path& dbFile);
 
-}  // namespace pxtools
+}  // namespace tools

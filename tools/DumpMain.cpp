@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        pxtools::dumpTable(file, std::cout, codePage);
+        tools::dumpTable(file, std::cout, codePage);
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "paradox-dump: " << e.what() << '\n';

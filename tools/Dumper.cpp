@@ -4,7 +4,7 @@
 #include "tools/FieldCodec.h"
 #include "tools/TableFile.h"
 
-namespace pxtools {
+namespace tools {
 
 int dumpCodePage(const Header& header, const std::string& fileName, int override) {
     // Files before version 4.x have no code page field.
@@ -56,7 +56,7 @@ void dumpTable(const std::filesystem::path& file, std::ostream& out, int codePag
         if (i) {
             line += '\t';
         }
-        line += escapeCell(h.fields[i].name);
+        line += escapeCell(h.fields[i].rawName);
     }
     line += '\n';
     out << line;
@@ -66,7 +66,7 @@ void dumpTable(const std::filesystem::path& file, std::ostream& out, int codePag
             line.clear();
             std::size_t at = 0;
             for (std::size_t i = 0; i < h.fields.size(); ++i) {
-                const Field& f = h.fields[i];
+                const FieldDescriptor& f = h.fields[i];
                 if (i) {
                     line += '\t';
                 }
@@ -83,4 +83,4 @@ void dumpTable(const std::filesystem::path& file, std::ostream& out, int codePag
     }
 }
 
-}  // namespace pxtools
+}  // namespace tools

@@ -10,7 +10,7 @@
 
 #include "tools/Header.h"
 
-namespace pxtools {
+namespace tools {
 
 // Paradox 3.x tables carry no code page; their alpha data is read as this one.
 constexpr int kVersion3CodePage = 850;
@@ -26,4 +26,4 @@ std::string escapeCell(std::string_view value);
 // (unreadable, not a table, encrypted, broken chain, unsupported code page) before printing.
 void dumpTable(const std::filesystem::path& file, std::ostream& out, int codePageOverride = 0);
 
-}  // namespace pxtools
+}  // namespace tools

@@ -10,7 +10,7 @@
 
 #include "platform/text/CodePage.h"
 
-namespace pxtools {
+namespace tools {
 
 namespace {
 
@@ -271,7 +271,7 @@ bool canEncode(char type) {
     }
 }
 
-void encodeValue(const Field& field, std::string_view utf8, int codePage,
+void encodeValue(const FieldDescriptor& field, std::string_view utf8, int codePage,
                  std::span<unsigned char> out) {
     if (utf8.empty()) {
         return;
@@ -321,7 +321,8 @@ void encodeValue(const Field& field, std::string_view utf8, int codePage,
     }
 }
 
-std::string decodeValue(const Field& field, std::span<const unsigned char> bytes, int codePage) {
+std::string decodeValue(const FieldDescriptor& field, std::span<const unsigned char> bytes,
+                        int codePage) {
     if (allZero(bytes)) {
         return {};
     }
@@ -369,4 +370,4 @@ std::string decodeValue(const Field& field, std::span<const unsigned char> bytes
     }
 }
 
-}  // namespace pxtools
+}  // namespace tools

@@ -5,7 +5,7 @@
 
 #include "tools/Bytes.h"
 
-namespace pxtools {
+namespace tools {
 
 namespace {
 
@@ -92,24 +92,25 @@ class HeaderReader {
     const std::string& m_file;
 };
 
-void validateField(const Field& f, const std::string& file) {
+void validateField(const FieldDescriptor& f, const std::string& file) {
     const std::string where =
-        file + ": field " + (f.name.empty() ? std::string() : "\"" + f.name + "\" ");
+        file + ": field " + (f.rawName.empty() ? std::string() : "\"" + f.rawName + "\" ");
     const int fixed = fixedFieldSize(f.type);
     if (f.type == 'A' || f.type == 'Y') {
-        if (f.size == 0) {
+        if (f.sizeByte == 0) {
             throw FormatError(where + "has size 0");
         }
     } else if (f.type == '#') {
-        if (f.size > 32) {
-            throw FormatError(where + "has " + std::to_string(f.size) + " BCD digits (at most 32)");
+        if (f.sizeByte > 32) {
+            throw FormatError(where + "has " + std::to_string(f.sizeByte) +
+                              " BCD digits (at most 32)");
         }
     } else if (fixed != 0) {
-        if (f.size != fixed) {
-            throw FormatError(where + "of type " + f.type + " has size " + std::to_string(f.size) +
-                              ", expected " + std::to_string(fixed));
+        if (f.sizeByte != fixed) {
+            throw FormatError(where + "of type " + f.type + " has size " +
+                              std::to_string(f.sizeByte) + ", expected " + std::to_string(fixed));
         }
-    } else if (f.size < 10) {  // blobs: leader + 10 bytes
+    } else if (f.sizeByte < 10) {  // blobs: leader + 10 bytes
         throw FormatError(where + "of type " + f.type + " is shorter than a blob pointer");
     }
 }
@@ -119,10 +120,10 @@ void putString(std::vector<unsigned char>& h, std::size_t& pos, const std::strin
     pos += s.size() + 1;  // the header is zeroed, so the terminator is already there
 }
 
-std::size_t fieldNameBytes(const std::vector<Field>& fields) {
+std::size_t fieldNameBytes(const std::vector<FieldDescriptor>& fields) {
     std::size_t n = 0;
     for (const auto& f : fields) {
-        n += f.name.size() + 1;
+        n += f.rawName.size() + 1;
     }
     return n;
 }
@@ -142,19 +143,19 @@ void putCommon(std::span<unsigned char> h, const HeaderPlan& plan, std::uint16_t
     h[0x04] = fileType;
     h[0x05] = plan.blockSizeCode;
     writeDword(h, 0x06, plan.recordCount);
-    writeWord(h, 0x0A, plan.totalBlocks);
-    writeWord(h, 0x0C, plan.totalBlocks);
-    writeWord(h, 0x0E, plan.totalBlocks == 0 ? 0 : 1);
-    writeWord(h, 0x10, plan.totalBlocks);
+    writeWord(h, 0x0A, plan.fileBlocks);
+    writeWord(h, 0x0C, plan.fileBlocks);
+    writeWord(h, 0x0E, plan.fileBlocks == 0 ? 0 : 1);
+    writeWord(h, 0x10, plan.fileBlocks);
     h[0x29] = sortOrderFor(plan.codePage).code;
     h[0x39] = kVersion7;
-    writeWord(h, 0x3A, plan.totalBlocks);
+    writeWord(h, 0x3A, plan.fileBlocks);
 }
 
 }  // namespace
 
-int Field::recordBytes() const {
-    return type == '#' ? 17 : size;
+int FieldDescriptor::recordBytes() const {
+    return type == '#' ? 17 : sizeByte;
 }
 
 char fieldTypeLetter(std::uint8_t typeCode) {
@@ -206,7 +207,7 @@ Header parseHeader(std::span<const unsigned char> bytes, const std::string& file
     h.blockSizeCode = bytes[0x05];
     h.recordCount = readDword(bytes, 0x06);
     h.blocksInUse = readWord(bytes, 0x0A);
-    h.totalBlocks = readWord(bytes, 0x0C);
+    h.fileBlocks = readWord(bytes, 0x0C);
     h.firstBlock = readWord(bytes, 0x0E);
     h.lastBlock = readWord(bytes, 0x10);
     h.rootBlock = readWord(bytes, 0x1E);
@@ -217,7 +218,7 @@ Header parseHeader(std::span<const unsigned char> bytes, const std::string& file
     h.version = bytes[0x39];
     h.firstFreeBlock = readWord(bytes, 0x4D);
 
-    if (h.fileType > kMaintainedXG) {
+    if (h.fileType > kMaintainedComposite) {
         throw FormatError(fileName + ": not a Paradox file (file type " +
                           std::to_string(h.fileType) + ")");
     }
@@ -250,9 +251,9 @@ Header parseHeader(std::span<const unsigned char> bytes, const std::string& file
     HeaderReader r(bytes, h.headerSize, fileName);
     r.m_pos = v4 ? kV4PartEnd : kFixedPartEnd;
     for (int i = 0; i < numFields; ++i) {
-        Field f;
+        FieldDescriptor f;
         f.typeCode = r.byte("field descriptors");
-        f.size = r.byte("field descriptors");
+        f.sizeByte = r.byte("field descriptors");
         f.type = fieldTypeLetter(f.typeCode);
         if (f.type == 0) {
             throw FormatError(fileName + ": field " + std::to_string(i + 1) +
@@ -268,7 +269,7 @@ Header parseHeader(std::span<const unsigned char> bytes, const std::string& file
     r.skip(tableNameLength(h.version), "table name");
     if (named) {
         for (auto& f : h.fields) {
-            f.name = r.cString("field names");
+            f.rawName = r.cString("field names");
         }
         if (v4) {
             for (int i = 0; i < numFields; ++i) {
@@ -330,7 +331,8 @@ std::vector<unsigned char> buildTableHeader(const HeaderPlan& plan) {
         recordSize += f.recordBytes();
     }
     putCommon(h, plan, static_cast<std::uint16_t>(recordSize),
-              plan.numKeyFields > 0 ? kKeyedDb : kUnkeyedDb);
+              plan.fileType.value_or(plan.numKeyFields > 0 ? kKeyedTable : kUnkeyedTable));
+    h[0x15] = plan.indexFirstField;
     // The values below are those Paradox 7 tables in the corpus share; 0x12 numbers the files of
     // a family (table n, primary index n + 1).
     h[0x12] = 5;
@@ -359,16 +361,16 @@ std::vector<unsigned char> buildTableHeader(const HeaderPlan& plan) {
     std::size_t pos = kV4PartEnd;
     for (const auto& f : plan.fields) {
         h[pos++] = f.typeCode;
-        h[pos++] = f.size;
+        h[pos++] = f.sizeByte;
     }
     pos += 4 + 4 * n;  // in-memory pointers, meaningless on disk
     putString(h, pos, plan.tableFileName.substr(0, tableNameLength(kVersion7) - 1));
     pos = kV4PartEnd + 2 * n + 4 + 4 * n + tableNameLength(kVersion7);
     for (const auto& f : plan.fields) {
-        putString(h, pos, f.name);
+        putString(h, pos, f.rawName);
     }
     for (std::uint16_t i = 1; i <= n; ++i) {
-        writeWord(h, pos, i);
+        writeWord(h, pos, plan.fieldNumbers.empty() ? i : plan.fieldNumbers.at(i - 1u));
         pos += 2;
     }
     putString(h, pos, sortOrderFor(plan.codePage).name);
@@ -382,7 +384,8 @@ std::vector<unsigned char> buildIndexHeader(const HeaderPlan& plan) {
     for (const auto& f : plan.fields) {
         keyBytes += f.recordBytes();
     }
-    putCommon(h, plan, static_cast<std::uint16_t>(keyBytes + 6), kPrimaryIndex);
+    putCommon(h, plan, static_cast<std::uint16_t>(keyBytes + 6),
+              plan.fileType.value_or(kPrimaryIndex));
     h[0x12] = 6;
     writeWord(h, 0x1E, plan.rootBlock);
     h[0x20] = plan.indexLevels;
@@ -392,7 +395,7 @@ std::vector<unsigned char> buildIndexHeader(const HeaderPlan& plan) {
     std::size_t pos = kFixedPartEnd;
     for (const auto& f : plan.fields) {
         h[pos++] = f.typeCode;
-        h[pos++] = f.size;
+        h[pos++] = f.sizeByte;
     }
     pos += 4;
     putString(h, pos, plan.tableFileName.substr(0, tableNameLength(kVersion7) - 1));
@@ -401,4 +404,4 @@ std::vector<unsigned char> buildIndexHeader(const HeaderPlan& plan) {
     return h;
 }
 
-}  // namespace pxtools
+}  // namespace tools

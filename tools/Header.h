@@ -1,16 +1,19 @@
 #pragma once
 // The header of a Paradox file (.DB, .PX, .Xnn/.XGn, .Ynn/.YGn): parsed for the checker and the
 // dumper, built for the table maker. Offsets and meanings follow the Paradox format notes
-// (FORMAT.md in the shared material); every read is bounds-checked.
+// (FORMAT.md in the shared material); every read is bounds-checked. Fields, file types and
+// members carry the names the driver's reader gives them (platform/data/paradox/Header.h), so
+// the two readers can be compared line by line, though they share no code.
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace pxtools {
+namespace tools {
 
 // A file that is not a valid Paradox file, or a fault in one; the message names the file.
 class FormatError : public std::runtime_error {
@@ -18,27 +21,28 @@ class FormatError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// File types (byte 0x04).
 enum FileType : std::uint8_t {
-    kKeyedDb = 0,
+    kKeyedTable = 0,
     kPrimaryIndex = 1,
-    kUnkeyedDb = 2,
-    kNonMaintainedX = 3,
-    kSecondaryTree = 4,
-    kMaintainedX = 5,
-    kNonMaintainedXG = 6,
-    kCompositeTree = 7,
-    kMaintainedXG = 8,
+    kUnkeyedTable = 2,
+    kSecondaryIndex = 3,       // non-maintained .Xnn
+    kSecondaryTree = 4,        // .Ynn
+    kMaintainedIndex = 5,      // maintained .Xnn
+    kCompositeIndex = 6,       // non-maintained .XGn
+    kCompositeTree = 7,        // .YGn
+    kMaintainedComposite = 8,  // maintained .XGn
 };
 
 // Version byte at 0x39.
 constexpr std::uint8_t kVersion3 = 0x03;
 constexpr std::uint8_t kVersion7 = 0x0C;
 
-struct Field {
+struct FieldDescriptor {
     char type = 'A';            // the letter Paradox shows: A, D, S, I, $, N, L, M, B, +, #, ...
     std::uint8_t typeCode = 1;  // the byte stored in the header
-    std::uint8_t size = 0;      // the size byte of the header
-    std::string name;           // empty in .PX/.Y files, which carry no names
+    std::uint8_t sizeByte = 0;  // the size byte of the header
+    std::string rawName;        // as stored; empty in .PX/.Y files, which carry no names
 
     // Bytes the field takes in a record (the size byte, except for BCD).
     int recordBytes() const;
@@ -58,7 +62,7 @@ struct Header {
     std::uint8_t blockSizeCode = 0;  // KiB
     std::uint32_t recordCount = 0;
     std::uint16_t blocksInUse = 0;
-    std::uint16_t totalBlocks = 0;
+    std::uint16_t fileBlocks = 0;
     std::uint16_t firstBlock = 0;
     std::uint16_t lastBlock = 0;
     std::uint16_t firstFreeBlock = 0;
@@ -69,21 +73,23 @@ struct Header {
     std::uint8_t version = 0;
     bool encrypted = false;
     int codePage = 0;  // 0 when the file carries none (version 3, index trees)
-    std::vector<Field> fields;
+    std::vector<FieldDescriptor> fields;
     std::vector<std::uint16_t> fieldNumbers;  // .DB/X of version 4 and later
     std::string sortOrderName;
 
     std::uint32_t blockSize() const { return blockSizeCode * 1024u; }
-    bool isTable() const { return fileType == kKeyedDb || fileType == kUnkeyedDb; }
+    bool isTable() const { return fileType == kKeyedTable || fileType == kUnkeyedTable; }
     bool isTree() const {
         return fileType == kPrimaryIndex || fileType == kSecondaryTree ||
                fileType == kCompositeTree;
     }
     bool isSecondaryIndex() const {
-        return fileType == kNonMaintainedX || fileType == kMaintainedX ||
-               fileType == kNonMaintainedXG || fileType == kMaintainedXG;
+        return fileType == kSecondaryIndex || fileType == kMaintainedIndex ||
+               fileType == kCompositeIndex || fileType == kMaintainedComposite;
     }
-    bool isMaintainedIndex() const { return fileType == kMaintainedX || fileType == kMaintainedXG; }
+    bool isMaintainedIndex() const {
+        return fileType == kMaintainedIndex || fileType == kMaintainedComposite;
+    }
     // Bytes of the leading numKeyFields fields (for trees: of all their fields).
     int keyBytes() const;
 };
@@ -93,17 +99,22 @@ Header parseHeader(std::span<const unsigned char> bytes, const std::string& file
 
 // What the table maker needs to build a Paradox 7 header.
 struct HeaderPlan {
-    std::string tableFileName;  // stored in the header, e.g. "Cad_Clientes.DB"
-    std::vector<Field> fields;  // for a .PX: the key fields
+    std::string tableFileName;            // stored in the header, e.g. "Cad_Clientes.DB"
+    std::vector<FieldDescriptor> fields;  // for a .PX: the key fields
     std::uint16_t numKeyFields = 0;
     std::uint8_t blockSizeCode = 2;
     int codePage = 1252;
     std::uint32_t recordCount = 0;
-    std::uint16_t totalBlocks = 0;
+    std::uint16_t fileBlocks = 0;
     std::uint16_t rootBlock = 0;   // .PX only
     std::uint8_t indexLevels = 0;  // .PX only
     std::uint32_t nextAutoIncrement = 0;
     std::time_t updateTime = 0;
+    // Secondary indexes: the file type (by default a keyed or unkeyed table, or a .PX), the
+    // table field each field holds (by default 1..n) and the table field the index starts with.
+    std::optional<std::uint8_t> fileType;
+    std::vector<std::uint16_t> fieldNumbers;
+    std::uint8_t indexFirstField = 0;
 
     std::uint32_t blockSize() const { return blockSizeCode * 1024u; }
 };
@@ -119,9 +130,10 @@ SortOrder sortOrderFor(int codePage);
 // The smallest header size (a multiple of 0x800) that holds a table's header.
 std::uint16_t tableHeaderSize(const HeaderPlan& plan);
 
-// A complete .DB header (tableHeaderSize bytes) of Paradox 7.
+// A complete .DB (or .Xnn/.XGn) header (tableHeaderSize bytes) of Paradox 7.
 std::vector<unsigned char> buildTableHeader(const HeaderPlan& plan);
-// A complete .PX header (0x800 bytes) of Paradox 7; plan.fields are the key fields.
+// A complete .PX (or .Ynn/.YGn) header (0x800 bytes) of Paradox 7; plan.fields are the key
+// fields of the file it indexes.
 std::vector<unsigned char> buildIndexHeader(const HeaderPlan& plan);
 
-}  // namespace pxtools
+}  // namespace tools

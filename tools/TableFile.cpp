@@ -7,7 +7,7 @@
 
 #include "tools/Bytes.h"
 
-namespace pxtools {
+namespace tools {
 
 namespace {
 
@@ -60,8 +60,8 @@ std::vector<ChainBlock> TableFile::walkChain(std::vector<std::string>& faults) c
     std::uint16_t previous = 0;
     for (std::uint16_t n = h.firstBlock; n != 0;) {
         const std::string at = "block " + std::to_string(n) + ": ";
-        if (n > h.totalBlocks) {
-            fault(at + "out of range (the header counts " + std::to_string(h.totalBlocks) +
+        if (n > h.fileBlocks) {
+            fault(at + "out of range (the header counts " + std::to_string(h.fileBlocks) +
                   " blocks)" + (previous ? ", linked from block " + std::to_string(previous) : ""));
             break;
         }
@@ -118,23 +118,23 @@ std::vector<ChainBlock> TableFile::walkChain(std::vector<std::string>& faults) c
         fault("the chain has " + std::to_string(chain.size()) + " blocks, the header says " +
               std::to_string(h.blocksInUse) + " in use");
     }
-    if (h.blocksInUse > h.totalBlocks) {
+    if (h.blocksInUse > h.fileBlocks) {
         fault(std::to_string(h.blocksInUse) + " blocks in use but only " +
-              std::to_string(h.totalBlocks) + " in the file");
+              std::to_string(h.fileBlocks) + " in the file");
     }
     const std::size_t fullEnd =
-        h.headerSize + static_cast<std::size_t>(h.totalBlocks) * h.blockSize();
-    const std::size_t lastStart = fullEnd - (h.totalBlocks ? h.blockSize() : 0);
-    if (m_bytes.size() > fullEnd || (h.totalBlocks > 0 && m_bytes.size() <= lastStart)) {
+        h.headerSize + static_cast<std::size_t>(h.fileBlocks) * h.blockSize();
+    const std::size_t lastStart = fullEnd - (h.fileBlocks ? h.blockSize() : 0);
+    if (m_bytes.size() > fullEnd || (h.fileBlocks > 0 && m_bytes.size() <= lastStart)) {
         fault("the file has " + std::to_string(m_bytes.size()) + " bytes, which does not match " +
-              std::to_string(h.totalBlocks) + " blocks of " + std::to_string(h.blockSize()) +
+              std::to_string(h.fileBlocks) + " blocks of " + std::to_string(h.blockSize()) +
               " bytes after a header of " + std::to_string(h.headerSize));
     }
 
     // Free blocks: a singly linked list from 0x4D, disjoint from the chain.
     std::set<std::uint16_t> freeBlocks;
     for (std::uint16_t n = h.firstFreeBlock; n != 0;) {
-        if (n > h.totalBlocks || visited.count(n) || !freeBlocks.insert(n).second) {
+        if (n > h.fileBlocks || visited.count(n) || !freeBlocks.insert(n).second) {
             fault("free block list: block " + std::to_string(n) +
                   " is out of range, in the chain or listed twice");
             break;
@@ -171,4 +171,4 @@ std::filesystem::path findFamilyFile(const std::filesystem::path& dbFile, const 
     return {};
 }
 
-}  // namespace pxtools
+}  // namespace tools

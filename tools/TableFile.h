@@ -10,7 +10,7 @@
 
 #include "tools/Header.h"
 
-namespace pxtools {
+namespace tools {
 
 // One block of the chain: its number and the bytes of its live records.
 struct ChainBlock {
@@ -55,4 +55,4 @@ class TableFile {
 // extension is ext, compared without regard to case; empty when there is none.
 std::filesystem::path findFamilyFile(const std::filesystem::path& dbFile, const std::string& ext);
 
-}  // namespace pxtools
+}  // namespace tools

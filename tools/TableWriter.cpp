@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <set>
@@ -10,7 +11,7 @@
 #include "tools/Bytes.h"
 #include "tools/FieldCodec.h"
 
-namespace pxtools {
+namespace tools {
 
 namespace {
 
@@ -26,11 +27,11 @@ std::string upper(std::string_view s) {
     return u;
 }
 
-Field parseType(std::string_view name, std::string_view type) {
-    Field f;
-    f.name = std::string(name);
+FieldDescriptor parseType(std::string_view name, std::string_view type) {
+    FieldDescriptor f;
+    f.rawName = std::string(name);
     if (type.empty()) {
-        throw MakeError("field \"" + f.name + "\" has no type");
+        throw MakeError("field \"" + f.rawName + "\" has no type");
     }
     f.type = type[0];
     f.typeCode = fieldTypeCode(f.type);
@@ -41,17 +42,17 @@ Field parseType(std::string_view name, std::string_view type) {
             n = std::isdigit(static_cast<unsigned char>(c)) && n < 1000 ? n * 10 + (c - '0') : 1000;
         }
         if (size.empty() || n < 1 || n > 255) {
-            throw MakeError("field \"" + f.name + "\": alpha size must be 1 to 255, got '" +
+            throw MakeError("field \"" + f.rawName + "\": alpha size must be 1 to 255, got '" +
                             std::string(type) + "'");
         }
-        f.size = static_cast<std::uint8_t>(n);
+        f.sizeByte = static_cast<std::uint8_t>(n);
         return f;
     }
     if (f.typeCode == 0 || !canEncode(f.type) || !size.empty()) {
-        throw MakeError("field \"" + f.name + "\": unknown or unsupported type '" +
+        throw MakeError("field \"" + f.rawName + "\": unknown or unsupported type '" +
                         std::string(type) + "' (A1..A255, S, I, +, N, $, L, D, T)");
     }
-    f.size = static_cast<std::uint8_t>(fixedFieldSize(f.type));
+    f.sizeByte = static_cast<std::uint8_t>(fixedFieldSize(f.type));
     return f;
 }
 
@@ -270,6 +271,197 @@ void checkOptions(const std::vector<FieldDefinition>& fields, const MakeOptions&
     }
 }
 
+// Writes the tree of an index file (.PX, .Ynn, .YGn) over the blocks of the file it indexes;
+// `plan` describes the indexed file, `name` and `fileType` the tree's own file.
+MakeResult writeTree(const std::filesystem::path& dir, const std::string& name,
+                     std::uint8_t fileType, const HeaderPlan& plan, const BlockWriter& blocks,
+                     int keyBytes, std::vector<std::unique_ptr<PendingFile>>& files) {
+    HeaderPlan index = plan;
+    index.tableFileName = name;
+    index.fileType = fileType;
+    index.fieldNumbers.clear();
+    index.indexFirstField = 0;
+    index.fields.resize(plan.numKeyFields);
+    index.blockSizeCode = indexBlockSizeCode(plan.blockSizeCode, keyBytes);
+    const IndexTree tree = buildIndexTree(blocks, keyBytes, index.blockSize());
+    std::uint32_t entries = 0;
+    for (const auto& b : tree.blocks) {
+        entries += static_cast<std::uint32_t>(b.size());
+    }
+    index.recordCount = entries;
+    index.fileBlocks = static_cast<std::uint16_t>(tree.blocks.size());
+    index.rootBlock = tree.blocks.empty() ? 1 : static_cast<std::uint16_t>(tree.blocks.size());
+    index.indexLevels = static_cast<std::uint8_t>(tree.levels);
+    files.push_back(std::make_unique<PendingFile>(dir / name));
+    PendingFile& file = *files.back();
+    const auto header = buildIndexHeader(index);
+    file.out().write(reinterpret_cast<const char*>(header.data()),
+                     static_cast<std::streamsize>(header.size()));
+    writeIndex(file.out(), tree, keyBytes, index.blockSize());
+    file.close();
+    MakeResult result;
+    result.indexBlocks = index.fileBlocks;
+    result.indexLevels = tree.levels;
+    return result;
+}
+
+// A secondary index to make: the table fields it holds and its two files' names.
+struct SecondaryIndex {
+    std::vector<std::size_t> fields;  // 0-based table fields
+    std::string xName;
+    std::string yName;
+};
+
+std::vector<SecondaryIndex> planSecondaryIndexes(
+    const std::string& table, const std::vector<FieldDefinition>& fields,
+    const std::vector<std::vector<std::string>>& lists) {
+    std::vector<SecondaryIndex> indexes;
+    int composites = 0;
+    std::set<std::string> names;
+    for (const auto& list : lists) {
+        SecondaryIndex index;
+        if (list.empty()) {
+            throw MakeError("a secondary index needs at least one field");
+        }
+        for (const std::string& name : list) {
+            const auto found = std::find_if(
+                fields.begin(), fields.end(),
+                [&](const FieldDefinition& d) { return upper(d.field.rawName) == upper(name); });
+            if (found == fields.end()) {
+                throw MakeError("index field \"" + name + "\" is not a field of the table");
+            }
+            index.fields.push_back(static_cast<std::size_t>(found - fields.begin()));
+        }
+        std::string suffix;
+        if (index.fields.size() == 1) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            const std::size_t number = index.fields[0] + 1;
+            suffix = {kHex[number / 16], kHex[number % 16]};
+        } else if (composites < 10) {
+            suffix = "G" + std::to_string(composites++);
+        } else {
+            throw MakeError("a table can have at most 10 composite indexes here");
+        }
+        index.xName = table + ".X" + suffix;
+        index.yName = table + ".Y" + suffix;
+        if (!names.insert(index.xName).second) {
+            throw MakeError("two indexes on field \"" + list[0] + "\"");
+        }
+        indexes.push_back(std::move(index));
+    }
+    return indexes;
+}
+
+// Writes a secondary index (.Xnn/.XGn) and its tree (.Ynn/.YGn) over the table's records, given
+// in chain order `perBlock` to a block. An .X file is itself a table, keyed on its fields and the
+// table's key (maintained) or on its fields and the row's position (non-maintained).
+void writeSecondaryIndex(const std::filesystem::path& dir, const SecondaryIndex& index,
+                         const std::vector<FieldDefinition>& fields, const HeaderPlan& table,
+                         const std::vector<unsigned char>& records, int perBlock,
+                         std::vector<std::unique_ptr<PendingFile>>& files) {
+    const bool maintained = table.numKeyFields > 0;
+    const bool composite = index.fields.size() > 1;
+    std::vector<std::size_t> offsets;
+    int recordSize = 0;
+    for (const auto& f : fields) {
+        offsets.push_back(static_cast<std::size_t>(recordSize));
+        recordSize += f.field.recordBytes();
+    }
+
+    HeaderPlan x = table;
+    x.tableFileName = index.xName;
+    x.fields.clear();
+    x.nextAutoIncrement = 0;
+    std::vector<std::size_t> copied = index.fields;  // table fields, in the .X's order
+    if (maintained) {
+        for (std::size_t i = 0; i < table.numKeyFields; ++i) {
+            copied.push_back(i);
+        }
+    }
+    for (const std::size_t f : copied) {
+        x.fields.push_back(fields[f].field);
+        x.fieldNumbers.push_back(static_cast<std::uint16_t>(f + 1));
+    }
+    const std::size_t ownFields = x.fields.size();
+    std::vector<char> position;  // the tie-breakers' types, after the copied fields
+    const auto addPosition = [&](const char* name, char type) {
+        FieldDescriptor f;
+        f.rawName = name;
+        f.type = type;
+        f.typeCode = fieldTypeCode(type);
+        f.sizeByte = static_cast<std::uint8_t>(fixedFieldSize(type));
+        x.fields.push_back(f);
+        x.fieldNumbers.push_back(static_cast<std::uint16_t>(x.fields.size()));
+    };
+    if (!maintained) {
+        addPosition("Tup No", 'I');
+    }
+    addPosition("Blk Num", 'S');
+    if (!maintained) {
+        addPosition("Tup Offset", 'S');
+    }
+    x.numKeyFields = static_cast<std::uint16_t>(maintained ? ownFields : ownFields + 2);
+    x.fileType = maintained ? (composite ? kMaintainedComposite : kMaintainedIndex)
+                            : (composite ? kCompositeIndex : kSecondaryIndex);
+    x.indexFirstField = static_cast<std::uint8_t>(index.fields[0] + 1);
+    int xRecordSize = 0;
+    int xKeyBytes = 0;
+    for (std::size_t i = 0; i < x.fields.size(); ++i) {
+        xRecordSize += x.fields[i].recordBytes();
+        xKeyBytes += i < x.numKeyFields ? x.fields[i].recordBytes() : 0;
+    }
+
+    const std::size_t rows = records.size() / static_cast<std::size_t>(recordSize);
+    std::vector<unsigned char> xRecords(rows * static_cast<std::size_t>(xRecordSize));
+    for (std::size_t row = 0; row < rows; ++row) {
+        const unsigned char* from = records.data() + row * static_cast<std::size_t>(recordSize);
+        unsigned char* to = xRecords.data() + row * static_cast<std::size_t>(xRecordSize);
+        for (const std::size_t f : copied) {
+            const auto bytes = static_cast<std::size_t>(fields[f].field.recordBytes());
+            std::memcpy(to, from + offsets[f], bytes);
+            to += bytes;
+        }
+        const std::size_t inBlock = row % static_cast<std::size_t>(perBlock);
+        const std::vector<std::size_t> values =
+            maintained ? std::vector<std::size_t>{row / perBlock + 1}
+                       : std::vector<std::size_t>{row + 1, row / perBlock + 1,
+                                                  inBlock * static_cast<std::size_t>(recordSize)};
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const FieldDescriptor& f = x.fields[ownFields + i];
+            encodeValue(f, std::to_string(values[i]), x.codePage,
+                        std::span<unsigned char>(to, static_cast<std::size_t>(f.recordBytes())));
+            to += f.recordBytes();
+        }
+    }
+    std::vector<std::size_t> order(rows);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    const auto record = [&](std::size_t i) {
+        return xRecords.data() + i * static_cast<std::size_t>(xRecordSize);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::memcmp(record(a), record(b), static_cast<std::size_t>(xKeyBytes)) < 0;
+    });
+
+    files.push_back(std::make_unique<PendingFile>(dir / index.xName));
+    PendingFile& file = *files.back();
+    const std::uint16_t headerSize = tableHeaderSize(x);
+    file.out().write(std::string(headerSize, '\0').data(), headerSize);
+    BlockWriter blocks(file.out(), x.blockSize(), xRecordSize, xKeyBytes);
+    for (const std::size_t i : order) {
+        blocks.add(record(i));
+    }
+    blocks.finish();
+    x.recordCount = static_cast<std::uint32_t>(rows);
+    x.fileBlocks = blocks.blocks();
+    const auto header = buildTableHeader(x);
+    file.out().seekp(0);
+    file.out().write(reinterpret_cast<const char*>(header.data()),
+                     static_cast<std::streamsize>(header.size()));
+    file.close();
+    writeTree(dir, index.yName, composite ? kCompositeTree : kSecondaryTree, x, blocks, xKeyBytes,
+              files);
+}
+
 }  // namespace
 
 std::vector<FieldDefinition> parseFieldList(std::string_view list) {
@@ -292,26 +484,26 @@ std::vector<FieldDefinition> parseFieldList(std::string_view list) {
         FieldDefinition definition{parseType(name, type), false};
         if (c2 != std::string_view::npos) {
             if (item.substr(c2 + 1) != "key") {
-                throw MakeError("field \"" + definition.field.name + "\": unknown flag '" +
+                throw MakeError("field \"" + definition.field.rawName + "\": unknown flag '" +
                                 std::string(item.substr(c2 + 1)) + "' (only 'key')");
             }
             definition.key = true;
         }
-        if (definition.field.name.size() > 25) {
-            throw MakeError("field name \"" + definition.field.name +
+        if (definition.field.rawName.size() > 25) {
+            throw MakeError("field name \"" + definition.field.rawName +
                             "\" is longer than 25 characters");
         }
-        for (unsigned char ch : definition.field.name) {
+        for (unsigned char ch : definition.field.rawName) {
             if (ch < 0x20 || ch >= 0x7F) {
-                throw MakeError("field name \"" + definition.field.name +
+                throw MakeError("field name \"" + definition.field.rawName +
                                 "\" must be printable ASCII");
             }
         }
-        if (!names.insert(upper(definition.field.name)).second) {
-            throw MakeError("field name \"" + definition.field.name + "\" is used twice");
+        if (!names.insert(upper(definition.field.rawName)).second) {
+            throw MakeError("field name \"" + definition.field.rawName + "\" is used twice");
         }
         if (definition.key && keysEnded) {
-            throw MakeError("key field \"" + definition.field.name +
+            throw MakeError("key field \"" + definition.field.rawName +
                             "\" must come before the other fields");
         }
         keysEnded = keysEnded || !definition.key;
@@ -354,8 +546,13 @@ MakeResult makeTable(const std::filesystem::path& dir, const std::string& table,
         throw MakeError(dir.string() + ": no such directory");
     }
     const auto dbPath = dir / (table + ".DB");
-    const auto pxPath = dir / (table + ".PX");
-    for (const auto& p : {dbPath, pxPath}) {
+    const auto secondaryIndexes = planSecondaryIndexes(table, fields, options.indexes);
+    std::vector<std::filesystem::path> made{dbPath, dir / (table + ".PX")};
+    for (const auto& index : secondaryIndexes) {
+        made.push_back(dir / index.xName);
+        made.push_back(dir / index.yName);
+    }
+    for (const auto& p : made) {
         if (std::filesystem::exists(p)) {
             throw MakeError(p.string() + ": already exists; remove it first");
         }
@@ -384,15 +581,13 @@ MakeResult makeTable(const std::filesystem::path& dir, const std::string& table,
     const std::uint16_t headerSize = tableHeaderSize(plan);
 
     PendingFile db(dbPath);
-    std::optional<PendingFile> px;
-    if (keyed) {
-        px.emplace(pxPath);
-    }
+    std::vector<std::unique_ptr<PendingFile>> indexFiles;
     db.out().write(std::string(headerSize, '\0').data(), headerSize);
     BlockWriter blocks(db.out(), plan.blockSize(), recordSize, keyBytes);
 
     std::vector<unsigned char> record(recordSize);
     std::vector<unsigned char> keyedRecords;  // keyed tables are sorted before they are written
+    std::vector<unsigned char> chainRecords;  // in chain order, for the secondary indexes
     std::uint32_t rowCount = 0;
     std::int64_t maxAuto = 0;
     std::string line;
@@ -411,12 +606,12 @@ MakeResult makeTable(const std::filesystem::path& dir, const std::string& table,
         std::fill(record.begin(), record.end(), 0);
         std::size_t offset = 0;
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            const Field& f = fields[i].field;
+            const FieldDescriptor& f = fields[i].field;
             const std::span<unsigned char> out(record.data() + offset, f.recordBytes());
             try {
                 encodeValue(f, cells[i], plan.codePage, out);
             } catch (const ValueError& e) {
-                throw MakeError(at + ", field \"" + f.name + "\": " + e.what());
+                throw MakeError(at + ", field \"" + f.rawName + "\": " + e.what());
             }
             if (static_cast<int>(i) == autoIncrementField && !cells[i].empty()) {
                 maxAuto = std::max<std::int64_t>(maxAuto, std::stoll(cells[i]));
@@ -430,6 +625,9 @@ MakeResult makeTable(const std::filesystem::path& dir, const std::string& table,
             keyedRecords.insert(keyedRecords.end(), record.begin(), record.end());
         } else {
             blocks.add(record.data());
+            if (!secondaryIndexes.empty()) {
+                chainRecords.insert(chainRecords.end(), record.begin(), record.end());
+            }
         }
     }
     if (rows.bad()) {
@@ -453,6 +651,9 @@ MakeResult makeTable(const std::filesystem::path& dir, const std::string& table,
         }
         for (const auto i : order) {
             blocks.add(key(i));
+            if (!secondaryIndexes.empty()) {
+                chainRecords.insert(chainRecords.end(), key(i), key(i) + recordSize);
+            }
         }
     }
     blocks.finish();
@@ -461,7 +662,7 @@ MakeResult makeTable(const std::filesystem::path& dir, const std::string& table,
     }
 
     plan.recordCount = rowCount;
-    plan.totalBlocks = blocks.blocks();
+    plan.fileBlocks = blocks.blocks();
     plan.nextAutoIncrement = autoIncrementField >= 0 ? static_cast<std::uint32_t>(maxAuto + 1) : 0;
     const auto header = buildTableHeader(plan);
     db.out().seekp(0);
@@ -469,32 +670,22 @@ MakeResult makeTable(const std::filesystem::path& dir, const std::string& table,
                    static_cast<std::streamsize>(header.size()));
     db.close();
 
-    MakeResult result{rowCount, blocks.blocks(), 0, 0};
+    MakeResult result{rowCount, blocks.blocks(), 0, 0, 0};
     if (keyed) {
-        HeaderPlan index = plan;
-        index.tableFileName = table + ".PX";
-        index.fields.resize(plan.numKeyFields);
-        index.blockSizeCode = indexBlockSizeCode(plan.blockSizeCode, keyBytes);
-        const IndexTree tree = buildIndexTree(blocks, keyBytes, index.blockSize());
-        std::uint32_t entries = 0;
-        for (const auto& b : tree.blocks) {
-            entries += static_cast<std::uint32_t>(b.size());
-        }
-        index.recordCount = entries;
-        index.totalBlocks = static_cast<std::uint16_t>(tree.blocks.size());
-        index.rootBlock = tree.blocks.empty() ? 1 : static_cast<std::uint16_t>(tree.blocks.size());
-        index.indexLevels = static_cast<std::uint8_t>(tree.levels);
-        const auto pxHeader = buildIndexHeader(index);
-        px->out().write(reinterpret_cast<const char*>(pxHeader.data()),
-                        static_cast<std::streamsize>(pxHeader.size()));
-        writeIndex(px->out(), tree, keyBytes, index.blockSize());
-        px->close();
-        px->commit();
-        result.indexBlocks = index.totalBlocks;
-        result.indexLevels = tree.levels;
+        const MakeResult index =
+            writeTree(dir, table + ".PX", kPrimaryIndex, plan, blocks, keyBytes, indexFiles);
+        result.indexBlocks = index.indexBlocks;
+        result.indexLevels = index.indexLevels;
+    }
+    for (const auto& index : secondaryIndexes) {
+        writeSecondaryIndex(dir, index, fields, plan, chainRecords, blocks.perBlock(), indexFiles);
+        ++result.secondaryIndexes;
+    }
+    for (const auto& file : indexFiles) {
+        file->commit();
     }
     db.commit();
     return result;
 }
 
-}  // namespace pxtools
+}  // namespace tools

@@ -15,7 +15,7 @@
 
 #include "tools/Header.h"
 
-namespace pxtools {
+namespace tools {
 
 // A fault in the field list, the options or the rows; nothing has been written.
 class MakeError : public std::runtime_error {
@@ -24,7 +24,7 @@ class MakeError : public std::runtime_error {
 };
 
 struct FieldDefinition {
-    Field field;
+    FieldDescriptor field;
     bool key = false;
 };
 
@@ -36,6 +36,11 @@ struct MakeOptions {
     int blockSizeKiB = 2;        // 1, 2, 3, 4, 16 or 32
     int codePage = 1252;         // 1252, 850 or 437
     std::time_t updateTime = 0;  // 0: now
+    // Secondary indexes, each the names of its fields. One field makes TABLE.Xnn and TABLE.Ynn
+    // (nn: the field's number in hex), several TABLE.XGn and TABLE.YGn (n: 0, 1, ...). On a
+    // keyed table they are maintained (the table's key follows the fields, then "Blk Num"); on
+    // an unkeyed one non-maintained ("Tup No", "Blk Num" and "Tup Offset" follow).
+    std::vector<std::vector<std::string>> indexes;
 };
 
 struct MakeResult {
@@ -43,12 +48,13 @@ struct MakeResult {
     std::uint16_t tableBlocks = 0;
     std::uint16_t indexBlocks = 0;
     int indexLevels = 0;
+    int secondaryIndexes = 0;
 };
 
-// Creates dir/table.DB (and dir/table.PX when the list has key fields) from tab-separated UTF-8
-// rows, one per line; an empty cell is null; "\t", "\n" and "\\" stand for tab, line break and
-// backslash. Refuses when either file exists. Throws MakeError naming the line and field of a
-// bad cell; no file is left behind on any error.
+// Creates dir/table.DB (dir/table.PX when the list has key fields, and the secondary indexes of
+// the options) from tab-separated UTF-8 rows, one per line; an empty cell is null; "\t", "\n"
+// and "\\" stand for tab, line break and backslash. Refuses when any of the files exists. Throws
+// MakeError naming the line and field of a bad cell; no file is left behind on any error.
 MakeResult makeTable(const std::filesystem::path& dir, const std::string& table,
                      const std::vector<FieldDefinition>& fields, const MakeOptions& options,
                      std::istream& rows);
@@ -56,4 +62,4 @@ MakeResult makeTable(const std::filesystem::path& dir, const std::string& table,
 // Splits one line into cells, undoing the escapes above. Throws MakeError for an unknown escape.
 std::vector<std::string> splitRow(std::string_view line);
 
-}  // namespace pxtools
+}  // namespace tools

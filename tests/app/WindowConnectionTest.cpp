@@ -105,11 +105,9 @@ TEST_F(WindowConnectionTest, ABadStoredPasswordStopsBeforeTheDatabaseIsTouched) 
 }
 
 TEST_F(WindowConnectionTest, ADirectoryWithoutTheRegisterIsNamedInTheErrorBox) {
-    // A real table family from the corpus, but no Cad_Clientes.
-    if (!std::filesystem::exists(apptest::corpusFile("db/CUSTOMER.DB"))) {
-        GTEST_SKIP() << "the Paradox corpus is not at " << apptest::corpusFile("");
-    }
-    testsupport::copyCorpusFamily("db/CUSTOMER.DB", dir());
+    // Another table's family, but no Cad_Clientes.
+    testsupport::makeTable(dir(), "CUSTOMER", "CustNo:A4:key,Name:A30,City:A20",
+                           {{"1221", "Kauai Dive Shoppe", "Kapaa Kauai"}});
     writeStandardSettings(dir());
     createWindow();
     ASSERT_TRUE(dialogTexts().empty());

@@ -78,7 +78,7 @@ std::string snapshot(const std::filesystem::path& file) {
 
 std::set<std::string> differingCells(const std::string& before,
                                      const std::filesystem::path& afterFile) {
-    const pxtools::TableFile after(afterFile);
+    const tools::TableFile after(afterFile);
     const std::span<const unsigned char> bytes = after.bytes();
     if (before.size() != bytes.size()) {
         return {"file size"};
@@ -87,7 +87,7 @@ std::set<std::string> differingCells(const std::string& before,
     std::map<std::size_t, std::size_t> rowAt;  // file offset of a record -> row
     std::size_t row = 0;
     const int recordSize = after.header().recordSize;
-    for (const pxtools::ChainBlock& block : after.chain()) {
+    for (const tools::ChainBlock& block : after.chain()) {
         for (int i = 0; i < block.records; ++i) {
             rowAt[static_cast<std::size_t>(block.record(i, recordSize).data() - bytes.data())] =
                 row++;
@@ -95,8 +95,8 @@ std::set<std::string> differingCells(const std::string& before,
     }
     std::map<std::size_t, std::string> fieldAt;  // offset in a record -> field name
     std::size_t fieldOffset = 0;
-    for (const pxtools::Field& field : after.header().fields) {
-        fieldAt[fieldOffset] = field.name;
+    for (const tools::FieldDescriptor& field : after.header().fields) {
+        fieldAt[fieldOffset] = field.rawName;
         fieldOffset += static_cast<std::size_t>(field.recordBytes());
     }
 

@@ -1,9 +1,8 @@
-// The shared document vectors: each stored value with the written form and the person type the
-// pass must produce.
+// The document vectors (document_vectors.tsv beside this file): each stored value with the
+// written form and the person type the pass must produce.
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -15,8 +14,8 @@
 
 namespace {
 
-constexpr const char* kVectors = TAVELIN_SHARED_DIR "/vectors/cpf_cnpj.tsv";
-constexpr const char* kUnchanged = "(unchanged)";
+constexpr const char* kVectors = TAVELIN_SOURCE_DIR "/tests/normalisation/document_vectors.tsv";
+constexpr const char* kUnchanged = "=";
 constexpr const char* kNoPersonType = "-";
 
 std::vector<std::string> splitTabs(const std::string& line) {
@@ -30,38 +29,36 @@ std::vector<std::string> splitTabs(const std::string& line) {
 }
 
 TEST(DocumentVectors, EveryRowGivesItsWrittenFormAndPersonType) {
-    if (!std::filesystem::exists(kVectors)) {
-        GTEST_SKIP() << "document vectors not found at " << kVectors;
-    }
     std::ifstream file(kVectors, std::ios::binary);
+    ASSERT_TRUE(file) << "cannot read " << kVectors;
     std::string line;
     bool headerSeen = false;
     int rows = 0;
     while (std::getline(file, line)) {
-        if (line.empty() || line.starts_with('#')) {
+        if (line.starts_with('#')) {
             continue;
         }
         if (!headerSeen) {
             headerSeen = true;
-            ASSERT_TRUE(line.starts_with("id\tinput\twritten\ttipo_when_empty")) << line;
+            ASSERT_EQ(line, "input\twritten\ttipo\twhy");
             continue;
         }
         const std::vector<std::string> fields = splitTabs(line);
-        ASSERT_GE(fields.size(), 4u) << line;
-        const std::string& id = fields[0];
-        const std::string& written = fields[2];
-        const std::string& personType = fields[3];
-        SCOPED_TRACE(id + " '" + fields[1] + "'");
+        ASSERT_EQ(fields.size(), 4u) << line;
+        const std::string& input = fields[0];
+        const std::string& written = fields[1];
+        const std::string& personType = fields[2];
+        SCOPED_TRACE("'" + input + "' (" + fields[3] + ")");
         ++rows;
 
         // The register's text is Windows-1252. A value Windows-1252 cannot hold (fullwidth
         // digits) is fed as its raw UTF-8 bytes, and must be left as stored.
-        const std::optional<std::string> stored = text::utf8ToCp1252(fields[1]);
+        const std::optional<std::string> stored = text::utf8ToCp1252(input);
         if (!stored) {
             EXPECT_EQ(written, kUnchanged);
         }
         const normalisation::DocumentoNormalizado result =
-            normalisation::normalizarDocumento(stored.value_or(fields[1]));
+            normalisation::normalizarDocumento(stored.value_or(input));
 
         if (written == kUnchanged) {
             EXPECT_EQ(result.kind, normalisation::DocumentKind::None);

@@ -38,7 +38,7 @@ void writeBytes(const fs::path& file, const std::string& bytes) {
 
 // File offset of the first live record of the table's second block.
 std::size_t recordInSecondBlock(const fs::path& db) {
-    const pxtools::TableFile table(db);
+    const tools::TableFile table(db);
     const auto chain = table.chain();
     return static_cast<std::size_t>(chain.at(1).data.data() - table.bytes().data());
 }
@@ -123,7 +123,7 @@ TEST_F(CrashCheckTest, NamesARowWrittenAheadOfThePass) {
     // The last changed row new while the first is still old: the pass writes in chain order.
     ASSERT_GE(m_reg.changedRows.size(), 2u);
     const std::size_t last = m_reg.changedRows.back();
-    const pxtools::TableFile table(db());
+    const tools::TableFile table(db());
     std::size_t row = 0;
     std::size_t offset = 0;
     for (const auto& block : table.chain()) {

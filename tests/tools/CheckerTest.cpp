@@ -7,9 +7,10 @@
 #include <sstream>
 
 #include "tests/tools/ToolsTestSupport.h"
+#include "tools/Bytes.h"
 #include "tools/TableWriter.h"
 
-namespace pxtools {
+namespace tools {
 namespace {
 
 using testing::corpusDir;
@@ -220,15 +221,15 @@ TEST(CheckerFaultsMore, EmptiedKeyedTableIsValid) {
 
 // A changed value of an indexed field leaves the maintained index without the row.
 TEST(CheckerFaultsMore, SecondaryIndexRowsDifferFromTheTable) {
-    SKIP_WITHOUT_CORPUS();
     TempDir dir;
-    testing::copyFamily("db/CUSTOMER.DB", dir.path());
-    ASSERT_TRUE(checkTable(dir / "CUSTOMER.DB").ok());
-    const std::size_t city =
-        4 + 51 + 50 + 100 + 30;  // after CustNo, FirstName, LastName, EMail, Street
-    testing::patch(dir / "CUSTOMER.DB", 0x800 + 6 + city, {'Z', 'z', 'z', 0});
-    const auto faults = allFaults(checkTable(dir / "CUSTOMER.DB"));
-    EXPECT_NE(faults.find("CUSTOMER.X06: 1 table rows are missing from the index and 1 index rows "
+    std::istringstream in("0001\tSantos\n0002\tCampinas\n0003\tSantos\n");
+    MakeOptions options;
+    options.indexes = {{"City"}};
+    makeTable(dir.path(), "T", parseFieldList("K:A4:key,City:A15"), options, in);
+    ASSERT_TRUE(checkTable(dir / "T.DB").ok());
+    testing::patch(dir / "T.DB", kHeader + 6 + 4, {'Z', 'z', 'z', 0});  // the first row's City
+    const auto faults = allFaults(checkTable(dir / "T.DB"));
+    EXPECT_NE(faults.find("T.X02: 1 table rows are missing from the index and 1 index rows "
                           "have no table row"),
               std::string::npos)
         << faults;
@@ -236,15 +237,33 @@ TEST(CheckerFaultsMore, SecondaryIndexRowsDifferFromTheTable) {
 
 // A count in the root of a two-level tree that no longer sums its leaves.
 TEST(CheckerFaultsMore, TwoLevelIndexRootCount) {
-    SKIP_WITHOUT_CORPUS();
     TempDir dir;
-    testing::copyFamily("areas/ZIPCODES.DB", dir.path());
-    ASSERT_TRUE(checkTable(dir / "ZIPCODES.DB").ok());
-    // The root is block 3; its first entry: key A5, block, count.
-    testing::patch(dir / "ZIPCODES.PX", 0x800 + 2 * 2048 + 6 + 5 + 2, {0xAD, 0x47});
-    const auto faults = allFaults(checkTable(dir / "ZIPCODES.DB"));
-    EXPECT_NE(faults.find("count 11591, the subtree holds 11592"), std::string::npos) << faults;
+    std::string rows;
+    for (int i = 0; i < 1500; ++i) {
+        rows += std::to_string(10000 + i) + "\tvalue\n";  // records of 105 bytes: 9 a block
+    }
+    std::istringstream in(rows);
+    MakeOptions options;
+    options.blockSizeKiB = 1;
+    makeTable(dir.path(), "T", parseFieldList("K:A5:key,V:A100"), options, in);
+    ASSERT_TRUE(checkTable(dir / "T.DB").ok());
+    std::string file = testing::readText(dir / "T.PX");
+    const std::span<unsigned char> bytes(reinterpret_cast<unsigned char*>(file.data()),
+                                         file.size());
+    const Header index = parseHeader(bytes, "T.PX");
+    ASSERT_EQ(index.indexLevels, 2);
+    // The root's first entry: key (A5), block, count.
+    const std::size_t count =
+        index.headerSize + (index.rootBlock - 1) * index.blockSize() + 6 + 5 + 2;
+    const unsigned held = readRecordShort(bytes, count);
+    writeRecordShort(bytes, count, static_cast<std::uint16_t>(held - 1));
+    testing::writeText(dir / "T.PX", file);
+    const auto faults = allFaults(checkTable(dir / "T.DB"));
+    EXPECT_NE(faults.find("count " + std::to_string(held - 1) + ", the subtree holds " +
+                          std::to_string(held)),
+              std::string::npos)
+        << faults;
 }
 
 }  // namespace
-}  // namespace pxtools
+}  // namespace tools

@@ -5,8 +5,9 @@
 #include <sstream>
 
 #include "tests/tools/ToolsTestSupport.h"
+#include "tools/TableWriter.h"
 
-namespace pxtools {
+namespace tools {
 namespace {
 
 using testing::corpusDir;
@@ -69,46 +70,55 @@ TEST(Dumper, EscapesTabLineBreakAndBackslash) {
     EXPECT_EQ(escapeCell("plain é"), "plain é");
 }
 
-// Files it cannot read: an error naming the file and the fault, nothing printed.
+// Each file is refused with an error naming the file and the fault, and nothing is printed.
+void expectRefused(const std::filesystem::path& file, const std::string& fault) {
+    SCOPED_TRACE(file.string());
+    std::ostringstream out;
+    try {
+        dumpTable(file, out);
+        ADD_FAILURE() << file << ": no error";
+    } catch (const FormatError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+        EXPECT_NE(message.find(fault), std::string::npos) << message;
+    }
+    EXPECT_EQ(out.str(), "");
+}
+
+// A table made by the maker, in a fresh directory.
+std::filesystem::path makeKeyedTable(const TempDir& dir) {
+    std::istringstream rows("0001\tone\n0002\ttwo\n");
+    makeTable(dir.path(), "T", parseFieldList("K:A4:key,V:A20"), {}, rows);
+    return dir / "T.DB";
+}
+
 TEST(Dumper, RefusesFilesItCannotRead) {
-    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     testing::writeText(dir / "garbage.DB", std::string(300, 'x'));
     testing::writeText(dir / "empty.DB", "");
-    struct Bad {
-        std::filesystem::path file;
-        const char* expected;
-    };
-    for (const Bad& b : {
-             Bad{dir / "missing.DB", "cannot open the file"},
-             Bad{dir / "garbage.DB", "not a Paradox file"},
-             Bad{dir / "empty.DB", "too short for a Paradox header"},
-             Bad{dir.path(), "is a directory"},
-             Bad{corpusDir() / "encrypt/encrypted.db", "the table is encrypted"},
-             Bad{corpusDir() / "encrypt/encrypted35.db", "the table is encrypted"},
-             Bad{corpusDir() / "db/ROMAN8.db", "code page 0 is not supported"},
-             Bad{corpusDir() / "db/CUSTOMER.PX", "not a table"},
-         }) {
-        std::ostringstream out;
-        try {
-            dumpTable(b.file, out);
-            ADD_FAILURE() << b.file << ": no error";
-        } catch (const FormatError& e) {
-            const std::string message = e.what();
-            EXPECT_NE(message.find(b.file.string()), std::string::npos) << message;
-            EXPECT_NE(message.find(b.expected), std::string::npos) << message;
-        }
-        EXPECT_EQ(out.str(), "");
-    }
+    makeKeyedTable(dir);
+    expectRefused(dir / "missing.DB", "cannot open the file");
+    expectRefused(dir / "garbage.DB", "not a Paradox file");
+    expectRefused(dir / "empty.DB", "too short for a Paradox header");
+    expectRefused(dir.path(), "is a directory");
+    expectRefused(dir / "T.PX", "not a table");
+}
+
+// Tables of the original engines the dumper must refuse: encrypted, or in a code page it does
+// not read.
+TEST(DumperCorpus, RefusesTablesItCannotRead) {
+    SKIP_WITHOUT_CORPUS();
+    expectRefused(corpusDir() / "encrypt/encrypted.db", "the table is encrypted");
+    expectRefused(corpusDir() / "encrypt/encrypted35.db", "the table is encrypted");
+    expectRefused(corpusDir() / "db/ROMAN8.db", "code page 0 is not supported");
 }
 
 TEST(Dumper, RefusesABrokenChain) {
-    SKIP_WITHOUT_CORPUS();
     TempDir dir;
-    testing::copyFamily("db/CONTACTS.DB", dir.path());
-    testing::patch(dir / "CONTACTS.DB", 0x800, {7, 0});  // block 1's next link
-    EXPECT_THROW(dump(dir / "CONTACTS.DB"), FormatError);
+    const auto table = makeKeyedTable(dir);
+    testing::patch(table, 0x800, {7, 0});  // block 1's next link
+    EXPECT_THROW(dump(table), FormatError);
 }
 
 }  // namespace
-}  // namespace pxtools
+}  // namespace tools

@@ -9,10 +9,9 @@
 #include "tools/Bytes.h"
 #include "tools/Checker.h"
 #include "tools/Dumper.h"
-#include "tools/SampleRows.h"
 #include "tools/TableFile.h"
 
-namespace pxtools {
+namespace tools {
 namespace {
 
 using testing::TempDir;
@@ -60,7 +59,7 @@ TEST_P(MakeRoundTrip, CheckerPassesAndDumpGivesBackTheRows) {
     EXPECT_EQ(report.primaryIndexLevels, t.indexLevels);
     std::string names;
     for (const auto& f : fields) {
-        names += (names.empty() ? "" : "\t") + f.field.name;
+        names += (names.empty() ? "" : "\t") + f.field.rawName;
     }
     EXPECT_EQ(dump(dir / "T.DB"), names + "\n" + (t.expected.empty() ? t.rows : t.expected));
 
@@ -70,12 +69,16 @@ TEST_P(MakeRoundTrip, CheckerPassesAndDumpGivesBackTheRows) {
     EXPECT_EQ(h.version, kVersion7);
 }
 
-// n rows in key order: a 4-character key, and with a value a second cell.
+// n rows in key order: a 4-character key of 0-9A-Z, and with a value a second cell.
 std::string manyRows(std::uint32_t n, const std::string& value = "") {
+    static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::string rows;
     for (std::uint32_t i = 0; i < n; ++i) {
-        rows +=
-            sampleClientCode(i, n) + (value.empty() ? "" : "\t" + value + std::to_string(i)) + "\n";
+        std::string key(4, '0');
+        for (std::uint32_t rest = i + 1, at = 4; at-- > 0; rest /= 36) {
+            key[at] = kDigits[rest % 36];
+        }
+        rows += key + (value.empty() ? "" : "\t" + value + std::to_string(i)) + "\n";
     }
     return rows;
 }
@@ -119,9 +122,50 @@ TEST(MakeTable, WritesAlphaInTheTablesCodePage) {
     EXPECT_EQ(t.chain().at(0).data[0], 0xC6);  // ã in code page 850 (0xE3 in 1252)
 }
 
+// Secondary indexes as the original engines lay them out, checked by the checker (which the
+// corpus tests hold to the original engines' files): maintained ones on a keyed table, single
+// and composite; a non-maintained one on an unkeyed table.
+TEST(MakeTable, SecondaryIndexesPassTheChecker) {
+    struct Case {
+        const char* name;
+        const char* fields;
+        std::vector<std::vector<std::string>> indexes;
+        std::vector<SecondaryIndexReport> expected;
+    };
+    std::string rows;
+    for (int i = 0; i < 3000; ++i) {
+        rows += std::to_string(10000 + i) + "\tcity " + std::to_string(i % 37) + "\t" +
+                std::to_string(i % 5) + "\n";
+    }
+    for (const Case& c : {
+             Case{"keyed",
+                  "K:A5:key,City:A40,N:S",
+                  {{"City"}, {"N", "City"}},
+                  {{"X02", true, {"City"}}, {"XG0", true, {"N", "City"}}}},
+             Case{"unkeyed", "K:A5,City:A40,N:S", {{"City"}}, {{"X02", false, {"City"}}}},
+         }) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::istringstream in(rows);
+        MakeOptions options;
+        options.blockSizeKiB = 1;
+        options.indexes = c.indexes;
+        const MakeResult made = makeTable(dir.path(), "T", parseFieldList(c.fields), options, in);
+        EXPECT_EQ(made.secondaryIndexes, static_cast<int>(c.indexes.size()));
+        const CheckReport report = checkTable(dir / "T.DB");
+        EXPECT_TRUE(report.ok()) << (report.faults.empty() ? "" : report.faults.front());
+        ASSERT_EQ(report.secondaryIndexes.size(), c.expected.size());
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(report.secondaryIndexes[i].extension, c.expected[i].extension);
+            EXPECT_EQ(report.secondaryIndexes[i].maintained, c.expected[i].maintained);
+            EXPECT_EQ(report.secondaryIndexes[i].fields, c.expected[i].fields);
+        }
+    }
+}
+
 // Header bytes as Paradox 7 writes them: everything but the counters, pointers and times equals
 // the corpus table made with the same fields and code page.
-TEST(MakeTable, HeaderMatchesAParadox7TableOfTheCorpus) {
+TEST(MakeTableCorpus, HeaderMatchesAParadox7TableOfTheCorpus) {
     SKIP_WITHOUT_CORPUS();
     const auto corpusFile = testing::corpusDir() / "db/CONTACTS.DB";  // unkeyed, 437, ascii
     const std::string original = testing::readText(corpusFile);
@@ -134,7 +178,7 @@ TEST(MakeTable, HeaderMatchesAParadox7TableOfTheCorpus) {
     plan.codePage = 437;
     plan.blockSizeCode = h.blockSizeCode;
     plan.recordCount = h.recordCount;
-    plan.totalBlocks = h.totalBlocks;
+    plan.fileBlocks = h.fileBlocks;
     plan.updateTime = readDword(bytes, 0x60);
     const auto built = buildTableHeader(plan);
     ASSERT_EQ(built.size(), h.headerSize);
@@ -237,4 +281,4 @@ TEST(MakeTable, RefusesToReplaceAnExistingTable) {
 }
 
 }  // namespace
-}  // namespace pxtools
+}  // namespace tools

@@ -14,15 +14,15 @@
 
 #include "tests/support/TempDir.h"
 
-namespace pxtools::testing {
+namespace tools::testing {
 
 inline std::filesystem::path corpusDir() {
     return std::filesystem::path(TAVELIN_SHARED_DIR) / "paradox" / "corpus";
 }
 
-#define SKIP_WITHOUT_CORPUS()                                                               \
-    if (!std::filesystem::exists(::pxtools::testing::corpusDir() / "MANIFEST.md")) {        \
-        GTEST_SKIP() << "the Paradox corpus is not at " << ::pxtools::testing::corpusDir(); \
+#define SKIP_WITHOUT_CORPUS()                                                             \
+    if (!std::filesystem::exists(::tools::testing::corpusDir() / "MANIFEST.md")) {        \
+        GTEST_SKIP() << "the Paradox corpus is not at " << ::tools::testing::corpusDir(); \
     }
 
 using TempDir = testsupport::TempDir;
@@ -95,4 +95,4 @@ inline std::string tool(const std::string& name) {
 }
 #endif
 
-}  // namespace pxtools::testing
+}  // namespace tools::testing

@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 namespace paradox::test {
 namespace {
 
-// db/CONTACTS.DB: Paradox 7, unkeyed, header and blocks of 2048 bytes, records of 75 bytes,
-// 55 rows in blocks 1, 2, 3 chained in that order.
+// CONTACTS (TableFiles.h): unkeyed, header and blocks of 2048 bytes, records of 75 bytes, 55 rows
+// in blocks 1, 2, 3 chained in that order.
 constexpr std::size_t kContactsBlock = 2048;
 constexpr std::size_t kContactsRecord = 75;
 
@@ -42,19 +42,13 @@ std::uint16_t recordsInContactsBlock(const fs::path& table, std::size_t block) {
 
 class DamageTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (!fs::exists(corpusDir())) {
-            GTEST_SKIP() << "the Paradox corpus is not available";
-        }
-    }
     TempDir m_dir;
 };
 
 // Cutting a table anywhere before the end of its last record is an error naming the file;
 // cutting it after (a short last block) leaves a table that reads exactly as before.
-void checkEveryTruncation(const fs::path& dir, const std::string& folder, const std::string& stem,
-                          const std::string& fileName) {
-    copyFamily(folder, stem, dir);
+void checkEveryTruncation(const fs::path& dir, const std::string& stem) {
+    const std::string fileName = stem + ".DB";
     const fs::path table = dir / fileName;
     const std::string whole = readFile(table);
     std::vector<data::FieldValue> expected;
@@ -84,12 +78,19 @@ void checkEveryTruncation(const fs::path& dir, const std::string& folder, const 
     EXPECT_TRUE(failedAlready);
 }
 
-TEST_F(DamageTest, EveryTruncationOfAParadox3TableIsAClearErrorOrAShortLastBlock) {
-    checkEveryTruncation(m_dir.path(), "mtdemo", "STORE", "STORE.DB");
+TEST_F(DamageTest, EveryTruncationOfAParadox7TableIsAClearErrorOrAShortLastBlock) {
+    makeContacts(m_dir.path());
+    checkEveryTruncation(m_dir.path(), "CONTACTS");
 }
 
-TEST_F(DamageTest, EveryTruncationOfAParadox7TableIsAClearErrorOrAShortLastBlock) {
-    checkEveryTruncation(m_dir.path(), "db", "CONTACTS", "CONTACTS.DB");
+// The table maker writes Paradox 7 only: the Paradox 3.0 header comes from the corpus.
+TEST(DamageCorpusTest, EveryTruncationOfAParadox3TableIsAClearErrorOrAShortLastBlock) {
+    if (!fs::exists(corpusDir())) {
+        GTEST_SKIP() << "the Paradox corpus is not available";
+    }
+    TempDir dir;
+    copyFamily("mtdemo", "STORE", dir.path());
+    checkEveryTruncation(dir.path(), "STORE");
 }
 
 struct Damage {
@@ -101,7 +102,7 @@ struct Damage {
 class DamagedHeaderTest : public DamageTest, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(DamagedHeaderTest, OpenNamesTheFileAndTheFault) {
-    copyFamily("db", "CONTACTS", m_dir.path());
+    makeContacts(m_dir.path());
     const fs::path table = m_dir.path() / "CONTACTS.DB";
     GetParam().apply(table);
     const auto before = snapshot(m_dir.path());
@@ -162,26 +163,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(DamageTest, KeyedTableWithoutItsPrimaryIndexIsRefused) {
-    copyFamily("mtdemo", "CUSTOMER", m_dir.path());
+    makeCustomer(m_dir.path());
     fs::remove(m_dir.path() / "CUSTOMER.PX");
     const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "CUSTOMER"); });
     EXPECT_NE(error.find("primary index file is missing"), std::string::npos) << error;
     EXPECT_NE(error.find("Missing: CUSTOMER.PX"), std::string::npos) << error;
 }
 
-TEST_F(DamageTest, IndexFilesThatAreNotIndexesAreRefused) {
-    for (const std::string name : {"CUSTOMER.PX", "CUSTOMER.X06"}) {
-        SCOPED_TRACE(name);
-        TempDir dir;
-        copyFamily("db", "CUSTOMER", dir.path());
-        writeFile(dir.path() / name, "2024-06-06 12:00 tracker started\n" + std::string(200, '.'));
-        const std::string error = engineErrorOf([&] { openTable(dir.path(), "CUSTOMER"); });
-        EXPECT_NE(error.find("File: " + (dir.path() / name).string()), std::string::npos) << error;
-    }
-}
-
 TEST_F(DamageTest, EmptiedBlockInTheChainIsSkipped) {
-    copyFamily("db", "CONTACTS", m_dir.path());
+    makeContacts(m_dir.path());
     const fs::path table = m_dir.path() / "CONTACTS.DB";
     std::vector<data::FieldValue> original;
     {
@@ -221,7 +211,7 @@ TEST_F(DamageTest, EmptiedBlockInTheChainIsSkipped) {
 
 // The logical order is the chain's, not the blocks' order in the file.
 TEST_F(DamageTest, ChainOutOfPhysicalOrderIsReadInChainOrder) {
-    copyFamily("db", "CONTACTS", m_dir.path());
+    makeContacts(m_dir.path());
     const fs::path table = m_dir.path() / "CONTACTS.DB";
     std::vector<data::FieldValue> original;
     {
@@ -248,7 +238,7 @@ TEST_F(DamageTest, ChainOutOfPhysicalOrderIsReadInChainOrder) {
 }
 
 TEST_F(DamageTest, AtTheLastRowNextStaysThere) {
-    copyFamily("mtdemo", "STORE", m_dir.path());
+    makeStore(m_dir.path());
     auto cursor = openTable(m_dir.path(), "STORE");
     for (int i = 0; i < 3; ++i) {
         cursor->next();
@@ -261,7 +251,7 @@ TEST_F(DamageTest, AtTheLastRowNextStaysThere) {
 }
 
 TEST_F(DamageTest, EmptyTableHasNoRow) {
-    copyFamily("joins", "primary", m_dir.path());
+    testsupport::makeTable(m_dir.path(), "primary", "ID:A4:key,Name:A20", {});
     auto cursor = openTable(m_dir.path(), "primary");
     EXPECT_EQ(cursor->recordCount(), 0);
     EXPECT_FALSE(cursor->hasRow());

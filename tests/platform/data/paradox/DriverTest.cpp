@@ -73,11 +73,6 @@ TEST(ParadoxDriverTest, OtherDefaultDriverIsRefused) {
 
 class TableLookupTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (!fs::exists(corpusDir())) {
-            GTEST_SKIP() << "the Paradox corpus is not available";
-        }
-    }
     TempDir m_dir;
 };
 
@@ -89,14 +84,13 @@ TEST_F(TableLookupTest, MissingTableNamesTableAndDirectory) {
 
 // The register's files as a DOS installation may have left them: every name in its own case.
 TEST_F(TableLookupTest, TableAndFamilyAreFoundWithoutRegardToCase) {
-    copyFamily("mtdemo", "CUSTOMER", m_dir.path());
+    makeCustomer(m_dir.path());
     fs::rename(m_dir.path() / "CUSTOMER.DB", m_dir.path() / "CAD_CLIENTES.DB");
     fs::rename(m_dir.path() / "CUSTOMER.PX", m_dir.path() / "cad_clientes.Px");
-    fs::rename(m_dir.path() / "CUSTOMER.VAL", m_dir.path() / "Cad_Clientes.val");
     for (const std::string name : {"Cad_Clientes", "cad_clientes", "CAD_CLIENTES.db"}) {
         SCOPED_TRACE(name);
         auto cursor = openTable(m_dir.path(), name);
-        EXPECT_EQ(cursor->recordCount(), 28);
+        EXPECT_EQ(cursor->recordCount(), 12);
         cursor->edit();
         const std::string error = engineErrorOf([&] { cursor->post({{0, std::string("0001")}}); });
         EXPECT_NE(error.find("Index: cad_clientes.Px"), std::string::npos) << error;
@@ -104,7 +98,7 @@ TEST_F(TableLookupTest, TableAndFamilyAreFoundWithoutRegardToCase) {
 }
 
 TEST_F(TableLookupTest, FilesThatDifferOnlyInCaseAreAmbiguous) {
-    copyFamily("mtdemo", "STORE", m_dir.path());
+    makeStore(m_dir.path());
     fs::copy_file(m_dir.path() / "STORE.DB", m_dir.path() / "store.db");
     const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "Store"); });
     EXPECT_NE(error.find("differ only in case"), std::string::npos) << error;
@@ -113,7 +107,7 @@ TEST_F(TableLookupTest, FilesThatDifferOnlyInCaseAreAmbiguous) {
 
 TEST_F(TableLookupTest, NameThatIsAPathIsNotATable) {
     fs::create_directory(m_dir.path() / "sub");
-    copyFamily("mtdemo", "STORE", m_dir.path() / "sub");
+    makeStore(m_dir.path() / "sub");
     EXPECT_NE(
         engineErrorOf([&] { openTable(m_dir.path(), "sub/STORE"); }).find("Table does not exist."),
         std::string::npos);

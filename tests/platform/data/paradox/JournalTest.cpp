@@ -365,11 +365,25 @@ TEST_F(JournalTest, AFullDiskUnderASparseCopyLeavesEveryRowWhole) {
         ::testing::ExitedWithCode(0), "");
 }
 
-// Guards P3: only the table's own lock file counts besides the directory's.
-TEST_F(JournalTest, AnotherTablesLockFileIsNoReason) {
-    writeFile(m_dir.path() / "CUSTOMER.LCK", "x");
+// Guards P3: only the table's own lock file counts besides the directory's. Guards W1: a pass
+// beside another table's lock file and the network control file writes neither (bytes and
+// modification times as they were), and leaves no file but the table changed.
+TEST_F(JournalTest, AnotherTablesLockFileIsNoReasonAndThePassLeavesTheLockFilesAlone) {
+    const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char* name : {"CUSTOMER.LCK", "PDOXUSRS.NET"}) {
+        writeFile(m_dir.path() / name, std::string("\x01\x00lock", 6));
+        fs::last_write_time(m_dir.path() / name, anHourAgo);
+    }
+    auto before = snapshot(m_dir.path());
     EXPECT_EQ(runPass(m_dir.path(), LockScope::Block), "");
     EXPECT_EQ(rows(), kAfter);
+    auto after = snapshot(m_dir.path());
+    before.erase("Cad_Clientes.DB");
+    after.erase("Cad_Clientes.DB");
+    EXPECT_EQ(after, before);
+    for (const char* name : {"CUSTOMER.LCK", "PDOXUSRS.NET"}) {
+        EXPECT_EQ(fs::last_write_time(m_dir.path() / name), anHourAgo) << name;
+    }
 }
 
 }  // namespace

@@ -25,12 +25,7 @@ const std::string kLocked = "Record locked by another user.";
 
 class LockTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (!fs::exists(corpusDir())) {
-            GTEST_SKIP() << "the Paradox corpus is not available";
-        }
-        copyFamily("mtdemo", "CUSTOMER", m_dir.path());
-    }
+    void SetUp() override { makeCustomer(m_dir.path()); }
 
     // A child process that opens the table, edits its first row and waits to be killed.
     pid_t holdFirstRowInChild(LockScope scope) {
@@ -74,7 +69,7 @@ TEST_F(LockTest, RowHeldByAnotherProcessIsRefusedUntilThatProcessDies) {
     EXPECT_NO_THROW(again->edit());
 }
 
-// mtdemo/CUSTOMER.DB holds 5 rows in its first block.
+// CUSTOMER holds 5 rows in its first block.
 TEST_F(LockTest, BlockHeldByAnotherProcessIsRefusedUntilThatProcessDies) {
     const pid_t child = holdFirstRowInChild(LockScope::Block);
     auto cursor = openTable(m_dir.path(), "CUSTOMER", kShortWait);
@@ -185,7 +180,7 @@ TEST_F(LockTest, TableHeldExclusivelyCannotBeOpened) {
 // is killed at a random moment. Whatever the moment, the table opens and every row holds its
 // original value or one of the two, never a mix.
 TEST_F(LockTest, KillDuringAPassLeavesEveryRowOldOrNew) {
-    copyFamily("db", "CONTACTS", m_dir.path());
+    makeContacts(m_dir.path());
     std::vector<data::FieldValue> original;
     {
         auto cursor = openTable(m_dir.path(), "CONTACTS");

@@ -17,6 +17,55 @@ fs::path corpusDir() {
     return fs::path(TAVELIN_SHARED_DIR) / "paradox" / "corpus";
 }
 
+void makeCustomer(const fs::path& dir) {
+    makeCustomer(dir, {});
+}
+
+void makeCustomer(const fs::path& dir, const std::vector<std::string>& options) {
+    static const std::vector<std::pair<std::string, std::string>> names{
+        {"Elkins", "Susan"}, {"Fenton", "Paul"},    {"Arruda", "João"},  {"Barros", "Ana"},
+        {"Campos", "Rui"},   {"Duarte", "Clara"},   {"Esteves", "Luis"}, {"Faria", "Marta"},
+        {"Gomes", "Pedro"},  {"Henriques", "Ines"}, {"Lopes", "Tiago"},  {"Moura", "Rita"}};
+    std::vector<std::string> allOptions{"--codepage", "850"};
+    allOptions.insert(allOptions.end(), options.begin(), options.end());
+    std::vector<testsupport::Row> rows;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string number = std::to_string(1015 + 5 * i);
+        rows.push_back({number, names[i].first, names[i].second, number + " Ocean Drive",
+                        i % 2 ? "Santos" : "Santa Cruz", "SP", "11010-" + number.substr(1),
+                        "13 3222-" + number, "4000 0000 0000 " + number, "", i % 3 ? "" : "Y"});
+    }
+    testsupport::makeTable(dir, "CUSTOMER",
+                           "Customer #:A4:key,Last Name:A15,First Name:A15,Address:A30,City:A15,"
+                           "State:A2,Zip:A10,Phone:A12,Credit Card #:A20,Remarks:A248,X:A1",
+                           rows, allOptions);
+}
+
+void makeContacts(const fs::path& dir) {
+    std::vector<testsupport::Row> rows;
+    for (int i = 1; i <= 55; ++i) {
+        const std::string n = std::to_string(i);
+        rows.push_back(
+            {"Contact " + n, "Name " + n, "Company " + n, "555-" + std::to_string(1000 + i)});
+    }
+    testsupport::makeTable(dir, "CONTACTS", "Last Name:A20,First Name:A20,Company:A20,Phone:A15",
+                           rows, {"--codepage", "437"});
+}
+
+void makeAmount(const fs::path& dir) {
+    testsupport::makeTable(
+        dir, "AMOUNT", "Invoice:A6:key,Customer #:A4:key,Amount:$",
+        {{"000101", "1015", "120.5"}, {"000102", "1020", "80"}, {"000103", "1015", "15.25"}});
+}
+
+void makeStore(const fs::path& dir) {
+    testsupport::makeTable(dir, "STORE", "Store:A4:key,Name:A20,Opened:D",
+                           {{"S001", "Centro", "1998-03-02"},
+                            {"S002", "Boqueirão", "2001-07-16"},
+                            {"S003", "Gonzaga", ""},
+                            {"S004", "Ponta da Praia", "2010-11-30"}});
+}
+
 void copyFamily(const std::string& folder, const std::string& stem, const fs::path& to) {
     for (const auto& entry : fs::directory_iterator(corpusDir() / folder)) {
         const std::string fileStem = entry.path().stem().string();

@@ -1,7 +1,7 @@
 #pragma once
-// Fixtures for the Paradox driver tests: corpus tables copied into a private temporary
-// directory (the corpus itself is never written), whole-file snapshots, and small byte edits
-// that build damaged or unusual tables from real ones.
+// Fixtures for the Paradox driver tests: tables made by the table maker in a private temporary
+// directory, whole-file snapshots, and small byte edits that build damaged or unusual tables
+// from them. The corpus tests alone copy tables of the corpus (never written in place).
 
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +20,22 @@ namespace paradox::test {
 std::filesystem::path corpusDir();
 
 using TempDir = testsupport::TempDir;
+
+// The tables the driver tests write on, made in `dir` by the table maker.
+//
+// CUSTOMER: keyed on "Customer #" (A4), code page 850, 2 KiB blocks of 5 records of 372 bytes,
+// 12 rows, the first two 1015 Elkins and 1020 Fenton. In a record "Last Name" (A15) starts at
+// byte 4, "City" (A15) at 64, "Credit Card #" (A20) at 103, and "X" (A1) is the last byte. The
+// first row's City is "Santa Cruz". `options` go to the maker, e.g. {"--index", "City"}.
+void makeCustomer(const std::filesystem::path& dir);
+void makeCustomer(const std::filesystem::path& dir, const std::vector<std::string>& options);
+// CONTACTS: unkeyed, code page 437, 2 KiB header and blocks, records of 75 bytes of four alpha
+// fields ("Phone", A15, at byte 60), 55 rows in blocks 1, 2 and 3 chained in that order.
+void makeContacts(const std::filesystem::path& dir);
+// AMOUNT: keyed on two fields, "Invoice" (A6) and then "Customer #" (A4).
+void makeAmount(const std::filesystem::path& dir);
+// STORE: keyed on "Store" (A4), 4 rows, with a date field "Opened".
+void makeStore(const std::filesystem::path& dir);
 
 // Copies every file of the corpus folder `folder` whose stem is `stem` (any case) into `to`,
 // with write permission; an empty stem copies the whole folder.

@@ -16,23 +16,10 @@ namespace {
 
 class WriteTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (!fs::exists(corpusDir())) {
-            GTEST_SKIP() << "the Paradox corpus is not available";
-        }
-    }
-
-    // Copies a family and returns the path of its .DB copy.
-    fs::path copy(const std::string& folder, const std::string& stem) {
-        copyFamily(folder, stem, m_dir.path());
-        for (const auto& entry : fs::directory_iterator(m_dir.path())) {
-            const std::string ext = entry.path().extension().string();
-            if (entry.path().stem() == stem && (ext == ".DB" || ext == ".db")) {
-                return entry.path();
-            }
-        }
-        ADD_FAILURE() << "no table " << stem;
-        return {};
+    // Makes a table with one of TableFiles' makers and returns the path of its .DB.
+    fs::path make(void (*maker)(const fs::path&), const std::string& stem) {
+        maker(m_dir.path());
+        return m_dir.path() / (stem + ".DB");
     }
 
     // Edits the current row and posts one change.
@@ -45,10 +32,10 @@ class WriteTest : public ::testing::Test {
     TempDir m_dir;
 };
 
-// mtdemo/CUSTOMER.DB (Paradox 3.0, no code page: 850): the first row's record starts with
-// "1015Elkins"; "Last Name" (A15) starts 4 bytes into the record.
+// CUSTOMER (code page 850): the first row's record starts with "1015Elkins"; "Last Name" (A15)
+// starts 4 bytes into the record.
 TEST_F(WriteTest, ChangesOnlyTheFieldBytesOfItsRecord) {
-    const fs::path table = copy("mtdemo", "CUSTOMER");
+    const fs::path table = make(makeCustomer, "CUSTOMER");
     const auto before = snapshot(m_dir.path());
     const std::string original = readFile(table);
     const std::size_t record = original.find("1015Elkins");
@@ -75,7 +62,7 @@ TEST_F(WriteTest, ChangesOnlyTheFieldBytesOfItsRecord) {
 }
 
 TEST_F(WriteTest, TwoFieldsOfARowAndNullsAreWrittenInOnePost) {
-    const fs::path table = copy("mtdemo", "CUSTOMER");
+    const fs::path table = make(makeCustomer, "CUSTOMER");
     const std::string original = readFile(table);
     const std::size_t record = original.find("1015Elkins");
 
@@ -93,8 +80,8 @@ TEST_F(WriteTest, TwoFieldsOfARowAndNullsAreWrittenInOnePost) {
 }
 
 TEST_F(WriteTest, TextIsStoredInTheTablesCodePage) {
-    copy("mtdemo", "CUSTOMER");  // Paradox 3.0: code page 850
-    copy("db", "CONTACTS");      // code page 437
+    make(makeCustomer, "CUSTOMER");  // code page 850
+    make(makeContacts, "CONTACTS");  // code page 437
     auto customers = openTable(m_dir.path(), "CUSTOMER");
     post(*customers, "City", std::string("S\xE3o Jo\xE3o"));  // "São João" in Windows-1252
     customers->close();
@@ -111,7 +98,7 @@ TEST_F(WriteTest, TextIsStoredInTheTablesCodePage) {
 // Stored characters without a Windows-1252 form read as '?'; writing the value back as read
 // must not replace them.
 TEST_F(WriteTest, WritingBackAValueAsReadKeepsCharactersWithoutAWindowsForm) {
-    const fs::path table = copy("db", "CONTACTS");
+    const fs::path table = make(makeContacts, "CONTACTS");
     auto first = openTable(m_dir.path(), "CONTACTS");
     const std::string company = first->value(columnIndex(*first, "Company")).value_or("");
     first->close();
@@ -131,7 +118,7 @@ TEST_F(WriteTest, WritingBackAValueAsReadKeepsCharactersWithoutAWindowsForm) {
 
 struct Refusal {
     std::string name;
-    std::string folder;
+    void (*maker)(const fs::path&);
     std::string stem;
     std::string column;
     std::string value;
@@ -142,7 +129,7 @@ class RefusalTest : public WriteTest, public ::testing::WithParamInterface<Refus
 
 TEST_P(RefusalTest, WritesNothingAndExplains) {
     const Refusal& refusal = GetParam();
-    copy(refusal.folder, refusal.stem);
+    refusal.maker(m_dir.path());
     const auto before = snapshot(m_dir.path());
     {
         auto cursor = openTable(m_dir.path(), refusal.stem);
@@ -162,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     Paradox, RefusalTest,
     ::testing::Values(
         Refusal{"PrimaryKey",
-                "mtdemo",
+                makeCustomer,
                 "CUSTOMER",
                 "Customer #",
                 "9999",
@@ -171,100 +158,40 @@ INSTANTIATE_TEST_SUITE_P(
                  "take the field out of the table's key with the program that maintains the "
                  "database, run the pass again, then restore the key"}},
         Refusal{"SecondKeyField",
-                "mtdemo",
+                makeAmount,
                 "AMOUNT",
                 "Customer #",
                 "9999",
                 {"primary key", "Index: AMOUNT.PX"}},
-        Refusal{"MaintainedIndex",
-                "db",
-                "CUSTOMER",
-                "City",
-                "Campinas",
-                {"Cannot change an indexed field.", "Field: City", "Index: CUSTOMER.X06",
-                 "Row: key CustNo = 0x",
-                 "remove the field from the index with the program that maintains the database, "
-                 "run the pass again, then rebuild the index"}},
-        Refusal{"CompositeIndex",
-                "db",
-                "AREACODES",
-                "State",
-                "SP",
-                {"Cannot change an indexed field.", "Field: State", "Index: AREACODES.XG0"}},
         Refusal{
             "TooLong",
-            "mtdemo",
+            makeCustomer,
             "CUSTOMER",
             "Last Name",
             "Sixteen chars xx",
             {"longer than the field", "Field: Last Name", "Field size: 15", "Value length: 16"}},
         Refusal{"NotInCodePage",
-                "db",
+                makeContacts,
                 "CONTACTS",
                 "Company",
                 "Euro \x80",
                 {"code page cannot store", "Field: Company", "Code page: 437"}},
         Refusal{"EmbeddedNul",
-                "db",
+                makeContacts,
                 "CONTACTS",
                 "Company",
                 std::string("a\0b", 3),
                 {"NUL", "Field: Company"}},
         Refusal{"NotText",
-                "db",
-                "CUSTOMER",
-                "DateEntered",
+                makeStore,
+                "STORE",
+                "Opened",
                 "2024-01-01",
-                {"cannot be written as text", "Field: DateEntered", "Date"}}),
+                {"cannot be written as text", "Field: Opened", "Date"}}),
     [](const auto& info) { return info.param.name; });
 
-// A non-maintained index of an unkeyed table counts as much as a maintained one.
-TEST_F(WriteTest, NonMaintainedIndexRefusesItsField) {
-    copy("joins", "case");
-    auto cursor = openTable(m_dir.path(), "case");
-    cursor->edit();
-    const std::string error = engineErrorOf([&] { cursor->post({{0, std::string("x")}}); });
-    EXPECT_NE(error.find("Index: case.x01"), std::string::npos) << error;
-    EXPECT_NE(error.find("\nRow: record 1\n"), std::string::npos) << error;
-}
-
-// Whether a field is indexed is read from the index header's field numbers; an index whose
-// field names and numbers disagree is damaged, and the table is not opened.
-TEST_F(WriteTest, AnIndexWhoseFieldNamesAndNumbersDisagreeIsRefusedAsDamaged) {
-    copy("db", "CUSTOMER");
-    const fs::path index = m_dir.path() / "CUSTOMER.X06";
-    std::string bytes = readFile(index);
-    const std::size_t at = bytes.find(std::string("City\0", 5), 0x78);
-    ASSERT_NE(at, std::string::npos);
-    bytes.replace(at, 4, "Cxty");
-    writeFile(index, bytes);
-    const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "CUSTOMER"); });
-    EXPECT_NE(error.find("CUSTOMER.X06"), std::string::npos) << error;
-    EXPECT_NE(error.find("its field 1 (\"Cxty\") is listed as table field 6"), std::string::npos)
-        << error;
-}
-
-// A composite index covers every field it lists, not only the one it starts with.
-TEST_F(WriteTest, CompositeIndexCoversEachOfItsFields) {
-    copy("joins", "fk4");  // ID (key), FK1, B1, FK; fk4.XG0 on FK1 + FK
-    const TableFamily family = findFamily(m_dir.path().string(), "fk4");
-    const Header header = readHeader(File(family.tablePath, File::Mode::ReadOnly));
-    EXPECT_EQ(indexOfEachField(family, header),
-              (std::vector<std::string>{"fk4.px", "fk4.XG0", "", "fk4.XG0"}));
-}
-
-// Writing an indexed field's own value again is allowed, and writes nothing.
-TEST_F(WriteTest, IndexedFieldMayBeWrittenWithItsOwnValue) {
-    copy("db", "CUSTOMER");
-    const auto before = snapshot(m_dir.path());
-    auto cursor = openTable(m_dir.path(), "CUSTOMER");
-    post(*cursor, "City", std::string("Santa Cruz"));
-    cursor->close();
-    EXPECT_EQ(snapshot(m_dir.path()), before);
-}
-
 TEST_F(WriteTest, RefusedPostKeepsTheRowInEditSoAValidPostCanFollow) {
-    const fs::path table = copy("mtdemo", "CUSTOMER");
+    const fs::path table = make(makeCustomer, "CUSTOMER");
     auto cursor = openTable(m_dir.path(), "CUSTOMER");
     cursor->edit();
     const std::size_t lastName = columnIndex(*cursor, "Last Name");
@@ -275,7 +202,7 @@ TEST_F(WriteTest, RefusedPostKeepsTheRowInEditSoAValidPostCanFollow) {
 }
 
 TEST_F(WriteTest, WriteProtectedTableOpensReadOnly) {
-    const fs::path table = copy("mtdemo", "STORE");
+    const fs::path table = make(makeStore, "STORE");
     patchByte(table, 0x38, 1);
     const auto before = snapshot(m_dir.path());
     auto cursor = openTable(m_dir.path(), "STORE");
@@ -289,7 +216,7 @@ TEST_F(WriteTest, FileWithoutWritePermissionOpensReadOnly) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "the superuser may write any file";
     }
-    const fs::path table = copy("mtdemo", "STORE");
+    const fs::path table = make(makeStore, "STORE");
     fs::permissions(table, fs::perms::owner_read);
     auto cursor = openTable(m_dir.path(), "STORE");
     EXPECT_TRUE(cursor->isReadOnly());
@@ -297,7 +224,7 @@ TEST_F(WriteTest, FileWithoutWritePermissionOpensReadOnly) {
 
 // Another process may have changed the row since it was read: edit re-reads it.
 TEST_F(WriteTest, EditRereadsTheRow) {
-    const fs::path table = copy("mtdemo", "CUSTOMER");
+    const fs::path table = make(makeCustomer, "CUSTOMER");
     auto cursor = openTable(m_dir.path(), "CUSTOMER");
     std::string bytes = readFile(table);
     bytes.replace(bytes.find("1015Elkins"), 10, "1015Elkinz");
@@ -311,7 +238,7 @@ TEST_F(WriteTest, EditRereadsTheRow) {
 // When another row now stands in the row's place (its key differs), or the block no longer
 // reaches it, edit refuses rather than write into the wrong row.
 TEST_F(WriteTest, EditRefusesARowThatMoved) {
-    const fs::path table = copy("mtdemo", "CUSTOMER");
+    const fs::path table = make(makeCustomer, "CUSTOMER");
     auto cursor = openTable(m_dir.path(), "CUSTOMER");
     std::string bytes = readFile(table);
     bytes.replace(bytes.find("1015Elkins"), 4, "1016");

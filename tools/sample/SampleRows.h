@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-namespace pxtools {
+namespace tools::sample {
 
 // The field list of the sample register, for the table maker.
 constexpr const char* kSampleRegisterFields = "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40";
@@ -27,4 +27,4 @@ std::string sampleClientCode(std::uint32_t i, std::uint32_t rows);
 // more than the codes can number.
 void writeSampleRows(std::ostream& out, std::uint32_t rows, std::uint32_t seed);
 
-}  // namespace pxtools
+}  // namespace tools::sample

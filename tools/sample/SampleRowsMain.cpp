@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "tools/SampleRows.h"
+#include "tools/sample/SampleRows.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        pxtools::writeSampleRows(std::cout, rows, seed);
+        tools::sample::writeSampleRows(std::cout, rows, seed);
         std::cout.flush();
         return std::cout ? 0 : 1;
     } catch (const std::exception& e) {

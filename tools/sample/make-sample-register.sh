@@ -3,7 +3,7 @@
 # with columns Cliente A4 key, CGC A20, Tipo A1, Nome A40) and a Brivanto.ini whose [BDados]
 # section points the program at it. The rows are the same for the same --rows and --seed.
 #
-# usage: tools/make-sample-register.sh [--rows N] [--seed S] [--block-size KIB] OUTDIR
+# usage: tools/sample/make-sample-register.sh [--rows N] [--seed S] [--block-size KIB] OUTDIR
 #   --rows N          rows of the register (default 3000; above 9999 the client codes are
 #                     4 characters of 0-9A-Z, up to 1,679,615 rows, e.g. 1000000 for benchmarks)
 #   --seed S          seed of the generator (default 1)

@@ -335,7 +335,7 @@ class Subject {
     std::map<fs::path, std::string> m_others;
 };
 
-class ParadoxBadInputTest : public ::testing::Test {
+class ParadoxBadInputCorpusTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         // No site's drive map or aliases: the temporary directories are named as they are.
@@ -420,7 +420,7 @@ std::set<std::size_t> cutLengths(const Subject& subject, std::mt19937& random) {
     return lengths;
 }
 
-TEST_F(ParadoxBadInputTest, TableCutShortAnywhereReadsOrNamesTheFile) {
+TEST_F(ParadoxBadInputCorpusTest, TableCutShortAnywhereReadsOrNamesTheFile) {
     forEachTable([](Subject& subject, std::mt19937& random) {
         for (const std::size_t length : cutLengths(subject, random)) {
             subject.tableCase(subject.pristine().substr(0, length),
@@ -429,7 +429,7 @@ TEST_F(ParadoxBadInputTest, TableCutShortAnywhereReadsOrNamesTheFile) {
     });
 }
 
-TEST_F(ParadoxBadInputTest, FlippedHeaderBitReadsOrNamesTheFile) {
+TEST_F(ParadoxBadInputCorpusTest, FlippedHeaderBitReadsOrNamesTheFile) {
     forEachTable([](Subject& subject, std::mt19937& random) {
         const std::size_t header = std::min(subject.headerSize(), subject.pristine().size());
         std::vector<std::size_t> bytes;
@@ -454,7 +454,7 @@ TEST_F(ParadoxBadInputTest, FlippedHeaderBitReadsOrNamesTheFile) {
     });
 }
 
-TEST_F(ParadoxBadInputTest, FlippedBlockBitReadsOrNamesTheFile) {
+TEST_F(ParadoxBadInputCorpusTest, FlippedBlockBitReadsOrNamesTheFile) {
     forEachTable([](Subject& subject, std::mt19937& random) {
         const std::size_t blocks = subject.blocksInFile();
         const std::size_t size = subject.pristine().size();
@@ -487,7 +487,7 @@ TEST_F(ParadoxBadInputTest, FlippedBlockBitReadsOrNamesTheFile) {
     });
 }
 
-TEST_F(ParadoxBadInputTest, DamagedIndexHeaderReadsOrNamesTheIndex) {
+TEST_F(ParadoxBadInputCorpusTest, DamagedIndexHeaderReadsOrNamesTheIndex) {
     forEachTable([](Subject& subject, std::mt19937& random) {
         for (const fs::path& index : subject.indexFiles()) {
             const std::string pristine = testsupport::readFileBytes(index);
@@ -511,7 +511,7 @@ TEST_F(ParadoxBadInputTest, DamagedIndexHeaderReadsOrNamesTheIndex) {
 // post of "Method of Payment" was written. A .PX's field count (0x21) equals its table's key
 // count and its record size is the key width plus 6, so the driver refuses such a table as
 // damaged.
-TEST_F(ParadoxBadInputTest, KeyFieldStaysRefusedWhenTheKeyCountLosesABit) {
+TEST_F(ParadoxBadInputCorpusTest, KeyFieldStaysRefusedWhenTheKeyCountLosesABit) {
     std::size_t tried = 0;
     for (const std::string& name : m_tables) {
         const std::string pristine = testsupport::readFileBytes(corpusDir() / name);

@@ -1,10 +1,10 @@
-#include "tools/SampleRows.h"
+#include "tools/sample/SampleRows.h"
 
 #include <array>
 #include <stdexcept>
 #include <string_view>
 
-namespace pxtools {
+namespace tools::sample {
 
 namespace {
 
@@ -263,4 +263,4 @@ void writeSampleRows(std::ostream& out, std::uint32_t rows, std::uint32_t seed) 
     }
 }
 
-}  // namespace pxtools
+}  // namespace tools::sample

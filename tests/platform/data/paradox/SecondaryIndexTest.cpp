@@ -1,0 +1,148 @@
+// Secondary indexes: a field that an index lists, maintained or not, single or composite, is
+// refused to a post and the files are left as they were; an index file that is damaged or not an
+// index keeps the table shut.
+
+#include <gtest/gtest.h>
+
+#include "platform/data/paradox/File.h"
+#include "platform/data/paradox/Header.h"
+#include "platform/data/paradox/TableFamily.h"
+#include "tests/platform/data/paradox/TableFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace paradox::test {
+namespace {
+
+class SecondaryIndexTest : public ::testing::Test {
+  protected:
+    TempDir m_dir;
+};
+
+// CUSTOMER with a maintained index on City (field 5: CUSTOMER.X05) and a composite one on
+// State and Zip (CUSTOMER.XG0).
+void makeIndexedCustomer(const fs::path& dir) {
+    makeCustomer(dir, {"--index", "City", "--index", "State+Zip"});
+}
+
+// An unkeyed table with a non-maintained index on its first field (case.X01).
+void makeUnkeyedIndexed(const fs::path& dir) {
+    testsupport::makeTable(dir, "case", "C:A10,D:A10", {{"one", "1"}, {"two", "2"}},
+                           {"--index", "C"});
+}
+
+struct IndexRefusal {
+    std::string name;
+    void (*maker)(const fs::path&);
+    std::string table;
+    std::string column;
+    std::string value;
+    std::vector<std::string> messageParts;
+};
+
+class IndexRefusalTest : public SecondaryIndexTest,
+                         public ::testing::WithParamInterface<IndexRefusal> {};
+
+TEST_P(IndexRefusalTest, WritesNothingAndExplains) {
+    const IndexRefusal& refusal = GetParam();
+    refusal.maker(m_dir.path());
+    const auto before = snapshot(m_dir.path());
+    {
+        auto cursor = openTable(m_dir.path(), refusal.table);
+        cursor->edit();
+        const std::size_t column = columnIndex(*cursor, refusal.column);
+        const std::string error = engineErrorOf([&] { cursor->post({{column, refusal.value}}); });
+        for (const std::string& part : refusal.messageParts) {
+            EXPECT_NE(error.find(part), std::string::npos) << error;
+        }
+        cursor->cancel();
+        cursor->close();
+    }
+    EXPECT_EQ(snapshot(m_dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paradox, IndexRefusalTest,
+    ::testing::Values(
+        IndexRefusal{
+            "MaintainedIndex",
+            makeIndexedCustomer,
+            "CUSTOMER",
+            "City",
+            "Campinas",
+            {"Cannot change an indexed field.", "Field: City", "Index: CUSTOMER.X05",
+             "Row: key Customer # = '1015'",
+             "remove the field from the index with the program that maintains the database, "
+             "run the pass again, then rebuild the index"}},
+        IndexRefusal{"CompositeIndexFirstField",
+                     makeIndexedCustomer,
+                     "CUSTOMER",
+                     "State",
+                     "RJ",
+                     {"Cannot change an indexed field.", "Field: State", "Index: CUSTOMER.XG0"}},
+        IndexRefusal{"CompositeIndexLaterField",
+                     makeIndexedCustomer,
+                     "CUSTOMER",
+                     "Zip",
+                     "20000-000",
+                     {"Cannot change an indexed field.", "Field: Zip", "Index: CUSTOMER.XG0"}},
+        // A non-maintained index of an unkeyed table counts as much as a maintained one.
+        IndexRefusal{"NonMaintainedIndex",
+                     makeUnkeyedIndexed,
+                     "case",
+                     "C",
+                     "x",
+                     {"Cannot change an indexed field.", "Index: case.X01", "\nRow: record 1\n"}}),
+    [](const auto& info) { return info.param.name; });
+
+// Whether a field is indexed is read from the index header's field numbers; an index whose
+// field names and numbers disagree is damaged, and the table is not opened.
+TEST_F(SecondaryIndexTest, AnIndexWhoseFieldNamesAndNumbersDisagreeIsRefusedAsDamaged) {
+    makeIndexedCustomer(m_dir.path());
+    const fs::path index = m_dir.path() / "CUSTOMER.X05";
+    std::string bytes = readFile(index);
+    const std::size_t at = bytes.find(std::string("City\0", 5), 0x78);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 4, "Cxty");
+    writeFile(index, bytes);
+    const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "CUSTOMER"); });
+    EXPECT_NE(error.find("CUSTOMER.X05"), std::string::npos) << error;
+    EXPECT_NE(error.find("its field 1 (\"Cxty\") is listed as table field 5"), std::string::npos)
+        << error;
+}
+
+// Each field an index lists is its field, not only the one it starts with; the key fields are
+// the primary index's.
+TEST_F(SecondaryIndexTest, EachFieldIsNamedWithTheIndexThatHoldsIt) {
+    testsupport::makeTable(m_dir.path(), "fk4", "ID:A4:key,FK1:A4,B1:A4,FK:A4",
+                           {{"0001", "a", "b", "c"}}, {"--index", "FK1+FK"});
+    const TableFamily family = findFamily(m_dir.path().string(), "fk4");
+    const Header header = readHeader(File(family.tablePath, File::Mode::ReadOnly));
+    EXPECT_EQ(indexOfEachField(family, header),
+              (std::vector<std::string>{"fk4.PX", "fk4.XG0", "", "fk4.XG0"}));
+}
+
+// Writing an indexed field's own value again is allowed, and writes nothing.
+TEST_F(SecondaryIndexTest, IndexedFieldMayBeWrittenWithItsOwnValue) {
+    makeIndexedCustomer(m_dir.path());
+    const auto before = snapshot(m_dir.path());
+    auto cursor = openTable(m_dir.path(), "CUSTOMER");
+    cursor->edit();
+    cursor->post({{columnIndex(*cursor, "City"), std::string("Santa Cruz")}});
+    cursor->close();
+    EXPECT_EQ(snapshot(m_dir.path()), before);
+}
+
+TEST_F(SecondaryIndexTest, IndexFilesThatAreNotIndexesAreRefused) {
+    for (const std::string name : {"CUSTOMER.PX", "CUSTOMER.X05"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        makeIndexedCustomer(dir.path());
+        writeFile(dir.path() / name, "2024-06-06 12:00 tracker started\n" + std::string(200, '.'));
+        const std::string error = engineErrorOf([&] { openTable(dir.path(), "CUSTOMER"); });
+        EXPECT_NE(error.find("File: " + (dir.path() / name).string()), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace paradox::test
