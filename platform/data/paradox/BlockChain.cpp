@@ -67,7 +67,7 @@ std::vector<ChainBlock> walkChain(const File& file, const Header& header) {
             throwDamaged(path, blockName(number) + " lies beyond the end of the file");
         }
         unsigned char bytes[kBlockHeaderSize];
-        if (file.readAt(off_t(start), bytes, sizeof bytes) < sizeof bytes) {
+        if (file.readAt(FileOffset(start), bytes, sizeof bytes) < sizeof bytes) {
             throwDamaged(path, "the file ends inside the header of " + blockName(number) +
                                    " (was it cut short while being read?)");
         }

@@ -108,12 +108,12 @@
 #include "platform/data/paradox/ParadoxDriver.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "platform/data/EngineConfiguration.h"
 #include "platform/data/Errors.h"
+#include "platform/data/paradox/FileSystem.h"
 #include "platform/data/paradox/ParadoxTable.h"
 
 namespace paradox {
@@ -159,8 +159,7 @@ class Driver final : public data::Driver {
         }
         const std::string pathAsGiven = paramValue(params, "PATH");
         const std::string directory = directoryFromPathParam(pathAsGiven);
-        struct stat info {};
-        if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        if (!isDirectory(directory)) {
             throw data::EngineError({"Directory not found.", "Directory: " + pathAsGiven});
         }
         return std::make_unique<Connection>(directory, m_options);
@@ -174,10 +173,14 @@ class Driver final : public data::Driver {
 
 std::string directoryFromPathParam(const std::string& path) {
     if (path.empty()) {
-        return std::filesystem::current_path().string();
+        const std::u8string current = std::filesystem::current_path().u8string();
+        return std::string(current.begin(), current.end());
     }
-    std::string directory = data::EngineConfiguration::current().localPath(path);
-    while (directory.size() > 1 && directory.back() == '/') {
+    std::string directory = nativePath(data::EngineConfiguration::current().localPath(path));
+    // The root ("/", "C:\") keeps its separator.
+    const bool driveRoot = directory.size() == 3 && directory[1] == ':';
+    while (directory.size() > 1 && !driveRoot &&
+           kPathSeparators.find(directory.back()) != std::string_view::npos) {
         directory.pop_back();
     }
     return directory;
