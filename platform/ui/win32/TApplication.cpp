@@ -97,6 +97,12 @@ int TApplication::run() {
     return 0;
 }
 
+void TApplication::handlerDone() {
+    for (const OwnedForm& owned : m_forms) {
+        owned.form->closeIfHeldBack();
+    }
+}
+
 void TApplication::handleException(const std::exception& error) {
     const DefaultCursorScope defaultCursor(m_screen);
     dialogPresenter().showError(m_title, errorReportText(error.what()));

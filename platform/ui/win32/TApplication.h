@@ -57,9 +57,9 @@ class TApplication {
     // dialogPresenter().
     void handleException(const std::exception& error);
 
-    // Called when an event handler has returned. Nothing to do here: a close request made
-    // while a handler runs waits in the thread's message queue until the loop takes it.
-    void handlerDone() {}
+    // Called when an event handler has returned: a close request that a modal box of the
+    // handler held back takes effect now (TForm::closeIfHeldBack).
+    void handlerDone();
 
   private:
     struct OwnedForm {

@@ -254,4 +254,35 @@ TEST_F(TavelinExeTest, APressOverAParadoxRegisterRewritesItAndSaysSo) {
     EXPECT_FALSE(fs::exists(data.path() / "Cad_Clientes.DB-journal"));
 }
 
+// The operator closes the window while a pass runs: the request waits in the queue until the
+// completion box's modal loop takes it. The box stays until it is answered; then the program
+// ends, without being asked again.
+TEST_F(TavelinExeTest, ACloseRequestMadeDuringAPassTakesEffectOnceTheCompletionBoxIsAnswered) {
+    const testsupport::TempDir data;
+    testsupport::makeTable(data.path(), "Cad_Clientes", "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40",
+                           {{"0001", "39053344705", "", "Ana"}});
+    folder.write("Brivanto.ini",
+                 "[BDados]\r\nTipo=Standard\r\nCaminho=" + data.path().string() + "\r\n");
+    start();
+    const HWND window = awaitWindow(processId(), "TavelinForm");
+    ASSERT_NE(window, nullptr);
+    const std::vector<HWND> controls = visibleChildren(window);
+    ASSERT_EQ(controls.size(), 1u);
+    // Both in the queue before the click's handler runs: the close arrives during the pass.
+    PostMessageA(controls[0], BM_CLICK, 0, 0);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+
+    const HWND box = awaitWindow(processId(), "#32770");
+    ASSERT_NE(box, nullptr);
+    Sleep(200);  // time for the box's loop to take the close request
+    EXPECT_TRUE(IsWindow(box));
+    const auto [text, okButton] = partsOf(box);
+    EXPECT_EQ(text, "Processo realizado com sucesso");
+    ASSERT_NE(okButton, nullptr);
+    SendMessageA(okButton, BM_CLICK, 0, 0);
+    EXPECT_EQ(awaitExit(), 0);
+    EXPECT_EQ(testsupport::dumpTable(data.path() / "Cad_Clientes.DB").rows,
+              (std::vector<testsupport::Row>{{"0001", "390.533.447-05", "F", "Ana"}}));
+}
+
 }  // namespace
