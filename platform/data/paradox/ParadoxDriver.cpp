@@ -84,7 +84,9 @@
 // Locks
 // -----
 // L1. See RowLock.h: byte-range locks on the .DB, far beyond its data, between our own processes
-//     only; closing the table (or dying) releases everything.
+//     only; closing the table (or dying) releases everything. The same on Windows (LockFileEx),
+//     where locks are mandatory: a locked byte cannot be read through another handle, so no
+//     byte anyone reads is ever locked.
 // L2. Row scope: edit() takes the row's lock with a bounded wait; post() releases it once its
 //     step has committed; cancel() and moving on release it.
 // L3. Block scope (DriverOptions): edit() locks the row's whole block and re-reads it once; the
@@ -97,6 +99,13 @@
 // row scope, edit = lock + one read, post = a step with three syncs; block scope, post = a copy
 // in memory and one pwrite per changed range at the commit, and per block a lock, a read and an
 // unlock; per step three syncs.
+//
+// The two systems
+// ---------------
+// The file access has a POSIX and a Win32 half (posix/, win32/: File, FileCalls, FileSystem);
+// everything above them, these rules included, is one. Windows differs in three points: the
+// directory sync of J1 is NTFS's own (the journal's flush commits the log that holds its name),
+// a sync is FlushFileBuffers, and calls are never interrupted (no EINTR).
 //
 // I/O faults
 // ----------

@@ -7,6 +7,7 @@
 
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/File.h"
+#include "platform/data/paradox/win32/Overlapped.h"
 #include "platform/data/paradox/win32/SystemError.h"
 #include "platform/data/paradox/win32/WidePath.h"
 #include "platform/text/FileNameText.h"
@@ -32,13 +33,6 @@ HANDLE openHandle(const std::string& path, DWORD desiredAccess, DWORD dispositio
 [[noreturn]] void failOpen(const std::string& first, const std::string& path, DWORD error) {
     throw data::EngineError(
         {first, "File: " + text::fileNameToCp1252(path), "Reason: " + systemErrorText(error)});
-}
-
-OVERLAPPED at(FileOffset offset) {
-    OVERLAPPED overlapped{};
-    overlapped.Offset = DWORD(std::uint64_t(offset) & 0xFFFFFFFFu);
-    overlapped.OffsetHigh = DWORD(std::uint64_t(offset) >> 32);
-    return overlapped;
 }
 
 }  // namespace
@@ -97,9 +91,9 @@ std::optional<FileOffset> File::sizeOf(const std::string& path) {
     return FileOffset((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
 }
 
-// Nothing to do. NTFS records a new file's name in its own metadata log, and flushing any file
-// of the volume (the journal's FlushFileBuffers that follows the creation, J1) writes that log
-// through; a directory, besides, cannot be opened for flushing without backup rights.
+// Nothing to do (see "The two systems" in ParadoxDriver.cpp): Windows documents no flush of a
+// directory's entries. NTFS records a new file's name in its metadata log, which the flush of
+// the new file itself (the journal's FlushFileBuffers that follows its creation, J1) commits.
 void File::syncDirectory(const std::string& /*directory*/) {}
 
 void File::close() noexcept {
@@ -189,10 +183,9 @@ void File::truncate(FileOffset length) {
 }
 
 bool File::tryLock(FileOffset offset, FileOffset length, bool exclusive) const {
-    OVERLAPPED overlapped = at(offset);
+    OVERLAPPED overlapped = overlappedAt(offset);
     const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-    if (LockFileEx(m_handle, flags, 0, DWORD(std::uint64_t(length) & 0xFFFFFFFFu),
-                   DWORD(std::uint64_t(length) >> 32), &overlapped)) {
+    if (LockFileEx(m_handle, flags, 0, lowHalf(length), highHalf(length), &overlapped)) {
         return true;
     }
     const DWORD error = GetLastError();
@@ -203,9 +196,8 @@ bool File::tryLock(FileOffset offset, FileOffset length, bool exclusive) const {
 }
 
 void File::unlock(FileOffset offset, FileOffset length) const {
-    OVERLAPPED overlapped = at(offset);
-    if (!UnlockFileEx(m_handle, 0, DWORD(std::uint64_t(length) & 0xFFFFFFFFu),
-                      DWORD(std::uint64_t(length) >> 32), &overlapped)) {
+    OVERLAPPED overlapped = overlappedAt(offset);
+    if (!UnlockFileEx(m_handle, 0, lowHalf(length), highHalf(length), &overlapped)) {
         const DWORD error = GetLastError();
         if (error != ERROR_NOT_LOCKED) {
             throw data::EngineError(

@@ -7,16 +7,10 @@
 #include <algorithm>
 
 #include "platform/data/paradox/FileCalls.h"
+#include "platform/data/paradox/win32/Overlapped.h"
 
 namespace paradox {
 namespace {
-
-OVERLAPPED at(FileOffset offset) {
-    OVERLAPPED overlapped{};
-    overlapped.Offset = DWORD(std::uint64_t(offset) & 0xFFFFFFFFu);
-    overlapped.OffsetHigh = DWORD(std::uint64_t(offset) >> 32);
-    return overlapped;
-}
 
 // One call moves at most this much; File continues a transfer that falls short.
 DWORD chunk(std::size_t length) {
@@ -26,7 +20,7 @@ DWORD chunk(std::size_t length) {
 }  // namespace
 
 std::int64_t FileCalls::read(FileHandle file, void* buffer, std::size_t length, FileOffset offset) {
-    OVERLAPPED overlapped = at(offset);
+    OVERLAPPED overlapped = overlappedAt(offset);
     DWORD done = 0;
     if (!ReadFile(file, buffer, chunk(length), &done, &overlapped)) {
         // A positioned read at or past the end may say so instead of reading nothing.
@@ -37,7 +31,7 @@ std::int64_t FileCalls::read(FileHandle file, void* buffer, std::size_t length, 
 
 std::int64_t FileCalls::write(FileHandle file, const void* buffer, std::size_t length,
                               FileOffset offset) {
-    OVERLAPPED overlapped = at(offset);
+    OVERLAPPED overlapped = overlappedAt(offset);
     DWORD done = 0;
     if (!WriteFile(file, buffer, chunk(length), &done, &overlapped)) {
         return -1;
