@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 scripts/build-windows.sh
 build_dir=${TAVELIN_WINDOWS_BUILD_DIR:-build-windows}
 
+# The servers' variables (ODBCINI, ODBCSYSINI, TAVELIN_TEST_*) pass through to the tests: Wine
+# hands its environment to the Windows processes, and its odbc32 calls this machine's unixODBC,
+# which reads ODBCINI and ODBCSYSINI from it.
 export WINEPREFIX="$PWD/$build_dir/wineprefix"
 export WINEDEBUG=-all
 # No Mono or Gecko: nothing here is .NET or HTML, and their installers would ask.

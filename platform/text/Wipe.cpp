@@ -8,12 +8,16 @@
 
 namespace text {
 
-void wipe(std::string& secret) {
+void wipeBytes(void* bytes, std::size_t size) {
 #if defined(_WIN32)
-    SecureZeroMemory(secret.data(), secret.capacity());
+    SecureZeroMemory(bytes, size);
 #else
-    explicit_bzero(secret.data(), secret.capacity());
+    explicit_bzero(bytes, size);
 #endif
+}
+
+void wipe(std::string& secret) {
+    wipeBytes(secret.data(), secret.capacity());
     secret.clear();
 }
 

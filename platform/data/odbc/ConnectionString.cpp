@@ -1,19 +1,17 @@
 #include "platform/data/odbc/ConnectionString.h"
 
-#include <string.h>
-
 #include "platform/data/Errors.h"
+#include "platform/text/Wipe.h"
 
 namespace odbc {
 
 SecretText::SecretText(SecretText&& other) noexcept : m_text(std::move(other.m_text)) {
     // A moved-from short string keeps its bytes in place.
-    explicit_bzero(other.m_text.data(), other.m_text.size());
-    other.m_text.clear();
+    text::wipe(other.m_text);
 }
 
 SecretText::~SecretText() {
-    explicit_bzero(m_text.data(), m_text.capacity());
+    text::wipe(m_text);
 }
 
 bool needsBraces(std::string_view value) {

@@ -12,6 +12,7 @@
 #include "platform/data/odbc/OdbcSession.h"
 #include "platform/data/odbc/OdbcTable.h"
 #include "platform/data/odbc/OdbcText.h"
+#include "platform/text/Wipe.h"
 
 namespace odbc {
 namespace {
@@ -90,7 +91,7 @@ class WipedWideText {
     explicit WipedWideText(std::string_view cp1252) : m_text(cp1252ToWideZ(cp1252)) {}
     WipedWideText(const WipedWideText&) = delete;
     WipedWideText& operator=(const WipedWideText&) = delete;
-    ~WipedWideText() { explicit_bzero(m_text.data(), m_text.size() * sizeof(SQLWCHAR)); }
+    ~WipedWideText() { text::wipeBytes(m_text.data(), m_text.size() * sizeof(SQLWCHAR)); }
     SQLWCHAR* get() { return m_text.data(); }
     SQLSMALLINT length() const { return loginLength(m_text); }
 

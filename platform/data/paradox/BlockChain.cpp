@@ -31,7 +31,7 @@ class HeaderWindow {
             const bool forward = offset >= end && offset < end + kLargeWindow;
             m_start = offset;
             m_bytes.resize(forward ? kLargeWindow : kSmallWindow);
-            m_bytes.resize(m_file.readAt(off_t(offset), m_bytes.data(), m_bytes.size()));
+            m_bytes.resize(m_file.readAt(FileOffset(offset), m_bytes.data(), m_bytes.size()));
             if (m_bytes.size() < length) {
                 return false;
             }

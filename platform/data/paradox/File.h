@@ -1,13 +1,16 @@
 #pragma once
-// One open file of a Paradox family, owned for its whole life (RAII over a descriptor). Every
-// failure is an EngineError naming the operation, the file and the reason, so callers never see
-// a bare errno. Reads, writes, syncs and truncations go through fileCalls() (FileCalls.h).
-
-#include <sys/types.h>
+// One open file of a Paradox family, owned for its whole life (RAII over the system's handle).
+// Every failure is an EngineError naming the operation, the file and the reason, so callers never
+// see a bare system error. Reads, writes, syncs and truncations go through fileCalls()
+// (FileCalls.h). Paths are UTF-8 (UTF-16 for the system on Windows). The system's half is
+// posix/File.cpp or win32/File.cpp.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
+
+#include "platform/data/paradox/FileCalls.h"
 
 namespace paradox {
 
@@ -15,7 +18,8 @@ class File {
   public:
     enum class Mode { ReadOnly, ReadWrite };
 
-    // Opens `path` (O_CLOEXEC, never creating it); `path` is also the name used in messages.
+    // Opens `path` (not inherited by child processes, never creating it, letting other
+    // processes read and write it too); `path` is also the name used in messages.
     File(const std::string& path, Mode mode);
     ~File();
     File(File&& other) noexcept;
@@ -34,23 +38,27 @@ class File {
     // Removes the file `path`; a file already gone is no error.
     static void remove(const std::string& path);
 
+    // The size of the file `path`, or nothing when there is no such file (or it cannot be
+    // examined: opening it then says why).
+    static std::optional<FileOffset> sizeOf(const std::string& path);
+
     // Makes the directory entries of `directory` durable (fsync of the directory), so that a
     // file created there survives a power cut.
     static void syncDirectory(const std::string& directory);
 
-    int descriptor() const { return m_fd; }
+    FileHandle handle() const { return m_handle; }
     const std::string& path() const { return m_path; }
 
     // The file's current size in bytes.
-    off_t size() const;
+    FileOffset size() const;
 
     // Reads up to `length` bytes at `offset`; returns the number read (short only at the end of
     // the file). Interrupted and short reads are continued.
-    std::size_t readAt(off_t offset, void* buffer, std::size_t length) const;
+    std::size_t readAt(FileOffset offset, void* buffer, std::size_t length) const;
 
     // Writes exactly `length` bytes at `offset`: interrupted and short writes are continued; a
     // failure of the continuation raises (the bytes before it may be written).
-    void writeAt(off_t offset, const void* buffer, std::size_t length);
+    void writeAt(FileOffset offset, const void* buffer, std::size_t length);
 
     // Makes every write so far durable (fdatasync, retried when interrupted). Once a sync has
     // failed, every later one raises the same failure without asking the system again: Linux
@@ -58,16 +66,34 @@ class File {
     void syncData();
 
     // Cuts the file to `length` bytes.
-    void truncate(off_t length);
+    void truncate(FileOffset length);
+
+    // Tries once to lock `length` bytes at `offset`, shared or exclusive. The lock belongs to
+    // this open file (an open-file-description lock; on Windows a LockFileEx lock, which
+    // belongs to the handle), so another File of the same file conflicts with it even in the
+    // same process, and closing the file releases it. False when another holds a conflicting
+    // lock on any byte of the range; other failures raise. On Windows locks are mandatory: a
+    // locked byte cannot be read by anyone else, so ranges lie beyond every byte anyone reads.
+    bool tryLock(FileOffset offset, FileOffset length, bool exclusive) const;
+
+    // Releases a range taken by tryLock with the same offset and length; nothing when it is
+    // not held.
+    void unlock(FileOffset offset, FileOffset length) const;
 
   private:
-    File(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+    File(FileHandle handle, std::string path) : m_handle(handle), m_path(std::move(path)) {}
+    void close() noexcept;
     [[noreturn]] void fail(const std::string& what, const std::string& reason) const;
-    [[noreturn]] void fail(const std::string& what, int error) const;
+    [[noreturn]] void failWithSystemError(const std::string& what, unsigned long error) const;
 
-    int m_fd = -1;
+#ifdef _WIN32
+    static constexpr FileHandle kNoHandle = nullptr;
+#else
+    static constexpr FileHandle kNoHandle = -1;
+#endif
+    FileHandle m_handle = kNoHandle;
     std::string m_path;
-    int m_syncError = 0;  // the errno of the first failed sync
+    unsigned long m_syncError = 0;  // the system's error code of the first failed sync
 };
 
 }  // namespace paradox

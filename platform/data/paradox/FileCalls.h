@@ -1,26 +1,41 @@
 #pragma once
 // The system calls through which every File reads, writes, syncs and truncates: the system's own,
-// unless a test has installed others to inject I/O faults (the fault plans live in the tests). Each
-// behaves as the POSIX call it stands for: -1 with errno set on failure, and a byte count that
-// may fall short of the length asked. File retries EINTR, continues short transfers and turns
-// every other failure into an EngineError.
-
-#include <sys/types.h>
+// unless a test has installed others to inject I/O faults (the fault plans live in the tests).
+// Each behaves as the system call it stands for (posix/FileCalls.cpp: pread, pwrite, fdatasync,
+// fsync, ftruncate; win32/FileCalls.cpp: ReadFile and WriteFile at an offset, FlushFileBuffers,
+// SetFilePointerEx with SetEndOfFile): -1 on failure with the system's error where the system
+// leaves it (errno; GetLastError() on Windows), and a byte count that may fall short of the
+// length asked. File retries EINTR, continues short transfers and turns every other failure into
+// an EngineError.
 
 #include <cstddef>
+#include <cstdint>
 
 namespace paradox {
+
+// The system's handle of an open file: a descriptor, or a HANDLE on Windows.
+#ifdef _WIN32
+using FileHandle = void*;
+#else
+using FileHandle = int;
+#endif
+
+// A position or a length in a file, 64 bits wide on every system.
+using FileOffset = std::int64_t;
 
 class FileCalls {
   public:
     virtual ~FileCalls() = default;
 
     // The system calls themselves; a fault plan overrides them and calls these to pass through.
-    virtual ssize_t pread(int fd, void* buffer, std::size_t length, off_t offset);
-    virtual ssize_t pwrite(int fd, const void* buffer, std::size_t length, off_t offset);
-    virtual int fdatasync(int fd);
-    virtual int fsync(int fd);
-    virtual int ftruncate(int fd, off_t length);
+    virtual std::int64_t read(FileHandle file, void* buffer, std::size_t length, FileOffset offset);
+    virtual std::int64_t write(FileHandle file, const void* buffer, std::size_t length,
+                               FileOffset offset);
+    // The file's data (fdatasync; FlushFileBuffers).
+    virtual int syncData(FileHandle file);
+    // The file's data and metadata, also of a directory (fsync); Windows has no directory sync.
+    virtual int sync(FileHandle file);
+    virtual int truncate(FileHandle file, FileOffset length);
 };
 
 // The calls every File of the process uses now.

@@ -102,8 +102,8 @@ void readFields(const Reader& in, Header& header, const std::string& path) {
 
 Header readHeader(const File& file) {
     const std::string& path = file.path();
-    const off_t fileSize = file.size();
-    if (fileSize < off_t(kFixedPartSize)) {
+    const FileOffset fileSize = file.size();
+    if (fileSize < FileOffset(kFixedPartSize)) {
         throwDamaged(path, "the file is " + std::to_string(fileSize) +
                                " bytes long, shorter than a Paradox header");
     }

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <random>
-#include <system_error>
 
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/File.h"
@@ -99,7 +97,7 @@ std::optional<std::vector<StoredRange>> parseJournal(const std::vector<char>& by
 }
 
 std::vector<char> readWhole(const File& file) {
-    const off_t size = file.size();
+    const FileOffset size = file.size();
     if (std::uint64_t(size) > kMaxJournalSize) {
         throw data::EngineError(
             {"The table's journal file is too large to be a journal of this "
@@ -113,9 +111,7 @@ std::vector<char> readWhole(const File& file) {
 }
 
 std::uint64_t fileSizeOrZero(const std::string& path) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    return error ? 0 : std::uint64_t(size);
+    return std::uint64_t(File::sizeOf(path).value_or(0));
 }
 
 }  // namespace
@@ -151,8 +147,8 @@ class Journal::LockGuard {
   public:
     LockGuard(const File& table, LockKind kind, std::chrono::milliseconds wait,
               const std::string& journalPath)
-        : m_fd(table.descriptor()) {
-        if (!lockWithin(m_fd, kJournalLock, kind, wait)) {
+        : m_table(table) {
+        if (!lockWithin(m_table, kJournalLock, kind, wait)) {
             throw data::EngineError(
                 {"Another Tavelin process is writing this table and does not finish its change.",
                  "Table: " + text::fileNameToCp1252(table.path()),
@@ -160,12 +156,12 @@ class Journal::LockGuard {
                  "Close the other Tavelin programs that use the table, then try again."});
         }
     }
-    ~LockGuard() { unlock(m_fd, kJournalLock); }
+    ~LockGuard() { unlock(m_table, kJournalLock); }
     LockGuard(const LockGuard&) = delete;
     LockGuard& operator=(const LockGuard&) = delete;
 
   private:
-    int m_fd;
+    const File& m_table;
 };
 
 Journal::Journal(File& table, const std::string& directory, std::chrono::milliseconds lockWait)
@@ -214,7 +210,7 @@ void Journal::commit(const JournalStep& step) {
     journal.syncData();  // J1: the old bytes are durable before the table changes
     try {
         for (const JournalStep::Range& range : step.ranges()) {
-            m_table.writeAt(off_t(range.offset), step.newBytes(range).data(), range.length);
+            m_table.writeAt(FileOffset(range.offset), step.newBytes(range).data(), range.length);
         }
         m_table.syncData();  // J3
     } catch (const data::EngineError& failure) {
@@ -251,7 +247,7 @@ void Journal::rollBack(File& journal) {
         std::string current;
         for (auto range = ranges->rbegin(); range != ranges->rend(); ++range) {
             current.resize(range->length);
-            m_table.readAt(off_t(range->offset), current.data(), current.size());
+            m_table.readAt(FileOffset(range->offset), current.data(), current.size());
             if (std::memcmp(current.data(), range->oldBytes, range->length) == 0) {
                 continue;  // the step never wrote it
             }
@@ -272,7 +268,8 @@ void Journal::rollBack(File& journal) {
             while (current[end - 1] == range->oldBytes[end - 1]) {
                 --end;
             }
-            m_table.writeAt(off_t(range->offset + first), range->oldBytes + first, end - first);
+            m_table.writeAt(FileOffset(range->offset + first), range->oldBytes + first,
+                            end - first);
         }
         m_table.syncData();
     }
@@ -323,18 +320,18 @@ void Journal::refuseIfUnfinished() const {
 }
 
 void Journal::removeIfIdle() {
-    if (!tryLock(m_table.descriptor(), kJournalLock, LockKind::Exclusive)) {
+    if (!tryLock(m_table, kJournalLock, LockKind::Exclusive)) {
         return;  // another process is committing a step; it, or a later close, removes the file
     }
     struct Unlock {
-        int fd;
-        ~Unlock() { unlock(fd, kJournalLock); }
-    } const unlockAtEnd{m_table.descriptor()};
-    std::error_code error;
-    if (!std::filesystem::exists(m_path, error)) {
+        const File& table;
+        ~Unlock() { unlock(table, kJournalLock); }
+    } const unlockAtEnd{m_table};
+    const std::optional<FileOffset> size = File::sizeOf(m_path);
+    if (!size) {
         return;
     }
-    if (fileSizeOrZero(m_path) != 0) {
+    if (*size != 0) {
         File journal(m_path, File::Mode::ReadWrite);
         rollBack(journal);
     }

@@ -1,29 +1,13 @@
 #include "platform/data/paradox/OriginalEngineLocks.h"
 
-#include <sys/stat.h>
-
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "platform/data/Errors.h"
+#include "platform/data/paradox/FileSystem.h"
 #include "platform/text/FileNameText.h"
 
 namespace paradox {
-namespace {
-
-// "2026-12-15 09:41:07" in local time, or "unknown" when the file cannot be examined.
-std::string modificationTime(const std::string& path) {
-    struct stat info {};
-    std::tm local{};
-    if (::stat(path.c_str(), &info) != 0 || !::localtime_r(&info.st_mtime, &local)) {
-        return "unknown";
-    }
-    char text[32];
-    return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local));
-}
-
-}  // namespace
 
 void refuseWhileOriginalEngineIn(const TableFamily& family) {
     if (family.originalEngineLocks.empty()) {

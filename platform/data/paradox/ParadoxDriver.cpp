@@ -84,7 +84,9 @@
 // Locks
 // -----
 // L1. See RowLock.h: byte-range locks on the .DB, far beyond its data, between our own processes
-//     only; closing the table (or dying) releases everything.
+//     only; closing the table (or dying) releases everything. The same on Windows (LockFileEx),
+//     where locks are mandatory: a locked byte cannot be read through another handle, so no
+//     byte anyone reads is ever locked.
 // L2. Row scope: edit() takes the row's lock with a bounded wait; post() releases it once its
 //     step has committed; cancel() and moving on release it.
 // L3. Block scope (DriverOptions): edit() locks the row's whole block and re-reads it once; the
@@ -98,6 +100,13 @@
 // in memory and one pwrite per changed range at the commit, and per block a lock, a read and an
 // unlock; per step three syncs.
 //
+// The two systems
+// ---------------
+// The file access has a POSIX and a Win32 half (posix/, win32/: File, FileCalls, FileSystem);
+// everything above them, these rules included, is one. Windows differs in three points: the
+// directory sync of J1 is NTFS's own (the journal's flush commits the log that holds its name),
+// a sync is FlushFileBuffers, and calls are never interrupted (no EINTR).
+//
 // I/O faults
 // ----------
 // Every read, write, sync and truncation goes through the process's FileCalls (FileCalls.h),
@@ -108,12 +117,12 @@
 #include "platform/data/paradox/ParadoxDriver.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "platform/data/EngineConfiguration.h"
 #include "platform/data/Errors.h"
+#include "platform/data/paradox/FileSystem.h"
 #include "platform/data/paradox/ParadoxTable.h"
 
 namespace paradox {
@@ -159,8 +168,7 @@ class Driver final : public data::Driver {
         }
         const std::string pathAsGiven = paramValue(params, "PATH");
         const std::string directory = directoryFromPathParam(pathAsGiven);
-        struct stat info {};
-        if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        if (!isDirectory(directory)) {
             throw data::EngineError({"Directory not found.", "Directory: " + pathAsGiven});
         }
         return std::make_unique<Connection>(directory, m_options);
@@ -174,10 +182,14 @@ class Driver final : public data::Driver {
 
 std::string directoryFromPathParam(const std::string& path) {
     if (path.empty()) {
-        return std::filesystem::current_path().string();
+        const std::u8string current = std::filesystem::current_path().u8string();
+        return std::string(current.begin(), current.end());
     }
-    std::string directory = data::EngineConfiguration::current().localPath(path);
-    while (directory.size() > 1 && directory.back() == '/') {
+    std::string directory = nativePath(data::EngineConfiguration::current().localPath(path));
+    // The root ("/", "C:\") keeps its separator.
+    const bool driveRoot = directory.size() == 3 && directory[1] == ':';
+    while (directory.size() > 1 && !driveRoot &&
+           kPathSeparators.find(directory.back()) != std::string_view::npos) {
         directory.pop_back();
     }
     return directory;

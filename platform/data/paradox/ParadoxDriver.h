@@ -36,7 +36,8 @@ struct DriverOptions {
 std::unique_ptr<data::Driver> makeDriver(DriverOptions options = {});
 
 // The local directory a "PATH" parameter names: a site's path through the engine
-// configuration's drive map (backslashes become '/'); an empty path is the current directory.
+// configuration's drive map, with the system's separators ('/'; '\\' on Windows); an empty path
+// is the current directory.
 // A site's "C:\Sistemas\Dados" names a local directory when drive C is mapped.
 std::string directoryFromPathParam(const std::string& path);
 

@@ -81,7 +81,7 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
         m_writable = false;
     }
     m_record.reserve(m_header.recordSize);
-    if (!tryLock(m_file->descriptor(), {kTableLockOffset, 1}, LockKind::Shared)) {
+    if (!tryLock(*m_file, {kTableLockOffset, 1}, LockKind::Shared)) {
         throw data::EngineError({"The table is in exclusive use by another Tavelin process.",
                                  "Table: " + text::fileNameToCp1252(m_family.tablePath)});
     }
@@ -143,7 +143,7 @@ std::uint16_t Table::loadBlock(std::size_t position, std::vector<char>& buffer) 
     const std::uint16_t number = m_chain[position].number;
     buffer.resize(m_header.blockSize);
     const std::size_t got =
-        m_file->readAt(off_t(m_header.blockOffset(number)), buffer.data(), buffer.size());
+        m_file->readAt(FileOffset(m_header.blockOffset(number)), buffer.data(), buffer.size());
     if (got < kBlockHeaderSize) {
         throwDamaged(m_family.tablePath,
                      "block " + std::to_string(number) + " lies beyond the end of the file");
@@ -206,7 +206,7 @@ void Table::edit() {
     }
     if (!m_lockHeld) {
         const LockRange range = lockRangeOfCurrentRow();
-        if (!lockWithin(m_file->descriptor(), range, LockKind::Exclusive, m_options.rowLockWait)) {
+        if (!lockWithin(*m_file, range, LockKind::Exclusive, m_options.rowLockWait)) {
             throw data::tableError(data::kRowHeld, tableText());
         }
         m_lockHeld = true;
@@ -228,9 +228,9 @@ void Table::edit() {
 LockRange Table::lockRangeOfCurrentRow() const {
     if (m_options.lockScope == LockScope::Block) {
         const std::uint64_t block = m_header.blockOffset(m_chain[m_chainPosition].number);
-        return {kRowLockBase + off_t(block), off_t(m_header.blockSize)};
+        return {kRowLockBase + FileOffset(block), FileOffset(m_header.blockSize)};
     }
-    return {kRowLockBase + off_t(recordOffset()), 1};
+    return {kRowLockBase + FileOffset(recordOffset()), 1};
 }
 
 void Table::rereadLockedRows() {
@@ -241,7 +241,7 @@ void Table::rereadLockedRows() {
     const std::size_t length =
         m_options.lockScope == LockScope::Block ? m_header.blockSize : recordEnd;
     m_spare.resize(length);
-    const off_t start = off_t(m_header.blockOffset(m_chain[m_chainPosition].number));
+    const FileOffset start = FileOffset(m_header.blockOffset(m_chain[m_chainPosition].number));
     const std::size_t got = m_file->readAt(start, m_spare.data(), length);
     if (got < recordEnd) {
         failRowMoved();
@@ -279,7 +279,7 @@ void Table::releaseLock() {
     m_editing = false;
     if (m_lockHeld && m_file) {
         m_lockHeld = false;
-        unlock(m_file->descriptor(), m_lock);
+        unlock(*m_file, m_lock);
     }
 }
 
@@ -341,7 +341,10 @@ std::string Table::describeCurrentRow() const {
         text += (i == 0 ? " " : ", ") + m_columns[i].name + " = ";
         const std::string_view stored = record.substr(field.offset, field.width);
         if (field.typeCode == kAlphaType) {
-            text += "'" + m_codec.decode(stored).value_or("") + "'";
+            // Appended piece by piece: GCC 12 misjudges "'" + std::string&& at -O3 (-Wrestrict).
+            text += '\'';
+            text += m_codec.decode(stored).value_or("");
+            text += '\'';
             continue;
         }
         static constexpr char kHex[] = "0123456789ABCDEF";
@@ -420,13 +423,13 @@ void Table::setLockAside() {
     if (m_postedUnderLock) {
         m_setAside.push_back(m_lock);
     } else {
-        unlock(m_file->descriptor(), m_lock);
+        unlock(*m_file, m_lock);
     }
 }
 
 void Table::releaseLocksSetAside() {
     for (const LockRange& range : m_setAside) {
-        unlock(m_file->descriptor(), range);
+        unlock(*m_file, range);
     }
     m_setAside.clear();
 }

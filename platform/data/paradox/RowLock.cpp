@@ -1,48 +1,23 @@
 #include "platform/data/paradox/RowLock.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
-#include <cstring>
-#include <string>
 #include <thread>
 
-#include "platform/data/Errors.h"
+#include "platform/data/paradox/File.h"
 
 namespace paradox {
 namespace {
 
 constexpr auto kRetryInterval = std::chrono::milliseconds(10);
 
-bool setLock(int fd, LockRange range, short type) {
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = range.offset;
-    lock.l_len = range.length;
-    lock.l_pid = 0;  // required for open-file-description locks
-    while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno == EAGAIN || errno == EACCES) {
-            return false;
-        }
-        throw data::EngineError(
-            {"Cannot lock the table.", std::string("Reason: ") + std::strerror(errno)});
-    }
-    return true;
-}
-
 }  // namespace
 
-bool tryLock(int fd, LockRange range, LockKind kind) {
-    return setLock(fd, range, kind == LockKind::Shared ? F_RDLCK : F_WRLCK);
+bool tryLock(const File& file, LockRange range, LockKind kind) {
+    return file.tryLock(range.offset, range.length, kind == LockKind::Exclusive);
 }
 
-bool lockWithin(int fd, LockRange range, LockKind kind, std::chrono::milliseconds wait) {
+bool lockWithin(const File& file, LockRange range, LockKind kind, std::chrono::milliseconds wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (!tryLock(fd, range, kind)) {
+    while (!tryLock(file, range, kind)) {
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
@@ -51,8 +26,8 @@ bool lockWithin(int fd, LockRange range, LockKind kind, std::chrono::millisecond
     return true;
 }
 
-void unlock(int fd, LockRange range) {
-    setLock(fd, range, F_UNLCK);
+void unlock(const File& file, LockRange range) {
+    file.unlock(range.offset, range.length);
 }
 
 }  // namespace paradox

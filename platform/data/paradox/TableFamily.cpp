@@ -1,17 +1,14 @@
 #include "platform/data/paradox/TableFamily.h"
 
-#include <dirent.h>
 #include <strings.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <memory>
 
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/Faults.h"
 #include "platform/data/paradox/File.h"
+#include "platform/data/paradox/FileSystem.h"
 #include "platform/data/paradox/Header.h"
 #include "platform/text/FileNameText.h"
 
@@ -27,20 +24,6 @@ std::string upper(std::string text) {
         c = char(std::toupper(static_cast<unsigned char>(c)));
     }
     return text;
-}
-
-std::vector<std::string> listDirectory(const std::string& directory) {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
-    if (!dir) {
-        throw data::EngineError({"Cannot read the directory.",
-                                 "Directory: " + text::fileNameToCp1252(directory),
-                                 std::string("Reason: ") + std::strerror(errno)});
-    }
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        names.emplace_back(entry->d_name);
-    }
-    return names;
 }
 
 bool isHex(char c) {
@@ -155,7 +138,7 @@ void addSecondaryIndex(std::vector<std::string>& indexOf, const std::string& pat
 }  // namespace
 
 std::string fileNameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
+    const std::size_t slash = path.find_last_of(kPathSeparators);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -168,7 +151,7 @@ TableFamily findFamily(const std::string& directory, const std::string& tableNam
         return data::EngineError({"Table does not exist.", "Table: " + tableName,
                                   "Directory: " + text::fileNameToCp1252(directory)});
     };
-    if (stem.empty() || stem.find('/') != std::string::npos ||
+    if (stem.empty() || stem.find_first_of(kPathSeparators) != std::string::npos ||
         stem.find('\0') != std::string::npos) {
         throw notFound();
     }
@@ -178,7 +161,7 @@ TableFamily findFamily(const std::string& directory, const std::string& tableNam
     for (const std::string& name : listDirectory(directory)) {
         if (equalNoCase(name, "PARADOX.LCK") || equalNoCase(name, "PDOXUSRS.LCK") ||
             equalNoCase(name, stem + ".LCK")) {
-            family.originalEngineLocks.push_back(directory + "/" + name);
+            family.originalEngineLocks.push_back(directory + kPathSeparator + name);
             continue;
         }
         const std::size_t dot = name.rfind('.');
@@ -186,7 +169,7 @@ TableFamily findFamily(const std::string& directory, const std::string& tableNam
             continue;
         }
         const std::string ext = upper(name.substr(dot + 1));
-        const std::string path = directory + "/" + name;
+        const std::string path = directory + kPathSeparator + name;
         if (ext == "DB") {
             tables.push_back(name);
             family.tablePath = path;

@@ -77,8 +77,11 @@ int TApplication::run() {
 }
 
 void TApplication::handlerDone() {
-    // A close request made while a handler runs waits in the thread's message queue until the
-    // loop takes it.
+    // A close request that a modal box of the handler held back takes effect now
+    // (TForm::closeIfHeldBack).
+    for (const OwnedForm& owned : m_forms) {
+        owned.form->closeIfHeldBack();
+    }
 }
 
 }  // namespace ui

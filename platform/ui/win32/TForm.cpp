@@ -103,6 +103,13 @@ void TForm::centreOnWorkArea() {
     SetWindowPos(m_handle, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void TForm::closeIfHeldBack() {
+    if (m_closeHeldBack && m_handle != nullptr && IsWindowEnabled(m_handle)) {
+        m_closeHeldBack = false;
+        PostMessageA(m_handle, WM_CLOSE, 0, 0);
+    }
+}
+
 LRESULT CALLBACK TForm::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         // The first message with the TForm: from here on the window reaches it.
@@ -134,6 +141,17 @@ LRESULT TForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                     button->click();
                     return 0;
                 }
+            }
+            break;
+        case WM_CLOSE:
+            // A close request made during a pass waits in the queue until the modal loop of
+            // the box that ends the pass (the completion message or the error box) takes it,
+            // while the box disables this window. Closing then would take the box away before
+            // the operator has read it; the request is held back until the handler that opened
+            // the box is done (TApplication::handlerDone), as in the Qt edition.
+            if (!IsWindowEnabled(m_handle)) {
+                m_closeHeldBack = true;
+                return 0;
             }
             break;
         case WM_SETFONT:

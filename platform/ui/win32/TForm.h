@@ -42,6 +42,10 @@ class TForm : public TObject {
     // Whether the window still exists (the operator may have closed it).
     bool exists() const { return m_handle != nullptr; }
 
+    // Closes the window if a close request was held back while a modal box of the program was
+    // open (see WM_CLOSE in handleMessage) and no box is open any more.
+    void closeIfHeldBack();
+
     // Called when the window is gone; the application ends its event loop on its main window's.
     void setOnDestroyed(std::function<void()> onDestroyed) {
         m_onDestroyed = std::move(onDestroyed);
@@ -56,6 +60,7 @@ class TForm : public TObject {
     HWND m_handle = nullptr;
     HFONT m_font = nullptr;           // the font its controls take (WM_SETFONT, WM_GETFONT)
     HWND m_focusedControl = nullptr;  // the control that had the focus last
+    bool m_closeHeldBack = false;     // a close request waits for the end of a handler
     std::string m_caption;
     SIZE m_outerSize{0, 0};
     bool m_shownOnce = false;

@@ -1,6 +1,7 @@
 // Tavelin.exe as a site runs it: copied alone into a folder with Brivanto.ini and started there.
 // The program's resources, its start-up with a connection that fails (the Firebird client is
-// not installed here), the error box, the window after it, and a clean exit when it is closed.
+// not installed here), the error box, the window after it, and a clean exit when it is closed;
+// and a pass over a Paradox register, checked afterwards with the table dumper.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ParadoxFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -75,6 +77,25 @@ HWND awaitWindow(DWORD processId, const std::string& windowClass) {
         Sleep(10);
     }
     return nullptr;
+}
+
+// The message box's text (its static control that is not the icon) and its button.
+struct MessageBoxParts {
+    std::string text;
+    HWND button = nullptr;
+};
+
+MessageBoxParts partsOf(HWND box) {
+    MessageBoxParts parts;
+    for (const HWND control : visibleChildren(box)) {
+        const auto style = GetWindowLongPtrA(control, GWL_STYLE);
+        if (className(control) == "Button") {
+            parts.button = control;
+        } else if (className(control) == "Static" && (style & SS_TYPEMASK) != SS_ICON) {
+            parts.text = windowText(control);
+        }
+    }
+    return parts;
 }
 
 // The program in a folder of its own, with the settings a site would write.
@@ -155,16 +176,7 @@ TEST_F(TavelinExeTest, ReportsTheMissingClientThenShowsItsWindowAndEndsWhenClose
     const HWND box = awaitWindow(processId(), "#32770");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(windowText(box), "Tavelin");
-    std::string text;
-    HWND okButton = nullptr;
-    for (const HWND control : visibleChildren(box)) {
-        const auto style = GetWindowLongPtrA(control, GWL_STYLE);
-        if (className(control) == "Button") {
-            okButton = control;
-        } else if (className(control) == "Static" && (style & SS_TYPEMASK) != SS_ICON) {
-            text = windowText(control);
-        }
-    }
+    const auto [text, okButton] = partsOf(box);
     EXPECT_TRUE(text.starts_with("Cannot load the Firebird client library fbclient.dll: ")) << text;
     EXPECT_TRUE(text.ends_with("in the folder of Tavelin.exe.")) << text;
     ASSERT_NE(okButton, nullptr);
@@ -191,6 +203,86 @@ TEST_F(TavelinExeTest, ReportsTheMissingClientThenShowsItsWindowAndEndsWhenClose
 
     PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(awaitExit(), 0);
+}
+
+// The register of a site (Tipo=Standard) in a folder named by its Windows path: a press rewrites
+// its documents, the completion box is answered, and the table dumper reads the rows back.
+TEST_F(TavelinExeTest, APressOverAParadoxRegisterRewritesItAndSaysSo) {
+    // clang-format off
+    const std::vector<testsupport::Row> before{
+        {"0001", "39053344705",          "",  "Ana"},        // bare CPF
+        {"0002", "16 727 230/0001-97",   "",  "Empresa"},    // CNPJ
+        {"0003", "295379955930",         "",  "Doze"},       // 12 digits: left alone
+        {"0004", "",                     "",  "Sem CGC"},    // null
+        {"0005", "390.533.447-05",       "J", "Discorda"},   // written; Tipo J kept
+    };
+    const std::vector<testsupport::Row> after{
+        {"0001", "390.533.447-05",       "F", "Ana"},
+        {"0002", "16.727.230/0001-97",   "J", "Empresa"},
+        {"0003", "295379955930",         "",  "Doze"},
+        {"0004", "",                     "",  "Sem CGC"},
+        {"0005", "390.533.447-05",       "J", "Discorda"},
+    };
+    // clang-format on
+    const testsupport::TempDir data;
+    testsupport::makeTable(data.path(), "Cad_Clientes", "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40",
+                           before);
+    folder.write("Brivanto.ini",
+                 "[BDados]\r\nTipo=Standard\r\nCaminho=" + data.path().string() + "\r\n");
+    start();
+
+    const HWND window = awaitWindow(processId(), "TavelinForm");
+    ASSERT_NE(window, nullptr);
+    const std::vector<HWND> controls = visibleChildren(window);
+    ASSERT_EQ(controls.size(), 1u);
+    // Posted: the click's handler runs the pass and then waits in the completion box.
+    PostMessageA(controls[0], BM_CLICK, 0, 0);
+
+    const HWND box = awaitWindow(processId(), "#32770");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(windowText(box), "Tavelin");
+    const auto [text, okButton] = partsOf(box);
+    EXPECT_EQ(text, "Processo realizado com sucesso");
+    ASSERT_NE(okButton, nullptr);
+    SendMessageA(okButton, BM_CLICK, 0, 0);
+
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(awaitExit(), 0);
+    EXPECT_EQ(testsupport::dumpTable(data.path() / "Cad_Clientes.DB").rows, after);
+    std::string report;
+    EXPECT_TRUE(testsupport::checkTable(data.path() / "Cad_Clientes.DB", &report)) << report;
+    EXPECT_FALSE(fs::exists(data.path() / "Cad_Clientes.DB-journal"));
+}
+
+// The operator closes the window while a pass runs: the request waits in the queue until the
+// completion box's modal loop takes it. The box stays until it is answered; then the program
+// ends, without being asked again.
+TEST_F(TavelinExeTest, ACloseRequestMadeDuringAPassTakesEffectOnceTheCompletionBoxIsAnswered) {
+    const testsupport::TempDir data;
+    testsupport::makeTable(data.path(), "Cad_Clientes", "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40",
+                           {{"0001", "39053344705", "", "Ana"}});
+    folder.write("Brivanto.ini",
+                 "[BDados]\r\nTipo=Standard\r\nCaminho=" + data.path().string() + "\r\n");
+    start();
+    const HWND window = awaitWindow(processId(), "TavelinForm");
+    ASSERT_NE(window, nullptr);
+    const std::vector<HWND> controls = visibleChildren(window);
+    ASSERT_EQ(controls.size(), 1u);
+    // Both in the queue before the click's handler runs: the close arrives during the pass.
+    PostMessageA(controls[0], BM_CLICK, 0, 0);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+
+    const HWND box = awaitWindow(processId(), "#32770");
+    ASSERT_NE(box, nullptr);
+    Sleep(200);  // time for the box's loop to take the close request
+    EXPECT_TRUE(IsWindow(box));
+    const auto [text, okButton] = partsOf(box);
+    EXPECT_EQ(text, "Processo realizado com sucesso");
+    ASSERT_NE(okButton, nullptr);
+    SendMessageA(okButton, BM_CLICK, 0, 0);
+    EXPECT_EQ(awaitExit(), 0);
+    EXPECT_EQ(testsupport::dumpTable(data.path() / "Cad_Clientes.DB").rows,
+              (std::vector<testsupport::Row>{{"0001", "390.533.447-05", "F", "Ana"}}));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/data/odbc/OdbcDriver.h"
 #include "platform/data/odbc/OdbcText.h"
 #include "tests/platform/data/odbc/RawConnection.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ class OdbcLive : public ::testing::TestWithParam<Server> {
             const std::string ini = m_file + ".odbc.ini";
             std::ofstream(ini) << "[" << m_dsn << "]\nDriver=" << driver << "\nDatabase=" << m_file
                                << "\n";
-            ::setenv("ODBCINI", ini.c_str(), 1);
+            m_dataSources.emplace("ODBCINI", ini);
             odbc::appendAttribute(raw, "DSN", m_dsn);
             odbc::appendAttribute(raw, "Database", m_file);
         } else {
@@ -183,6 +184,7 @@ class OdbcLive : public ::testing::TestWithParam<Server> {
     std::string m_user;
     std::string m_password;
     std::string m_file;
+    std::optional<testsupport::ScopedEnvironment> m_dataSources;
     std::string m_table;
     std::string m_rawString;
     std::unique_ptr<odbc::testing::RawConnection> m_raw;

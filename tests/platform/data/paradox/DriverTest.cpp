@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "tests/platform/data/paradox/TableFiles.h"
@@ -25,10 +26,19 @@ TEST(ParadoxDriverTest, NameAndDefaultParameters) {
     EXPECT_EQ(params[2].value, "FALSE");
 }
 
-TEST(ParadoxDriverTest, PathSeparatorsOfWindowsBecomeSlashes) {
-    EXPECT_EQ(directoryFromPathParam("C:\\Sistemas\\Dados"), "C:/Sistemas/Dados");
-    EXPECT_EQ(directoryFromPathParam("/srv/dados/"), "/srv/dados");
-    EXPECT_EQ(directoryFromPathParam("/"), "/");
+// The separator between a directory and a name, as this system writes it.
+const std::string kSeparator(1, char(fs::path::preferred_separator));
+
+// `path` with this system's separator in place of '/'.
+std::string native(std::string path) {
+    std::replace(path.begin(), path.end(), '/', kSeparator[0]);
+    return path;
+}
+
+TEST(ParadoxDriverTest, PathSeparatorsBecomeTheSystems) {
+    EXPECT_EQ(directoryFromPathParam("C:\\Sistemas\\Dados"), native("C:/Sistemas/Dados"));
+    EXPECT_EQ(directoryFromPathParam("/srv/dados/"), native("/srv/dados"));
+    EXPECT_EQ(directoryFromPathParam("/"), native("/"));
     EXPECT_EQ(directoryFromPathParam(""), fs::current_path().string());
 }
 
@@ -50,15 +60,17 @@ TEST(ParadoxDriverTest, BackslashedPathReachesTheDirectory) {
 // UTF-8; messages are the program's text again, so the folder reads as the site wrote it.
 TEST(ParadoxDriverTest, ANonAsciiFolderIsNamedInMessagesAsTheSiteWroteIt) {
     TempDir dir;
-    fs::create_directory(dir.path() / "A\xC3\xA7\xC3\xA3o");
-    const std::string sitePath = dir.path().string() + "/A\xE7\xE3o";
+    const fs::path folder = dir.path() / fs::path(u8"A\u00E7\u00E3o");
+    fs::create_directory(folder);
+    const std::string sitePath = dir.path().string() + kSeparator + "A\xE7\xE3o";
     auto connection = makeDriver()->connect({{"PATH", sitePath}}, "");
     const std::string missing = engineErrorOf([&] { connection->openTable("Cad_Clientes"); });
     EXPECT_EQ(missing, "Table does not exist.\nTable: Cad_Clientes\nDirectory: " + sitePath);
 
-    std::ofstream(dir.path() / "A\xC3\xA7\xC3\xA3o" / "CAD_CLIENTES.DB") << "not a table";
+    std::ofstream(folder / "CAD_CLIENTES.DB") << "not a table";
     const std::string damaged = engineErrorOf([&] { connection->openTable("Cad_Clientes"); });
-    EXPECT_NE(damaged.find("File: " + sitePath + "/CAD_CLIENTES.DB"), std::string::npos) << damaged;
+    EXPECT_NE(damaged.find("File: " + sitePath + kSeparator + "CAD_CLIENTES.DB"), std::string::npos)
+        << damaged;
 }
 
 TEST(ParadoxDriverTest, OtherDefaultDriverIsRefused) {

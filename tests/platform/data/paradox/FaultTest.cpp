@@ -1,10 +1,14 @@
-// I/O faults during a pass: the 1st, 2nd, 3rd ... read, write or sync fails (EIO, ENOSPC), is
-// interrupted (EINTR) or falls short, until a pass runs without meeting the fault. Whatever the
+// I/O faults during a pass: the 1st, 2nd, 3rd ... read, write or sync fails (EIO, ENOSPC; on
+// Windows ERROR_IO_DEVICE, ERROR_DISK_FULL), is interrupted (EINTR, POSIX only) or falls short,
+// until a pass runs without meeting the fault. Whatever the
 // fault, the pass either ends in a clear error or completes; the table stays valid (checked by
 // paradox-check), every row holds its old or its new values (read by paradox-dump), and a
 // clean pass afterwards completes with the new values.
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +16,9 @@
 
 #include "platform/data/paradox/File.h"
 #include "platform/data/paradox/FileCalls.h"
+#ifdef _WIN32
+#include "platform/data/paradox/win32/SystemError.h"
+#endif
 #include "tests/platform/data/paradox/TableFiles.h"
 #include "tests/support/ParadoxFixture.h"
 
@@ -24,32 +31,52 @@ namespace {
 enum class Call { Read, Write, Sync, Truncate };
 enum class Fault { Eio, Enospc, Eintr, Short };
 
+// Sets the system's error for a failure of the kind `fault`.
+void setSystemError(Fault fault) {
+#ifdef _WIN32
+    SetLastError(fault == Fault::Eio ? ERROR_IO_DEVICE : ERROR_DISK_FULL);
+#else
+    errno = fault == Fault::Eio ? EIO : fault == Fault::Enospc ? ENOSPC : EINTR;
+#endif
+}
+
+// The reason a message gives for a failure of the kind `fault` (Eio or Enospc).
+std::string systemReason(Fault fault) {
+#ifdef _WIN32
+    return systemErrorText(fault == Fault::Eio ? ERROR_IO_DEVICE : ERROR_DISK_FULL);
+#else
+    return std::strerror(fault == Fault::Eio ? EIO : ENOSPC);
+#endif
+}
+
 // Fails the `nth` call of one kind (counting from 1) once; every other call is the system's
 // (syncs excepted, below).
 class FaultPlan final : public FileCalls {
   public:
     FaultPlan(Call call, Fault fault, int nth) : m_call(call), m_fault(fault), m_nth(nth) {}
 
-    ssize_t pread(int fd, void* buffer, std::size_t length, off_t offset) override {
+    std::int64_t read(FileHandle file, void* buffer, std::size_t length,
+                      FileOffset offset) override {
         if (hit(Call::Read, length)) {
-            return m_fault == Fault::Short ? FileCalls::pread(fd, buffer, length / 2, offset)
+            return m_fault == Fault::Short ? FileCalls::read(file, buffer, length / 2, offset)
                                            : fail();
         }
-        return FileCalls::pread(fd, buffer, length, offset);
+        return FileCalls::read(file, buffer, length, offset);
     }
-    ssize_t pwrite(int fd, const void* buffer, std::size_t length, off_t offset) override {
+    std::int64_t write(FileHandle file, const void* buffer, std::size_t length,
+                       FileOffset offset) override {
         if (hit(Call::Write, length)) {
-            return m_fault == Fault::Short ? FileCalls::pwrite(fd, buffer, length / 2, offset)
+            return m_fault == Fault::Short ? FileCalls::write(file, buffer, length / 2, offset)
                                            : fail();
         }
-        return FileCalls::pwrite(fd, buffer, length, offset);
+        return FileCalls::write(file, buffer, length, offset);
     }
     // What the driver does with each call's result is the subject here, not the disk: the syncs
     // that pass return at once, so that a sweep over hundreds of calls stays quick.
-    int fdatasync(int /*fd*/) override { return hit(Call::Sync, 0) ? int(fail()) : 0; }
-    int fsync(int /*fd*/) override { return hit(Call::Sync, 0) ? int(fail()) : 0; }
-    int ftruncate(int fd, off_t length) override {
-        return hit(Call::Truncate, 0) ? int(fail()) : FileCalls::ftruncate(fd, length);
+    int syncData(FileHandle /*file*/) override { return hit(Call::Sync, 0) ? int(fail()) : 0; }
+    int sync(FileHandle /*file*/) override { return hit(Call::Sync, 0) ? int(fail()) : 0; }
+    int truncate(FileHandle file, FileOffset length) override {
+        return hit(Call::Truncate, 0) ? int(fail()) : FileCalls::truncate(file, length);
     }
 
     // Calls of the planned kind made so far.
@@ -64,8 +91,8 @@ class FaultPlan final : public FileCalls {
         m_fired = m_fault != Fault::Short || length > 1;  // one byte cannot fall short
         return m_fired;
     }
-    ssize_t fail() const {
-        errno = m_fault == Fault::Eio ? EIO : m_fault == Fault::Enospc ? ENOSPC : EINTR;
+    std::int64_t fail() const {
+        setSystemError(m_fault);
         return -1;
     }
 
@@ -79,11 +106,10 @@ class FaultPlan final : public FileCalls {
 // Every call passes through; the writes are counted, the journal's apart from the table's.
 class CallCounter final : public FileCalls {
   public:
-    ssize_t pwrite(int fd, const void* buffer, std::size_t length, off_t offset) override {
-        std::error_code error;
-        const fs::path file = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
-        ++(file.string().ends_with("-journal") ? journalWrites : tableWrites);
-        return FileCalls::pwrite(fd, buffer, length, offset);
+    std::int64_t write(FileHandle file, const void* buffer, std::size_t length,
+                       FileOffset offset) override {
+        ++(pathOfHandle(file).ends_with("-journal") ? journalWrites : tableWrites);
+        return FileCalls::write(file, buffer, length, offset);
     }
     int journalWrites = 0;
     int tableWrites = 0;
@@ -220,10 +246,7 @@ TEST_P(FaultTest, EndsInAClearErrorOrCompletesAndLeavesEachRowOldOrNew) {
         if (fails) {
             EXPECT_EQ(error.rfind(firstLineOf(c.call), 0), 0u) << error;
             EXPECT_NE(error.find("\nFile: " + dir.string()), std::string::npos) << error;
-            EXPECT_NE(error.find(std::string("\nReason: ") +
-                                 std::strerror(c.fault == Fault::Eio ? EIO : ENOSPC)),
-                      std::string::npos)
-                << error;
+            EXPECT_NE(error.find("\nReason: " + systemReason(c.fault)), std::string::npos) << error;
         } else {
             EXPECT_EQ(error, "");
         }
@@ -250,11 +273,20 @@ TEST_P(FaultTest, EndsInAClearErrorOrCompletesAndLeavesEachRowOldOrNew) {
 }
 
 std::vector<FaultCase> faultCases() {
+#ifdef _WIN32
+    // Windows calls are never interrupted.
+    const std::vector<std::pair<Call, std::vector<Fault>>> kinds{
+        {Call::Read, {Fault::Eio, Fault::Short}},
+        {Call::Write, {Fault::Eio, Fault::Enospc, Fault::Short}},
+        {Call::Sync, {Fault::Eio, Fault::Enospc}},
+        {Call::Truncate, {Fault::Eio}}};
+#else
     const std::vector<std::pair<Call, std::vector<Fault>>> kinds{
         {Call::Read, {Fault::Eio, Fault::Eintr, Fault::Short}},
         {Call::Write, {Fault::Eio, Fault::Enospc, Fault::Eintr, Fault::Short}},
         {Call::Sync, {Fault::Eio, Fault::Enospc, Fault::Eintr}},
         {Call::Truncate, {Fault::Eio, Fault::Eintr}}};
+#endif
     const char* callNames[] = {"Read", "Write", "Sync", "Truncate"};
     const char* faultNames[] = {"Eio", "Enospc", "Eintr", "Short"};
     std::vector<FaultCase> cases;

@@ -2,11 +2,13 @@
 // next open, a program outside our locks keeps its changes, and the original engine's lock
 // files keep the driver from writing.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifdef __linux__
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "platform/data/paradox/FileCalls.h"
+#include "tests/platform/data/paradox/ChildProcess.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 
 namespace paradox::test {
@@ -103,10 +106,8 @@ std::string storedNome(const std::string& text) {
     return text + std::string(40 - text.size(), '\0');
 }
 
-bool isJournal(int fd) {
-    std::error_code error;
-    const fs::path target = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
-    return !error && target.string().ends_with("-journal");
+bool isJournal(FileHandle file) {
+    return pathOfHandle(file).ends_with("-journal");
 }
 
 // Ends the process in the middle of its `nth` write to the table, with half of that write in
@@ -114,18 +115,30 @@ bool isJournal(int fd) {
 class StopInTableWrite final : public FileCalls {
   public:
     explicit StopInTableWrite(int nth) : m_nth(nth) {}
-    ssize_t pwrite(int fd, const void* buffer, std::size_t length, off_t offset) override {
-        if (!isJournal(fd) && ++m_writes == m_nth) {
-            FileCalls::pwrite(fd, buffer, length / 2 + 1, offset);
+    std::int64_t write(FileHandle file, const void* buffer, std::size_t length,
+                       FileOffset offset) override {
+        if (!isJournal(file) && ++m_writes == m_nth) {
+            FileCalls::write(file, buffer, length / 2 + 1, offset);
             std::_Exit(9);
         }
-        return FileCalls::pwrite(fd, buffer, length, offset);
+        return FileCalls::write(file, buffer, length, offset);
     }
 
   private:
     int m_nth;
     int m_writes = 0;
 };
+
+// Child: runs the pass over the register in args[0] with the scope args[1] ("row" or "block")
+// and ends the process in the middle of its table write number args[2].
+int stopPassInWriteRole(const std::vector<std::string>& args) {
+    StopInTableWrite stop(std::stoi(args[2]));
+    ScopedFileCalls calls(stop);
+    runPass(args[0], args[1] == "row" ? LockScope::Row : LockScope::Block);
+    return 0;
+}
+
+const bool kRoleRegistered = registerChildRole("stop-pass-in-write", stopPassInWriteRole);
 
 class JournalTest : public ::testing::Test {
   protected:
@@ -140,14 +153,10 @@ class JournalTest : public ::testing::Test {
 
     // Runs a pass in a child process that stops in the middle of its `nth` table write.
     void stopPassInWrite(LockScope scope, int nth) const {
-        EXPECT_EXIT(
-            {
-                StopInTableWrite stop(nth);
-                ScopedFileCalls calls(stop);
-                runPass(m_dir.path(), scope);
-                std::_Exit(0);
-            },
-            ::testing::ExitedWithCode(9), "");
+        ChildProcess child("stop-pass-in-write",
+                           {m_dir.path().string(), scope == LockScope::Row ? "row" : "block",
+                            std::to_string(nth)});
+        EXPECT_EQ(child.wait(), 9);
     }
 
     TempDir m_dir;
@@ -278,6 +287,7 @@ TEST_F(JournalTest, TheOriginalEnginesLockFilesInAnyCaseKeepThePassFromWriting) 
     EXPECT_EQ(rows(), kAfter);
 }
 
+#ifdef __linux__
 // A copy whose pages are not all allocated (a sparse copy, or one sharing extents with its
 // original) on a full disk: the pass's write of a row reaches an allocated page and fails on
 // the next one. The step is put back, and every row stays whole. Needs a file system of its own
@@ -364,6 +374,7 @@ TEST_F(JournalTest, AFullDiskUnderASparseCopyLeavesEveryRowWhole) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+#endif
 
 // Guards P3: only the table's own lock file counts besides the directory's. Guards W1: a pass
 // beside another table's lock file and the network control file writes neither (bytes and

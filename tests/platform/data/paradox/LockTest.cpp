@@ -1,16 +1,14 @@
 // Row locks between our own processes, and what a process killed in the middle of a pass
 // leaves behind.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <random>
 #include <thread>
 
+#include "platform/data/paradox/File.h"
 #include "platform/data/paradox/RowLock.h"
+#include "tests/platform/data/paradox/ChildProcess.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 #include "tests/support/ParadoxFixture.h"
 
@@ -23,31 +21,79 @@ namespace {
 constexpr DriverOptions kShortWait{50ms};
 const std::string kLocked = "Record locked by another user.";
 
+std::string scopeName(LockScope scope) {
+    return scope == LockScope::Row ? "row" : "block";
+}
+
+LockScope scopeNamed(const std::string& name) {
+    return name == "row" ? LockScope::Row : LockScope::Block;
+}
+
+// Child: opens CUSTOMER in args[0] with the scope args[1], edits its first row, creates the
+// file args[2] and waits to be killed.
+int holdFirstRow(const std::vector<std::string>& args) {
+    auto cursor = openTable(args[0], "CUSTOMER", {2000ms, scopeNamed(args[1])});
+    cursor->edit();
+    writeFile(args[2], "held");
+    for (;;) {
+        std::this_thread::sleep_for(1s);
+    }
+}
+
+// Child: rewrites every row's Phone of CONTACTS in args[0] over and over with the scope args[1],
+// alternating two values of the same length; creates the file args[2] after the first pass.
+int rewritePhones(const std::vector<std::string>& args) {
+    const std::string one(15, '1');
+    const std::string two(15, '2');
+    for (int pass = 0;; ++pass) {
+        auto cursor = openTable(args[0], "CONTACTS", {2000ms, scopeNamed(args[1])});
+        const std::size_t phone = columnIndex(*cursor, "Phone");
+        for (std::int64_t row = 0; row < cursor->recordCount(); ++row) {
+            cursor->edit();
+            cursor->post({{phone, pass % 2 == 0 ? one : two}});
+            cursor->next();
+        }
+        cursor->close();
+        if (pass == 0) {
+            writeFile(args[2], "done");
+        }
+    }
+}
+
+const std::vector<std::pair<std::string, std::string>> kRegisterStates{{"11111111111", "F"},
+                                                                       {"222.222.222-22", "J"}};
+
+// Child: creates the file args[1], then runs block-scope passes over Cad_Clientes in args[0],
+// putting every row in one of the two states in turn.
+int rewriteRegister(const std::vector<std::string>& args) {
+    writeFile(args[1], "started");
+    for (int pass = 0;; ++pass) {
+        auto cursor = openTable(args[0], "Cad_Clientes", {2000ms, LockScope::Block});
+        const auto& [cgc, tipo] = kRegisterStates[std::size_t(pass % 2)];
+        for (std::int64_t row = 0; row < cursor->recordCount(); ++row) {
+            cursor->edit();
+            cursor->post({{1, cgc}, {2, tipo}});
+            cursor->next();
+        }
+        cursor->close();
+    }
+}
+
+const bool kRolesRegistered = registerChildRole("hold-first-row", holdFirstRow) &&
+                              registerChildRole("rewrite-phones", rewritePhones) &&
+                              registerChildRole("rewrite-register", rewriteRegister);
+
 class LockTest : public ::testing::Test {
   protected:
     void SetUp() override { makeCustomer(m_dir.path()); }
 
     // A child process that opens the table, edits its first row and waits to be killed.
-    pid_t holdFirstRowInChild(LockScope scope) {
-        int ready[2];
-        EXPECT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(ready[0]);
-            try {
-                auto cursor = openTable(m_dir.path(), "CUSTOMER", {2000ms, scope});
-                cursor->edit();
-                const char ok = 1;
-                (void)!::write(ready[1], &ok, 1);
-                ::pause();
-            } catch (...) {
-            }
-            ::_exit(1);
-        }
-        ::close(ready[1]);
-        char ok = 0;
-        EXPECT_EQ(::read(ready[0], &ok, 1), 1);
-        ::close(ready[0]);
+    std::unique_ptr<ChildProcess> holdFirstRowInChild(LockScope scope) {
+        const fs::path ready = m_dir.path() / "held";
+        auto child = std::make_unique<ChildProcess>(
+            "hold-first-row",
+            std::vector<std::string>{m_dir.path().string(), scopeName(scope), ready.string()});
+        EXPECT_TRUE(child->awaitFile(ready));
         return child;
     }
 
@@ -55,7 +101,7 @@ class LockTest : public ::testing::Test {
 };
 
 TEST_F(LockTest, RowHeldByAnotherProcessIsRefusedUntilThatProcessDies) {
-    const pid_t child = holdFirstRowInChild(LockScope::Row);
+    const auto child = holdFirstRowInChild(LockScope::Row);
     auto cursor = openTable(m_dir.path(), "CUSTOMER", kShortWait);
     const std::string error = engineErrorOf([&] { cursor->edit(); });
     EXPECT_EQ(error, kLocked + "\nTable: " + (m_dir.path() / "CUSTOMER.DB").string());
@@ -63,23 +109,24 @@ TEST_F(LockTest, RowHeldByAnotherProcessIsRefusedUntilThatProcessDies) {
     EXPECT_NO_THROW(cursor->edit());  // other rows are free
     cursor->cancel();
 
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    child->kill();
     auto again = openTable(m_dir.path(), "CUSTOMER", kShortWait);
     EXPECT_NO_THROW(again->edit());
 }
 
 // CUSTOMER holds 5 rows in its first block.
 TEST_F(LockTest, BlockHeldByAnotherProcessIsRefusedUntilThatProcessDies) {
-    const pid_t child = holdFirstRowInChild(LockScope::Block);
+    const auto child = holdFirstRowInChild(LockScope::Block);
     auto cursor = openTable(m_dir.path(), "CUSTOMER", kShortWait);
     for (int row = 0; row < 5; ++row) {
         EXPECT_EQ(engineErrorOf([&] { cursor->edit(); }).rfind(kLocked, 0), 0u) << row;
         cursor->next();
     }
     EXPECT_NO_THROW(cursor->edit());  // the second block
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    // The locks cover no byte of the file (a locked byte cannot be read on Windows): another
+    // program reads the whole table meanwhile.
+    EXPECT_EQ(testsupport::dumpTable(m_dir.path() / "CUSTOMER.DB").rows.size(), 28u);
+    child->kill();
     auto again = openTable(m_dir.path(), "CUSTOMER", {50ms, LockScope::Block});
     EXPECT_NO_THROW(again->edit());
 }
@@ -167,12 +214,12 @@ TEST_F(LockTest, PostCancelAndCloseReleaseTheRow) {
 }
 
 TEST_F(LockTest, TableHeldExclusivelyCannotBeOpened) {
-    const int fd = ::open((m_dir.path() / "CUSTOMER.DB").c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ASSERT_TRUE(tryLock(fd, {kTableLockOffset, 1}, LockKind::Exclusive));
-    const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "CUSTOMER"); });
-    EXPECT_NE(error.find("exclusive use"), std::string::npos) << error;
-    ::close(fd);
+    {
+        const File holder((m_dir.path() / "CUSTOMER.DB").string(), File::Mode::ReadWrite);
+        ASSERT_TRUE(tryLock(holder, {kTableLockOffset, 1}, LockKind::Exclusive));
+        const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "CUSTOMER"); });
+        EXPECT_NE(error.find("exclusive use"), std::string::npos) << error;
+    }
     EXPECT_NO_THROW(openTable(m_dir.path(), "CUSTOMER"));
 }
 
@@ -195,36 +242,13 @@ TEST_F(LockTest, KillDuringAPassLeavesEveryRowOldOrNew) {
     std::size_t rewritten = 0;
     for (int round = 0; round < 8; ++round) {
         const LockScope scope = round % 2 == 0 ? LockScope::Row : LockScope::Block;
-        int firstPassDone[2];
-        ASSERT_EQ(::pipe(firstPassDone), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            try {
-                for (int pass = 0;; ++pass) {
-                    auto cursor = openTable(m_dir.path(), "CONTACTS", {2000ms, scope});
-                    const std::size_t phone = columnIndex(*cursor, "Phone");
-                    for (std::int64_t row = 0; row < cursor->recordCount(); ++row) {
-                        cursor->edit();
-                        cursor->post({{phone, pass % 2 == 0 ? one : two}});
-                        cursor->next();
-                    }
-                    cursor->close();
-                    if (pass == 0) {
-                        (void)!::write(firstPassDone[1], "x", 1);
-                    }
-                }
-            } catch (...) {
-            }
-            ::_exit(1);
-        }
+        const fs::path firstPassDone = m_dir.path() / ("first-pass-" + std::to_string(round));
+        ChildProcess child("rewrite-phones",
+                           {m_dir.path().string(), scopeName(scope), firstPassDone.string()});
         // Killed during a later pass, however slow the machine (or a sanitizer) makes the first.
-        char done;
-        ASSERT_EQ(::read(firstPassDone[0], &done, 1), 1);
-        ::close(firstPassDone[0]);
-        ::close(firstPassDone[1]);
+        ASSERT_TRUE(child.awaitFile(firstPassDone));
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
+        child.kill();
 
         auto cursor = openTable(m_dir.path(), "CONTACTS");
         const std::size_t phone = columnIndex(*cursor, "Phone");
@@ -254,31 +278,15 @@ TEST(KillTest, KillDuringABlockScopePassLeavesEveryRowWhole) {
     }
     testsupport::makeTable(dir.path(), "Cad_Clientes", "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40",
                            original, {"--block-size", "3"});
-    const std::vector<std::pair<std::string, std::string>> states{{"11111111111", "F"},
-                                                                  {"222.222.222-22", "J"}};
     std::mt19937 random(4321);
     std::size_t rewritten = 0;
     for (int round = 0; round < 8; ++round) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            try {
-                for (int pass = 0;; ++pass) {
-                    auto cursor = openTable(dir.path(), "Cad_Clientes", {2000ms, LockScope::Block});
-                    const auto& [cgc, tipo] = states[std::size_t(pass % 2)];
-                    for (std::int64_t row = 0; row < cursor->recordCount(); ++row) {
-                        cursor->edit();
-                        cursor->post({{1, cgc}, {2, tipo}});
-                        cursor->next();
-                    }
-                    cursor->close();
-                }
-            } catch (...) {
-            }
-            ::_exit(1);
-        }
+        // Timed from the child's start, however long starting a process takes.
+        const fs::path started = dir.path() / ("started-" + std::to_string(round));
+        ChildProcess child("rewrite-register", {dir.path().string(), started.string()});
+        ASSERT_TRUE(child.awaitFile(started));
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 200000));
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
+        child.kill();
         // The next open undoes the journal step the kill stopped (J5).
         openTable(dir.path(), "Cad_Clientes")->close();
 
@@ -288,7 +296,7 @@ TEST(KillTest, KillDuringABlockScopePassLeavesEveryRowWhole) {
         ASSERT_EQ(rows.size(), original.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
             bool whole = rows[i] == original[i];
-            for (const auto& [cgc, tipo] : states) {
+            for (const auto& [cgc, tipo] : kRegisterStates) {
                 const testsupport::Row state{original[i][0], cgc, tipo, original[i][3]};
                 whole = whole || rows[i] == state;
             }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <strings.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -116,6 +119,18 @@ std::uint16_t readWord(const fs::path& file, std::size_t at) {
 
 std::uint32_t readDword(const fs::path& file, std::size_t at) {
     return readWord(file, at) | (std::uint32_t(readWord(file, at + 2)) << 16);
+}
+
+std::string pathOfHandle(FileHandle handle) {
+#ifdef _WIN32
+    wchar_t path[32768];
+    const DWORD length = GetFinalPathNameByHandleW(handle, path, 32768, FILE_NAME_NORMALIZED);
+    return length == 0 || length >= 32768 ? std::string()
+                                          : fs::path(std::wstring(path, length)).string();
+#else
+    std::error_code error;
+    return fs::read_symlink("/proc/self/fd/" + std::to_string(handle), error).string();
+#endif
 }
 
 std::unique_ptr<data::TableCursor> openTable(const fs::path& dir, const std::string& table,

@@ -2,7 +2,11 @@
 // every refusal leaves every file of the family byte-identical.
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include "platform/data/paradox/File.h"
 #include "platform/data/paradox/Header.h"
@@ -110,7 +114,10 @@ TEST_F(WriteTest, WritingBackAValueAsReadKeepsCharactersWithoutAWindowsForm) {
 
     auto cursor = openTable(m_dir.path(), "CONTACTS");
     const auto asRead = cursor->value(columnIndex(*cursor, "Company"));
-    ASSERT_EQ(asRead, "?" + company.substr(1));
+    ASSERT_FALSE(company.empty());
+    std::string expected = company;
+    expected.front() = '?';
+    ASSERT_EQ(asRead, expected);
     post(*cursor, "Company", asRead);
     cursor->close();
     EXPECT_EQ(readFile(table), bytes);
@@ -213,11 +220,22 @@ TEST_F(WriteTest, WriteProtectedTableOpensReadOnly) {
 }
 
 TEST_F(WriteTest, FileWithoutWritePermissionOpensReadOnly) {
+#ifndef _WIN32
     if (::geteuid() == 0) {
         GTEST_SKIP() << "the superuser may write any file";
     }
+#endif
     const fs::path table = make(makeStore, "STORE");
     fs::permissions(table, fs::perms::owner_read);
+#ifdef _WIN32
+    // Wine run by the superuser opens a read-only file for writing as its host does.
+    const HANDLE probe = CreateFileW(table.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        GTEST_SKIP() << "this system lets the user write a read-only file";
+    }
+#endif
     auto cursor = openTable(m_dir.path(), "STORE");
     EXPECT_TRUE(cursor->isReadOnly());
 }

@@ -1,4 +1,4 @@
-#include "platform/data/paradox/File.h"
+// File on POSIX: descriptors, pread/pwrite, fdatasync, and open-file-description locks.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/data/Errors.h"
-#include "platform/data/paradox/FileCalls.h"
+#include "platform/data/paradox/File.h"
 #include "platform/text/FileNameText.h"
 
 namespace paradox {
@@ -28,9 +28,9 @@ int openFlags(File::Mode mode) {
 
 File::File(const std::string& path, Mode mode) : m_path(path) {
     do {
-        m_fd = ::open(path.c_str(), openFlags(mode));
-    } while (m_fd < 0 && errno == EINTR);
-    if (m_fd < 0) {
+        m_handle = ::open(path.c_str(), openFlags(mode));
+    } while (m_handle < 0 && errno == EINTR);
+    if (m_handle < 0) {
         failOpen(path, errno);
     }
 }
@@ -75,6 +75,14 @@ void File::remove(const std::string& path) {
     }
 }
 
+std::optional<FileOffset> File::sizeOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return FileOffset(info.st_size);
+}
+
 void File::syncDirectory(const std::string& directory) {
     int fd = -1;
     do {
@@ -86,55 +94,59 @@ void File::syncDirectory(const std::string& directory) {
     const File dir(fd, directory);
     int rc = 0;
     do {
-        rc = fileCalls().fsync(fd);
+        rc = fileCalls().sync(fd);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
-        dir.fail("Cannot make the changes durable (sync failed).", errno);
+        dir.failWithSystemError("Cannot make the changes durable (sync failed).", errno);
+    }
+}
+
+void File::close() noexcept {
+    if (m_handle >= 0) {
+        ::close(m_handle);
+        m_handle = kNoHandle;
     }
 }
 
 File::~File() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
+    close();
 }
 
 File::File(File&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)),
+    : m_handle(std::exchange(other.m_handle, kNoHandle)),
       m_path(std::move(other.m_path)),
       m_syncError(other.m_syncError) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-        m_fd = std::exchange(other.m_fd, -1);
+        close();
+        m_handle = std::exchange(other.m_handle, kNoHandle);
         m_path = std::move(other.m_path);
         m_syncError = other.m_syncError;
     }
     return *this;
 }
 
-off_t File::size() const {
+FileOffset File::size() const {
     struct stat info {};
-    if (::fstat(m_fd, &info) != 0) {
-        fail("Cannot read the file's size.", errno);
+    if (::fstat(m_handle, &info) != 0) {
+        failWithSystemError("Cannot read the file's size.", errno);
     }
-    return info.st_size;
+    return FileOffset(info.st_size);
 }
 
-std::size_t File::readAt(off_t offset, void* buffer, std::size_t length) const {
+std::size_t File::readAt(FileOffset offset, void* buffer, std::size_t length) const {
     auto* out = static_cast<char*>(buffer);
     FileCalls& calls = fileCalls();
     std::size_t done = 0;
     while (done < length) {
-        const ssize_t n = calls.pread(m_fd, out + done, length - done, offset + off_t(done));
+        const std::int64_t n =
+            calls.read(m_handle, out + done, length - done, offset + FileOffset(done));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            fail("Cannot read the file.", errno);
+            failWithSystemError("Cannot read the file.", errno);
         }
         if (n == 0) {
             break;
@@ -144,17 +156,18 @@ std::size_t File::readAt(off_t offset, void* buffer, std::size_t length) const {
     return done;
 }
 
-void File::writeAt(off_t offset, const void* buffer, std::size_t length) {
+void File::writeAt(FileOffset offset, const void* buffer, std::size_t length) {
     const auto* in = static_cast<const char*>(buffer);
     FileCalls& calls = fileCalls();
     std::size_t done = 0;
     while (done < length) {
-        const ssize_t n = calls.pwrite(m_fd, in + done, length - done, offset + off_t(done));
+        const std::int64_t n =
+            calls.write(m_handle, in + done, length - done, offset + FileOffset(done));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            fail("Cannot write the file.", errno);
+            failWithSystemError("Cannot write the file.", errno);
         }
         if (n == 0) {
             fail("Cannot write the file.", "the system wrote nothing");
@@ -166,35 +179,67 @@ void File::writeAt(off_t offset, const void* buffer, std::size_t length) {
 void File::syncData() {
     constexpr const char* kSyncFailed = "Cannot make the changes durable (sync failed).";
     if (m_syncError != 0) {
-        fail(kSyncFailed, m_syncError);
+        failWithSystemError(kSyncFailed, m_syncError);
     }
     FileCalls& calls = fileCalls();
     int rc = 0;
     do {
-        rc = calls.fdatasync(m_fd);
+        rc = calls.syncData(m_handle);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         m_syncError = errno;
-        fail(kSyncFailed, m_syncError);
+        failWithSystemError(kSyncFailed, m_syncError);
     }
 }
 
-void File::truncate(off_t length) {
+void File::truncate(FileOffset length) {
     int rc = 0;
     do {
-        rc = fileCalls().ftruncate(m_fd, length);
+        rc = fileCalls().truncate(m_handle, length);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
-        fail("Cannot shorten the file.", errno);
+        failWithSystemError("Cannot shorten the file.", errno);
     }
+}
+
+namespace {
+
+bool setLock(int fd, FileOffset offset, FileOffset length, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = off_t(offset);
+    lock.l_len = off_t(length);
+    lock.l_pid = 0;  // required for open-file-description locks
+    while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EAGAIN || errno == EACCES) {
+            return false;
+        }
+        throw data::EngineError(
+            {"Cannot lock the table.", std::string("Reason: ") + std::strerror(errno)});
+    }
+    return true;
+}
+
+}  // namespace
+
+bool File::tryLock(FileOffset offset, FileOffset length, bool exclusive) const {
+    return setLock(m_handle, offset, length, exclusive ? F_WRLCK : F_RDLCK);
+}
+
+void File::unlock(FileOffset offset, FileOffset length) const {
+    setLock(m_handle, offset, length, F_UNLCK);
 }
 
 void File::fail(const std::string& what, const std::string& reason) const {
     throw data::EngineError({what, "File: " + text::fileNameToCp1252(m_path), "Reason: " + reason});
 }
 
-void File::fail(const std::string& what, int error) const {
-    fail(what, std::strerror(error));
+void File::failWithSystemError(const std::string& what, unsigned long error) const {
+    fail(what, std::strerror(int(error)));
 }
 
 }  // namespace paradox

@@ -1,0 +1,217 @@
+// File on Windows: CreateFileW handles shared for reading and writing, ReadFile/WriteFile at an
+// offset, FlushFileBuffers, and LockFileEx locks.
+
+#include <windows.h>
+
+#include <utility>
+
+#include "platform/data/Errors.h"
+#include "platform/data/paradox/File.h"
+#include "platform/data/paradox/win32/Overlapped.h"
+#include "platform/data/paradox/win32/SystemError.h"
+#include "platform/data/paradox/win32/WidePath.h"
+#include "platform/text/FileNameText.h"
+
+namespace paradox {
+namespace {
+
+// Other processes (the original engine's programs, other Tavelin processes) keep reading and
+// writing the table while it is open, as on POSIX; FILE_SHARE_DELETE lets a process remove an
+// empty journal another one has open (J6).
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+DWORD access(File::Mode mode) {
+    return mode == File::Mode::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+}
+
+// The security attributes' default keeps the handle from being inherited by child processes.
+HANDLE openHandle(const std::string& path, DWORD desiredAccess, DWORD disposition) {
+    return CreateFileW(widePath(path).c_str(), desiredAccess, kShareAll, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+[[noreturn]] void failOpen(const std::string& first, const std::string& path, DWORD error) {
+    throw data::EngineError(
+        {first, "File: " + text::fileNameToCp1252(path), "Reason: " + systemErrorText(error)});
+}
+
+}  // namespace
+
+File::File(const std::string& path, Mode mode) : m_path(path) {
+    const HANDLE handle = openHandle(path, access(mode), OPEN_EXISTING);
+    if (handle == INVALID_HANDLE_VALUE) {
+        failOpen("Cannot open file.", path, GetLastError());
+    }
+    m_handle = handle;
+}
+
+File File::openForUpdate(const std::string& path, bool& writable) {
+    const HANDLE handle = openHandle(path, access(Mode::ReadWrite), OPEN_EXISTING);
+    if (handle != INVALID_HANDLE_VALUE) {
+        writable = true;
+        return File(handle, path);
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT) {
+        failOpen("Cannot open file.", path, error);
+    }
+    writable = false;
+    return File(path, Mode::ReadOnly);
+}
+
+File File::openOrCreate(const std::string& path, bool& created) {
+    const HANDLE handle = openHandle(path, access(Mode::ReadWrite), CREATE_NEW);
+    if (handle != INVALID_HANDLE_VALUE) {
+        created = true;
+        return File(handle, path);
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+        failOpen("Cannot create file.", path, error);
+    }
+    created = false;
+    return File(path, Mode::ReadWrite);
+}
+
+void File::remove(const std::string& path) {
+    if (!DeleteFileW(widePath(path).c_str())) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+            failOpen("Cannot remove file.", path, error);
+        }
+    }
+}
+
+std::optional<FileOffset> File::sizeOf(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    if (!GetFileAttributesExW(widePath(path).c_str(), GetFileExInfoStandard, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return std::nullopt;
+    }
+    return FileOffset((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+}
+
+// Nothing to do (see "The two systems" in ParadoxDriver.cpp): Windows documents no flush of a
+// directory's entries. NTFS records a new file's name in its metadata log, which the flush of
+// the new file itself (the journal's FlushFileBuffers that follows its creation, J1) commits.
+void File::syncDirectory(const std::string& /*directory*/) {}
+
+void File::close() noexcept {
+    if (m_handle != kNoHandle) {
+        CloseHandle(m_handle);
+        m_handle = kNoHandle;
+    }
+}
+
+File::~File() {
+    close();
+}
+
+File::File(File&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, kNoHandle)),
+      m_path(std::move(other.m_path)),
+      m_syncError(other.m_syncError) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        close();
+        m_handle = std::exchange(other.m_handle, kNoHandle);
+        m_path = std::move(other.m_path);
+        m_syncError = other.m_syncError;
+    }
+    return *this;
+}
+
+FileOffset File::size() const {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(m_handle, &size)) {
+        failWithSystemError("Cannot read the file's size.", GetLastError());
+    }
+    return size.QuadPart;
+}
+
+std::size_t File::readAt(FileOffset offset, void* buffer, std::size_t length) const {
+    auto* out = static_cast<char*>(buffer);
+    FileCalls& calls = fileCalls();
+    std::size_t done = 0;
+    while (done < length) {
+        const std::int64_t n =
+            calls.read(m_handle, out + done, length - done, offset + FileOffset(done));
+        if (n < 0) {
+            failWithSystemError("Cannot read the file.", GetLastError());
+        }
+        if (n == 0) {
+            break;
+        }
+        done += std::size_t(n);
+    }
+    return done;
+}
+
+void File::writeAt(FileOffset offset, const void* buffer, std::size_t length) {
+    const auto* in = static_cast<const char*>(buffer);
+    FileCalls& calls = fileCalls();
+    std::size_t done = 0;
+    while (done < length) {
+        const std::int64_t n =
+            calls.write(m_handle, in + done, length - done, offset + FileOffset(done));
+        if (n < 0) {
+            failWithSystemError("Cannot write the file.", GetLastError());
+        }
+        if (n == 0) {
+            fail("Cannot write the file.", "the system wrote nothing");
+        }
+        done += std::size_t(n);
+    }
+}
+
+void File::syncData() {
+    constexpr const char* kSyncFailed = "Cannot make the changes durable (sync failed).";
+    if (m_syncError != 0) {
+        failWithSystemError(kSyncFailed, m_syncError);
+    }
+    if (fileCalls().syncData(m_handle) != 0) {
+        m_syncError = GetLastError();
+        failWithSystemError(kSyncFailed, m_syncError);
+    }
+}
+
+void File::truncate(FileOffset length) {
+    if (fileCalls().truncate(m_handle, length) != 0) {
+        failWithSystemError("Cannot shorten the file.", GetLastError());
+    }
+}
+
+bool File::tryLock(FileOffset offset, FileOffset length, bool exclusive) const {
+    OVERLAPPED overlapped = overlappedAt(offset);
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    if (LockFileEx(m_handle, flags, 0, lowHalf(length), highHalf(length), &overlapped)) {
+        return true;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+        return false;
+    }
+    throw data::EngineError({"Cannot lock the table.", "Reason: " + systemErrorText(error)});
+}
+
+void File::unlock(FileOffset offset, FileOffset length) const {
+    OVERLAPPED overlapped = overlappedAt(offset);
+    if (!UnlockFileEx(m_handle, 0, lowHalf(length), highHalf(length), &overlapped)) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_NOT_LOCKED) {
+            throw data::EngineError(
+                {"Cannot unlock the table.", "Reason: " + systemErrorText(error)});
+        }
+    }
+}
+
+void File::fail(const std::string& what, const std::string& reason) const {
+    throw data::EngineError({what, "File: " + text::fileNameToCp1252(m_path), "Reason: " + reason});
+}
+
+void File::failWithSystemError(const std::string& what, unsigned long error) const {
+    fail(what, systemErrorText(error));
+}
+
+}  // namespace paradox
