@@ -304,6 +304,11 @@ const Configuration kConfigurations[] = {
      }},
     {"Firebird",
      [](std::string& why) -> std::unique_ptr<Backend> {
+#ifdef _WIN32
+         // Debian has no Windows Firebird client (fbclient.dll) to run the driver with.
+         why = "Firebird is not reached from the Windows edition's tests";
+         return nullptr;
+#endif
          const auto server = interbase::test::serverSettings();
          if (!server) {
              why =
@@ -332,6 +337,12 @@ const Configuration kConfigurations[] = {
      }},
     {"SQLite",
      [](std::string& why) -> std::unique_ptr<Backend> {
+#ifdef _WIN32
+         // The data source below is a file of the test's own, named by ODBCINI in this process:
+         // under Wine that never reaches the host's unixODBC, which serves the data sources.
+         why = "SQLite is not reached from the Windows edition's tests";
+         return nullptr;
+#endif
          const std::string driver = env("TAVELIN_TEST_SQLITE_DRIVER");
          if (driver.empty()) {
              why =
@@ -349,7 +360,9 @@ const Configuration kConfigurations[] = {
          const std::string ini = file + ".odbc.ini";
          std::ofstream(ini) << "[" << dsn << "]\nDriver=" << driver
                             << "\nTimeout=1000\nDatabase=" << file << "\n";
+#ifndef _WIN32
          ::setenv("ODBCINI", ini.c_str(), 1);
+#endif
          std::string raw;
          odbc::appendAttribute(raw, "DSN", dsn);
          return std::make_unique<OdbcBackend>(dsn, "", "", raw, scratchName(), file);

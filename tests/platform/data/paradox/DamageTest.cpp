@@ -117,8 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Damage{"TextFile",
                [](const fs::path& t) {
-                   writeFile(
-                       t, std::string(40, '#') + " log file, not a table " + std::string(200, 'x'));
+                   // Built in steps: GCC 12 at -O3 misreads the one-expression form.
+                   std::string text(40, '#');
+                   text += " log file, not a table ";
+                   text.append(200, 'x');
+                   writeFile(t, text);
                },
                "Damaged"},
         Damage{"Empty", [](const fs::path& t) { writeFile(t, ""); },

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -381,9 +382,11 @@ TEST_F(JournalTest, AFullDiskUnderASparseCopyLeavesEveryRowWhole) {
 // modification times as they were), and leaves no file but the table changed.
 TEST_F(JournalTest, AnotherTablesLockFileIsNoReasonAndThePassLeavesTheLockFilesAlone) {
     const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    std::map<std::string, fs::file_time_type> stamped;  // as the file system keeps it
     for (const char* name : {"CUSTOMER.LCK", "PDOXUSRS.NET"}) {
         writeFile(m_dir.path() / name, std::string("\x01\x00lock", 6));
         fs::last_write_time(m_dir.path() / name, anHourAgo);
+        stamped[name] = fs::last_write_time(m_dir.path() / name);
     }
     auto before = snapshot(m_dir.path());
     EXPECT_EQ(runPass(m_dir.path(), LockScope::Block), "");
@@ -393,7 +396,7 @@ TEST_F(JournalTest, AnotherTablesLockFileIsNoReasonAndThePassLeavesTheLockFilesA
     after.erase("Cad_Clientes.DB");
     EXPECT_EQ(after, before);
     for (const char* name : {"CUSTOMER.LCK", "PDOXUSRS.NET"}) {
-        EXPECT_EQ(fs::last_write_time(m_dir.path() / name), anHourAgo) << name;
+        EXPECT_EQ(fs::last_write_time(m_dir.path() / name), stamped[name]) << name;
     }
 }
 

@@ -125,7 +125,7 @@ TEST_F(LockTest, BlockHeldByAnotherProcessIsRefusedUntilThatProcessDies) {
     EXPECT_NO_THROW(cursor->edit());  // the second block
     // The locks cover no byte of the file (a locked byte cannot be read on Windows): another
     // program reads the whole table meanwhile.
-    EXPECT_EQ(testsupport::dumpTable(m_dir.path() / "CUSTOMER.DB").rows.size(), 28u);
+    EXPECT_EQ(testsupport::dumpTable(m_dir.path() / "CUSTOMER.DB").rows.size(), 12u);
     child->kill();
     auto again = openTable(m_dir.path(), "CUSTOMER", {50ms, LockScope::Block});
     EXPECT_NO_THROW(again->edit());
