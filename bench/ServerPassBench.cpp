@@ -207,12 +207,17 @@ class FirebirdBench final : public BenchServer {
         return on ? "forced writes on" : "forced writes off";
     }
 
+    // Each register is a table of its own, CAD_CLIENTES_<n>: the server's garbage collector may
+    // still be sweeping the previous one's old row versions, which keeps it from being dropped
+    // ("object ... is in use"), and a new table starts with none. The database goes at the end.
     void makeRegister(int rows) override {
-        execute(
-            "RECREATE TABLE CAD_CLIENTES (CLIENTE VARCHAR(6) NOT NULL PRIMARY KEY, "
-            "CGC VARCHAR(20), TIPO VARCHAR(1), NOME VARCHAR(40))");
+        m_table = "CAD_CLIENTES_" + std::to_string(++m_registers);
+        execute("CREATE TABLE " + m_table +
+                " (CLIENTE VARCHAR(6) NOT NULL PRIMARY KEY, "
+                "CGC VARCHAR(20), TIPO VARCHAR(1), NOME VARCHAR(40))");
         execute("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < " + std::to_string(rows) +
-                ") DO BEGIN INSERT INTO CAD_CLIENTES VALUES (LPAD(:i, 6, '0'), "
+                ") DO BEGIN INSERT INTO " + m_table +
+                " VALUES (LPAD(:i, 6, '0'), "
                 "LPAD(10000000 + :i * 7, 11, '0'), NULL, 'Cliente ' || :i); i = i + 1; END END");
     }
     double pass(const std::vector<std::string>& engineParams) override {
@@ -220,23 +225,23 @@ class FirebirdBench final : public BenchServer {
         settings.kind = connection::kKindInterbase;
         settings.location = m_serverName;
         settings.interbasePassword = m_password;
-        return runPass(settings, engineParams);
+        return runPass(settings, engineParams, m_table);
     }
     double minimalLoop() override;
     double setBasedUpdate() override {
         return secondsOf([&] {
-            execute(
-                "UPDATE CAD_CLIENTES SET TIPO = COALESCE(TIPO, 'F'), CGC = "
-                "SUBSTRING(CGC FROM 1 FOR 3) || '.' || SUBSTRING(CGC FROM 4 FOR 3) || '.' || "
-                "SUBSTRING(CGC FROM 7 FOR 3) || '-' || SUBSTRING(CGC FROM 10 FOR 2) "
-                "WHERE CHAR_LENGTH(CGC) = 11");
+            execute("UPDATE " + m_table +
+                    " SET TIPO = COALESCE(TIPO, 'F'), CGC = "
+                    "SUBSTRING(CGC FROM 1 FOR 3) || '.' || SUBSTRING(CGC FROM 4 FOR 3) || '.' || "
+                    "SUBSTRING(CGC FROM 7 FOR 3) || '-' || SUBSTRING(CGC FROM 10 FOR 2) "
+                    "WHERE CHAR_LENGTH(CGC) = 11");
         });
     }
     long normalisedRows() override {
         interbase::Transaction transaction(m_attachment, interbase::readOnlyTpb());
         const auto rows = interbase::queryText(
             m_attachment, transaction.get(),
-            "SELECT COUNT(*) FROM CAD_CLIENTES WHERE TIPO = 'F' AND CGC LIKE '___.___.___-__'");
+            "SELECT COUNT(*) FROM " + m_table + " WHERE TIPO = 'F' AND CGC LIKE '___.___.___-__'");
         return std::stol(rows.at(0).at(0).value_or("0"));
     }
 
@@ -274,6 +279,8 @@ class FirebirdBench final : public BenchServer {
     std::string m_password;
     bool m_forcedWrites;
     Firebird::IAttachment* m_attachment = nullptr;
+    int m_registers = 0;
+    std::string m_table;
 };
 
 double FirebirdBench::minimalLoop() {
@@ -288,16 +295,19 @@ double FirebirdBench::minimalLoop() {
         std::vector<std::string> keys;
         {
             interbase::Transaction read(attachment, interbase::readOnlyTpb());
-            for (const auto& row : interbase::queryText(
-                     attachment, read.get(), "SELECT CLIENTE FROM CAD_CLIENTES ORDER BY CLIENTE")) {
+            for (const auto& row :
+                 interbase::queryText(attachment, read.get(),
+                                      "SELECT CLIENTE FROM " + m_table + " ORDER BY CLIENTE")) {
                 keys.push_back(row.at(0).value_or(""));
             }
         }
         interbase::Transaction prepareIn(attachment, interbase::readOnlyTpb());
-        interbase::Statement lock(attachment, prepareIn.get(),
-                                  "SELECT CGC, TIPO FROM CAD_CLIENTES WHERE CLIENTE = ? WITH LOCK");
-        interbase::Statement update(attachment, prepareIn.get(),
-                                    "UPDATE CAD_CLIENTES SET CGC = ?, TIPO = ? WHERE CLIENTE = ?");
+        interbase::Statement lock(
+            attachment, prepareIn.get(),
+            "SELECT CGC, TIPO FROM " + m_table + " WHERE CLIENTE = ? WITH LOCK");
+        interbase::Statement update(
+            attachment, prepareIn.get(),
+            "UPDATE " + m_table + " SET CGC = ?, TIPO = ? WHERE CLIENTE = ?");
         prepareIn.rollback();
         interbase::Message key(interbase::textInput(lock.get(), {6}));
         interbase::Message row(interbase::coercedOutput(lock.get()));
@@ -687,8 +697,7 @@ std::map<std::string, bench::Spread> measure(BenchServer& server, int rows, int 
         }
         std::printf("\n");
     }
-    std::printf("  %-42s %9s  %19s  %9s\n", "median (least - greatest round)", "seconds", "",
-                "ms / row");
+    std::printf("  %-42s %9s  %-19s  %9s\n", "", "median s", "(least - greatest)", "ms / row");
     std::map<std::string, bench::Spread> spreads;
     for (const Candidate& candidate : candidates()) {
         const bench::Spread spread = bench::spreadOf(seconds[candidate.key]);
