@@ -674,8 +674,8 @@ Options parse(int argc, char** argv) {
 }
 
 // Runs every candidate once per round, in turn, each on a register made afresh and checked
-// afterwards; prints each round, then each candidate's median and spread. Returns the spreads by
-// candidate key.
+// afterwards (a failure throws, so that the server's register is removed on the way out); prints
+// each round, then each candidate's median and spread. Returns the spreads by candidate key.
 std::map<std::string, bench::Spread> measure(BenchServer& server, int rows, int rounds) {
     std::printf("%s, %s: %d rows, %d rounds\n", server.name(), server.durability().c_str(), rows,
                 rounds);
@@ -688,8 +688,9 @@ std::map<std::string, bench::Spread> measure(BenchServer& server, int rows, int 
             const double taken = candidate.run(server);
             const long done = server.normalisedRows();
             if (done != rows) {
-                die(std::string(server.name()) + ": the " + candidate.label + " normalised " +
-                    std::to_string(done) + " of " + std::to_string(rows) + " rows");
+                throw std::runtime_error(std::string(server.name()) + ": the " + candidate.label +
+                                         " normalised " + std::to_string(done) + " of " +
+                                         std::to_string(rows) + " rows");
             }
             seconds[candidate.key].push_back(taken);
             std::printf("  %s %.3f s", candidate.key, taken);
