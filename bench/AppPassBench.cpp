@@ -22,6 +22,7 @@
 
 #include "app/UTavelin.h"
 #include "bench/BenchRegister.h"
+#include "bench/Spread.h"
 #include "platform/ui/DialogPresenter.h"
 #include "platform/ui/TApplication.h"
 #include "reliability/PassProcess.h"
@@ -120,17 +121,6 @@ Timing programRun(const fs::path& dir) {
     return timing;
 }
 
-struct Figures {
-    double minimum;
-    double median;
-    double maximum;
-};
-
-Figures figures(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2], values.back()};
-}
-
 int measure(const fs::path& dir, std::uint32_t rows, int rounds) {
     const bench::RegisterShape shape = bench::registerShape(rows);
     bench::makeRegister(dir / "register", rows, shape);
@@ -153,7 +143,7 @@ int measure(const fs::path& dir, std::uint32_t rows, int rounds) {
         for (const Timing& run : runs) {
             values.push_back(run.*member);
         }
-        const Figures f = figures(values);
+        const bench::Spread f = bench::spreadOf(values);
         std::printf("%-22s %.3f / %.3f / %.3f s\n", label, f.minimum, f.median, f.maximum);
         return f.median;
     };

@@ -1,33 +1,51 @@
-// The pass over a large register on each test server, through the engine, against a minimal
-// loop doing the same per-row work with the client library directly: for each row, begin a
-// transaction, re-read the row with its lock by key, apply the pass's rule, UPDATE by key and
-// commit. Also a single set-based UPDATE of the same rows, for scale. Prints the three times and
-// the ratio pass / minimal loop.
+// The pass over a large register on each server, at the durability a site runs in production,
+// against what it could cost:
+//   - the pass through the engine as the program runs it (a commit per row);
+//   - a minimal loop doing the same per-row work with the client library directly: for each row,
+//     begin a transaction, re-read the row with its lock by key, apply the pass's rule, UPDATE by
+//     key and commit;
+//   - one set-based UPDATE of the same rows, the floor no per-row discipline reaches.
+// The candidates run interleaved over several rounds, each on a register made afresh, and the
+// benchmark prints each one's median with the least and greatest round, then for each server
+// two lines a script can read:
+//   Firebird: pass / set-based = 2.40
+//   Firebird: pass / minimal loop = 1.07
 //
-// usage: server-pass-bench [--rows N] [--repeat K] [--only firebird|postgres|sqlite]
-//        (defaults: 20000 rows, 1 run; with K runs the best time of each is taken)
+// usage: server-pass-bench [--rows N] [--rounds N] [--relaxed] [--only firebird|postgres|sqlite]
+//        (defaults: 20000 rows, 5 rounds)
+//
+// Durability. Production: Firebird's database is created with forced writes on (its default);
+// PostgreSQL's sessions run with synchronous_commit on, and its server must run with fsync on,
+// which is server-wide and fixed at its start: the test server of scripts/servers/postgres.sh
+// runs with fsync off, so scripts/bench-servers.sh starts a private one with fsync on and runs
+// this benchmark against it; SQLite's data source has SyncPragma=FULL. Each setting is read back
+// from the server before a block is measured. --relaxed adds a second block with durability off
+// (forced writes off, synchronous_commit off, SyncPragma=OFF): what the test servers measure.
 //
 // Servers come from the environment that scripts/servers/firebird.sh and postgres.sh write
 // (TAVELIN_TEST_FB_*, ODBCSYSINI/ODBCINI, TAVELIN_TEST_PG_*, TAVELIN_TEST_SQLITE_*); a server
-// whose variables are unset is left out. Firebird gets a database of its own, created with forced
-// writes off (the test server's PostgreSQL runs with fsync off too), dropped at the end.
-// PostgreSQL uses the table Cad_Clientes_Bench in the data source's database (the server window
-// tests own its Cad_Clientes), SQLite a file of its own next to the data source's.
+// whose variables are unset is left out. Firebird gets a database of its own for each block,
+// dropped at its end. PostgreSQL uses the table Cad_Clientes_Bench in the data source's database
+// (the server window tests own its Cad_Clientes), SQLite files of its own next to the data
+// source's.
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/BenchRegister.h"
+#include "bench/Spread.h"
 #include "connection/ConnectionSetup.h"
 #include "normalisation/DocumentRules.h"
 #include "normalisation/RegisterPass.h"
@@ -46,8 +64,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void die(const std::string& message) {
-    std::fprintf(stderr, "server-pass-bench: %s\n", message.c_str());
-    std::exit(1);
+    bench::die("server-pass-bench", message);
 }
 
 std::string env(const char* name) {
@@ -80,8 +97,7 @@ std::optional<RowChange> ruleFor(const std::string& cgc, const std::optional<std
 
 // The pass as the program runs it, on a database configured from `settings` (plus `extra`
 // parameters); the time of normalizarCadastro alone, connected beforehand as FormCreate does.
-double runPass(const settings::ConnectionSettings& settings,
-               const std::vector<std::string>& extra = {},
+double runPass(const settings::ConnectionSettings& settings, const std::vector<std::string>& extra,
                const std::string& tableName = "Cad_Clientes") {
     data::TDatabase database("Database1");
     database.setDatabaseName("Confeccao");
@@ -100,30 +116,68 @@ double runPass(const settings::ConnectionSettings& settings,
     return secondsOf([&] { normalisation::normalizarCadastro(clientes, cgc, tipo); });
 }
 
-// One server: its register, the minimal loop and the set-based update.
+enum class Durability { Production, Relaxed };
+
+// One server at one durability: its register and the ways of normalising it.
 class BenchServer {
   public:
     virtual ~BenchServer() = default;
-    virtual const char* label() const = 0;
-    // Creates Cad_Clientes with `rows` rows whose CGC is a CPF in bare digits and Tipo NULL.
+    // The server's name in the summary lines, e.g. "Firebird".
+    virtual const char* name() const = 0;
+    // The durability settings as read back from the server, e.g. "forced writes on".
+    virtual std::string durability() = 0;
+    // Makes Cad_Clientes afresh with `rows` rows whose CGC is a CPF in bare digits and Tipo
+    // NULL, replacing the one an earlier run normalised.
     virtual void makeRegister(int rows) = 0;
-    // Puts every row back as makeRegister made it.
-    virtual void reset() = 0;
-    virtual double pass() = 0;
+    // The pass through the engine, with `engineParams` added to the database's parameters.
+    virtual double pass(const std::vector<std::string>& engineParams) = 0;
     virtual double minimalLoop() = 0;
     virtual double setBasedUpdate() = 0;
     // The rows in their written form with Tipo "F".
     virtual long normalisedRows() = 0;
 };
 
+// What each round measures, in this order, on a register made afresh for each.
+struct Candidate {
+    const char* key;  // names the candidate in the ratio lines
+    const char* label;
+    std::function<double(BenchServer&)> run;
+};
+
+const std::vector<Candidate>& candidates() {
+    static const std::vector<Candidate> list = {
+        {"pass", "pass through the engine, commit each row",
+         [](BenchServer& server) { return server.pass({}); }},
+        // The pass with a commit group of 200 rows joins here, as one more line, once the engine
+        // has the setting; the "pass / set-based" line then compares that one.
+        {"minimal loop", "minimal per-row-commit loop",
+         [](BenchServer& server) { return server.minimalLoop(); }},
+        {"set-based", "one set-based UPDATE",
+         [](BenchServer& server) { return server.setBasedUpdate(); }},
+    };
+    return list;
+}
+
+// The ratios a script reads, as "<server>: <numerator> / <denominator> = <ratio>"; the keys are
+// the candidates'.
+struct Ratio {
+    const char* numerator;
+    const char* denominator;
+};
+constexpr std::array<Ratio, 2> kRatios{{{"pass", "set-based"}, {"pass", "minimal loop"}}};
+
 // ---- Firebird, through the OO API ----
 
 class FirebirdBench final : public BenchServer {
   public:
-    FirebirdBench(std::string host, std::string dir, std::string user, std::string password)
-        : m_user(std::move(user)), m_password(std::move(password)) {
-        m_serverName =
-            host + ":" + dir + "/server_pass_bench_" + std::to_string(::getpid()) + ".fdb";
+    // Creates the benchmark's own database, with forced writes on for production durability.
+    FirebirdBench(const std::string& host, const std::string& dir, std::string user,
+                  std::string password, Durability durability)
+        : m_user(std::move(user)),
+          m_password(std::move(password)),
+          m_forcedWrites(durability == Durability::Production) {
+        m_serverName = host + ":" + dir + "/server_pass_bench_" + std::to_string(::getpid()) +
+                       (m_forcedWrites ? "_durable" : "_relaxed") + ".fdb";
         m_attachment = attach(true);
     }
     ~FirebirdBench() override {
@@ -138,43 +192,56 @@ class FirebirdBench final : public BenchServer {
         }
     }
 
-    const char* label() const override { return "Firebird"; }
+    const char* name() const override { return "Firebird"; }
 
+    std::string durability() override {
+        interbase::Transaction transaction(m_attachment, interbase::readOnlyTpb());
+        const auto rows = interbase::queryText(m_attachment, transaction.get(),
+                                               "SELECT MON$FORCED_WRITES FROM MON$DATABASE");
+        const bool on = rows.at(0).at(0).value_or("0") == "1";
+        if (on != m_forcedWrites) {
+            throw std::runtime_error(m_serverName + " has forced writes " + (on ? "on" : "off") +
+                                     " though it was created with them " +
+                                     (m_forcedWrites ? "on" : "off"));
+        }
+        return on ? "forced writes on" : "forced writes off";
+    }
+
+    // Each register is a table of its own, CAD_CLIENTES_<n>: the server's garbage collector may
+    // still be sweeping the previous one's old row versions, which keeps it from being dropped
+    // ("object ... is in use"), and a new table starts with none. The database goes at the end.
     void makeRegister(int rows) override {
-        execute(
-            "CREATE TABLE CAD_CLIENTES (CLIENTE VARCHAR(6) NOT NULL PRIMARY KEY, "
-            "CGC VARCHAR(20), TIPO VARCHAR(1), NOME VARCHAR(40))");
+        m_table = "CAD_CLIENTES_" + std::to_string(++m_registers);
+        execute("CREATE TABLE " + m_table +
+                " (CLIENTE VARCHAR(6) NOT NULL PRIMARY KEY, "
+                "CGC VARCHAR(20), TIPO VARCHAR(1), NOME VARCHAR(40))");
         execute("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < " + std::to_string(rows) +
-                ") DO BEGIN INSERT INTO CAD_CLIENTES VALUES (LPAD(:i, 6, '0'), "
+                ") DO BEGIN INSERT INTO " + m_table +
+                " VALUES (LPAD(:i, 6, '0'), "
                 "LPAD(10000000 + :i * 7, 11, '0'), NULL, 'Cliente ' || :i); i = i + 1; END END");
     }
-    void reset() override {
-        execute(
-            "UPDATE CAD_CLIENTES SET CGC = LPAD(10000000 + CAST(CLIENTE AS INTEGER) * 7, 11, "
-            "'0'), TIPO = NULL");
-    }
-    double pass() override {
+    double pass(const std::vector<std::string>& engineParams) override {
         settings::ConnectionSettings settings;
         settings.kind = connection::kKindInterbase;
         settings.location = m_serverName;
         settings.interbasePassword = m_password;
-        return runPass(settings);
+        return runPass(settings, engineParams, m_table);
     }
     double minimalLoop() override;
     double setBasedUpdate() override {
         return secondsOf([&] {
-            execute(
-                "UPDATE CAD_CLIENTES SET TIPO = COALESCE(TIPO, 'F'), CGC = "
-                "SUBSTRING(CGC FROM 1 FOR 3) || '.' || SUBSTRING(CGC FROM 4 FOR 3) || '.' || "
-                "SUBSTRING(CGC FROM 7 FOR 3) || '-' || SUBSTRING(CGC FROM 10 FOR 2) "
-                "WHERE CHAR_LENGTH(CGC) = 11");
+            execute("UPDATE " + m_table +
+                    " SET TIPO = COALESCE(TIPO, 'F'), CGC = "
+                    "SUBSTRING(CGC FROM 1 FOR 3) || '.' || SUBSTRING(CGC FROM 4 FOR 3) || '.' || "
+                    "SUBSTRING(CGC FROM 7 FOR 3) || '-' || SUBSTRING(CGC FROM 10 FOR 2) "
+                    "WHERE CHAR_LENGTH(CGC) = 11");
         });
     }
     long normalisedRows() override {
         interbase::Transaction transaction(m_attachment, interbase::readOnlyTpb());
         const auto rows = interbase::queryText(
             m_attachment, transaction.get(),
-            "SELECT COUNT(*) FROM CAD_CLIENTES WHERE TIPO = 'F' AND CGC LIKE '___.___.___-__'");
+            "SELECT COUNT(*) FROM " + m_table + " WHERE TIPO = 'F' AND CGC LIKE '___.___.___-__'");
         return std::stol(rows.at(0).at(0).value_or("0"));
     }
 
@@ -190,7 +257,7 @@ class FirebirdBench final : public BenchServer {
         if (create) {
             dpb->insertInt(status.get(), isc_dpb_page_size, 8192);
             dpb->insertString(status.get(), isc_dpb_set_db_charset, "WIN1252");
-            dpb->insertInt(status.get(), isc_dpb_force_write, 0);
+            dpb->insertInt(status.get(), isc_dpb_force_write, m_forcedWrites ? 1 : 0);
         }
         const unsigned length = dpb->getBufferLength(status.get());
         const unsigned char* buffer = dpb->getBuffer(status.get());
@@ -210,7 +277,10 @@ class FirebirdBench final : public BenchServer {
     std::string m_serverName;
     std::string m_user;
     std::string m_password;
+    bool m_forcedWrites;
     Firebird::IAttachment* m_attachment = nullptr;
+    int m_registers = 0;
+    std::string m_table;
 };
 
 double FirebirdBench::minimalLoop() {
@@ -225,16 +295,19 @@ double FirebirdBench::minimalLoop() {
         std::vector<std::string> keys;
         {
             interbase::Transaction read(attachment, interbase::readOnlyTpb());
-            for (const auto& row : interbase::queryText(
-                     attachment, read.get(), "SELECT CLIENTE FROM CAD_CLIENTES ORDER BY CLIENTE")) {
+            for (const auto& row :
+                 interbase::queryText(attachment, read.get(),
+                                      "SELECT CLIENTE FROM " + m_table + " ORDER BY CLIENTE")) {
                 keys.push_back(row.at(0).value_or(""));
             }
         }
         interbase::Transaction prepareIn(attachment, interbase::readOnlyTpb());
-        interbase::Statement lock(attachment, prepareIn.get(),
-                                  "SELECT CGC, TIPO FROM CAD_CLIENTES WHERE CLIENTE = ? WITH LOCK");
-        interbase::Statement update(attachment, prepareIn.get(),
-                                    "UPDATE CAD_CLIENTES SET CGC = ?, TIPO = ? WHERE CLIENTE = ?");
+        interbase::Statement lock(
+            attachment, prepareIn.get(),
+            "SELECT CGC, TIPO FROM " + m_table + " WHERE CLIENTE = ? WITH LOCK");
+        interbase::Statement update(
+            attachment, prepareIn.get(),
+            "UPDATE " + m_table + " SET CGC = ?, TIPO = ? WHERE CLIENTE = ?");
         prepareIn.rollback();
         interbase::Message key(interbase::textInput(lock.get(), {6}));
         interbase::Message row(interbase::coercedOutput(lock.get()));
@@ -387,78 +460,107 @@ class Prepared {
 class OdbcBench final : public BenchServer {
   public:
     // `sqlite`: the edit transaction is BEGIN IMMEDIATE ... COMMIT and there is no FOR UPDATE,
-    // as in the engine's SQLite dialect; `databaseFile` replaces the data source's file.
+    // as in the engine's SQLite dialect; `databaseFile` replaces the data source's file, whose
+    // SyncPragma sets SQLite's durability. PostgreSQL's sessions, the engine's among them, get
+    // synchronous_commit for `durability` through PGOPTIONS, which the driver's libpq reads at
+    // each connection.
     OdbcBench(bool sqlite, std::string dsn, std::string user, std::string password,
-              std::string databaseFile)
+              std::string databaseFile, Durability durability)
         : m_sqlite(sqlite),
+          m_durability(durability),
           m_dsn(std::move(dsn)),
           m_user(std::move(user)),
           m_password(std::move(password)),
-          m_file(fresh(std::move(databaseFile))),
-          m_admin(connectionString()) {
-        m_admin.execute(named("DROP TABLE IF EXISTS Cad_Clientes"));
+          m_file(fresh(std::move(databaseFile))) {
+        if (!m_sqlite) {
+            static const std::string inherited = env("PGOPTIONS");
+            const std::string options = inherited + " -c synchronous_commit=" +
+                                        (m_durability == Durability::Production ? "on" : "off");
+            ::setenv("PGOPTIONS", options.c_str(), 1);
+        }
+        m_admin = std::make_unique<OdbcConnection>(connectionString());
+        m_admin->execute(named("DROP TABLE IF EXISTS Cad_Clientes"));
     }
     ~OdbcBench() override {
         try {
-            m_admin.execute(named("DROP TABLE IF EXISTS Cad_Clientes"));
+            m_admin->execute(named("DROP TABLE IF EXISTS Cad_Clientes"));
         } catch (const std::exception& error) {
             std::fprintf(stderr, "server-pass-bench: %s\n", error.what());
         }
         fresh(m_file);
     }
 
-    const char* label() const override { return m_sqlite ? "SQLite (ODBC)" : "PostgreSQL (ODBC)"; }
+    const char* name() const override { return m_sqlite ? "SQLite" : "PostgreSQL"; }
+
+    std::string durability() override {
+        const bool production = m_durability == Durability::Production;
+        if (m_sqlite) {
+            // PRAGMA synchronous: 0 OFF, 1 NORMAL, 2 FULL, 3 EXTRA.
+            const std::string level = m_admin->column("PRAGMA synchronous").at(0);
+            if ((level == "2" || level == "3") != production) {
+                throw std::runtime_error("SQLite runs with PRAGMA synchronous = " + level +
+                                         ", not the benchmark's durability");
+            }
+            return "PRAGMA synchronous = " + level;
+        }
+        const std::string fsync = m_admin->column("SHOW fsync").at(0);
+        const std::string commit = m_admin->column("SHOW synchronous_commit").at(0);
+        if (production && fsync != "on") {
+            throw std::runtime_error(
+                "the PostgreSQL server of data source " + m_dsn +
+                " runs with fsync off: production figures need a server started with fsync on "
+                "(scripts/bench-servers.sh runs the benchmark against one), or leave PostgreSQL "
+                "out with --only");
+        }
+        if ((commit == "on") != production) {
+            throw std::runtime_error("PostgreSQL sessions run with synchronous_commit " + commit +
+                                     ", not the benchmark's durability");
+        }
+        return "fsync " + fsync + ", synchronous_commit " + commit;
+    }
 
     void makeRegister(int rows) override {
-        m_admin.execute(
+        m_admin->execute(named("DROP TABLE IF EXISTS Cad_Clientes"));
+        m_admin->execute(
             named("CREATE TABLE Cad_Clientes (Cliente VARCHAR(6) NOT NULL PRIMARY KEY, "
                   "CGC VARCHAR(20), Tipo VARCHAR(1), Nome VARCHAR(40))"));
         const std::string n = std::to_string(rows - 1);
         if (m_sqlite) {
-            m_admin.execute(named(
+            m_admin->execute(named(
                 "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < " + n +
                 ") INSERT INTO Cad_Clientes SELECT printf('%06d', i), "
                 "printf('%011d', 10000000 + i * 7), NULL, 'Cliente ' || i FROM s"));
         } else {
-            m_admin.execute(
+            m_admin->execute(
                 named("INSERT INTO Cad_Clientes SELECT lpad(i::text, 6, '0'), "
                       "lpad((10000000 + i * 7)::text, 11, '0'), NULL, 'Cliente ' || i "
                       "FROM generate_series(0, " +
                       n + ") AS i"));
-            m_admin.execute(named("ANALYZE Cad_Clientes"));
+            m_admin->execute(named("ANALYZE Cad_Clientes"));
         }
     }
-    void reset() override {
-        m_admin.execute(named(m_sqlite ? "UPDATE Cad_Clientes SET CGC = printf('%011d', 10000000 + "
-                                         "CAST(Cliente AS INTEGER) * 7), Tipo = NULL"
-                                       : "UPDATE Cad_Clientes SET CGC = lpad((10000000 + "
-                                         "Cliente::integer * 7)::text, 11, '0'), Tipo = NULL"));
-        if (!m_sqlite) {
-            m_admin.execute(named("VACUUM ANALYZE Cad_Clientes"));
-        }
-    }
-    double pass() override {
+    double pass(const std::vector<std::string>& engineParams) override {
         settings::ConnectionSettings settings;
         settings.kind = connection::kKindMssql;
         settings.location = m_dsn;
         settings.userName = m_user;
         settings.sendPassword = connection::kSendPasswordYes;
         settings.password = m_password;
-        return runPass(settings, {}, m_table);
+        return runPass(settings, engineParams, m_table);
     }
     double minimalLoop() override;
     double setBasedUpdate() override {
         const std::string piece = m_sqlite ? "substr(CGC, " : "substring(CGC, ";
         return secondsOf([&] {
-            m_admin.execute(named("UPDATE Cad_Clientes SET Tipo = COALESCE(Tipo, 'F'), CGC = " +
-                                  piece + "1, 3) || '.' || " + piece + "4, 3) || '.' || " + piece +
-                                  "7, 3) || '-' || " + piece + "10, 2) WHERE length(CGC) = 11"));
+            m_admin->execute(named("UPDATE Cad_Clientes SET Tipo = COALESCE(Tipo, 'F'), CGC = " +
+                                   piece + "1, 3) || '.' || " + piece + "4, 3) || '.' || " + piece +
+                                   "7, 3) || '-' || " + piece + "10, 2) WHERE length(CGC) = 11"));
         });
     }
     long normalisedRows() override {
         return std::stol(m_admin
-                             .column(named("SELECT COUNT(*) FROM Cad_Clientes WHERE Tipo = 'F' "
-                                           "AND CGC LIKE '___.___.___-__'"))
+                             ->column(named("SELECT COUNT(*) FROM Cad_Clientes WHERE Tipo = 'F' "
+                                            "AND CGC LIKE '___.___.___-__'"))
                              .at(0));
     }
 
@@ -495,13 +597,14 @@ class OdbcBench final : public BenchServer {
     }
 
     bool m_sqlite;
+    Durability m_durability;
     std::string m_dsn;
     std::string m_user;
     std::string m_password;
     std::string m_file;
     // PostgreSQL shares its database with the server window tests, which own Cad_Clientes.
     std::string m_table = m_sqlite ? "Cad_Clientes" : "Cad_Clientes_Bench";
-    OdbcConnection m_admin;
+    std::unique_ptr<OdbcConnection> m_admin;
 };
 
 double OdbcBench::minimalLoop() {
@@ -542,7 +645,8 @@ double OdbcBench::minimalLoop() {
 
 struct Options {
     int rows = 20000;
-    int repeat = 1;
+    int rounds = 5;
+    bool relaxed = false;
     std::string only;
 };
 
@@ -552,108 +656,153 @@ Options parse(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--rows" && i + 1 < argc) {
             options.rows = std::atoi(argv[++i]);
-        } else if (arg == "--repeat" && i + 1 < argc) {
-            options.repeat = std::atoi(argv[++i]);
+        } else if (arg == "--rounds" && i + 1 < argc) {
+            options.rounds = std::atoi(argv[++i]);
+        } else if (arg == "--relaxed") {
+            options.relaxed = true;
         } else if (arg == "--only" && i + 1 < argc) {
             options.only = argv[++i];
         } else {
-            die("usage: server-pass-bench [--rows N] [--repeat K] [--only "
+            die("usage: server-pass-bench [--rows N] [--rounds N] [--relaxed] [--only "
                 "firebird|postgres|sqlite]");
         }
     }
-    if (options.rows < 1 || options.repeat < 1) {
-        die("--rows and --repeat take positive counts");
+    if (options.rows < 1 || options.rounds < 1) {
+        die("--rows and --rounds take positive counts");
     }
     return options;
 }
 
-// Runs the pass and the minimal loop `repeat` times, alternately, on the same fresh data, and
-// prints the best time of each: the machine is shared, and the best run is the least disturbed.
-void measure(BenchServer& server, int rows, int repeat) {
-    std::printf("%s, %d rows, best of %d\n", server.label(), rows, repeat);
+// Runs every candidate once per round, in turn, each on a register made afresh and checked
+// afterwards (a failure throws, so that the server's register is removed on the way out); prints
+// each round, then each candidate's median and spread. Returns the spreads by candidate key.
+std::map<std::string, bench::Spread> measure(BenchServer& server, int rows, int rounds) {
+    std::printf("%s, %s: %d rows, %d rounds\n", server.name(), server.durability().c_str(), rows,
+                rounds);
     std::fflush(stdout);
-    server.makeRegister(rows);
-    auto expectAll = [&](const char* what) {
-        const long done = server.normalisedRows();
-        if (done != rows) {
-            die(std::string(server.label()) + ": " + what + " normalised " + std::to_string(done) +
-                " of " + std::to_string(rows) + " rows");
+    std::map<std::string, std::vector<double>> seconds;
+    for (int round = 1; round <= rounds; ++round) {
+        std::printf("  round %d:", round);
+        for (const Candidate& candidate : candidates()) {
+            server.makeRegister(rows);
+            const double taken = candidate.run(server);
+            const long done = server.normalisedRows();
+            if (done != rows) {
+                throw std::runtime_error(std::string(server.name()) + ": the " + candidate.label +
+                                         " normalised " + std::to_string(done) + " of " +
+                                         std::to_string(rows) + " rows");
+            }
+            seconds[candidate.key].push_back(taken);
+            std::printf("  %s %.3f s", candidate.key, taken);
+            std::fflush(stdout);
+        }
+        std::printf("\n");
+    }
+    std::printf("  %-42s %9s  %-19s  %9s\n", "", "median s", "(least - greatest)", "ms / row");
+    std::map<std::string, bench::Spread> spreads;
+    for (const Candidate& candidate : candidates()) {
+        const bench::Spread spread = bench::spreadOf(seconds[candidate.key]);
+        spreads.emplace(candidate.key, spread);
+        std::printf("  %-42s %9.3f  (%7.3f - %7.3f)  %9.4f\n", candidate.label, spread.median,
+                    spread.minimum, spread.maximum, 1000 * spread.median / rows);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+    return spreads;
+}
+
+// "Firebird: pass / set-based = 2.40", from the medians.
+std::string ratioLine(const char* server, const std::map<std::string, bench::Spread>& spreads,
+                      const Ratio& ratio) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%s: %s / %s = %.2f", server, ratio.numerator,
+                  ratio.denominator,
+                  spreads.at(ratio.numerator).median / spreads.at(ratio.denominator).median);
+    return line;
+}
+
+// The SQLite data sources of the benchmark, one per durability, over one file of its own.
+const char* sqliteDsn(Durability durability) {
+    return durability == Durability::Production ? "TavelinBenchSQLite"
+                                                : "TavelinBenchSQLiteRelaxed";
+}
+
+// The engine logs in by data source name alone: the benchmark's SQLite data sources are defined
+// in an odbc.ini of its own, before the first ODBC call (the driver manager reads odbc.ini once),
+// removed at exit. Returns the database file.
+std::string defineSqliteDataSources() {
+    const std::string file = env("TAVELIN_TEST_SQLITE_FILE");
+    if (file.empty()) {
+        die("TAVELIN_TEST_SQLITE_FILE is unset");
+    }
+    const std::string driver = env("TAVELIN_TEST_SQLITE_DRIVER");
+    const std::string database = file + ".server-pass-bench";
+    static const std::string ini = file + ".server-pass-bench.odbc.ini";
+    std::FILE* out = std::fopen(ini.c_str(), "w");
+    if (out == nullptr) {
+        die("cannot write " + ini);
+    }
+    for (const Durability durability : {Durability::Production, Durability::Relaxed}) {
+        std::fprintf(out, "[%s]\nDriver=%s\nDatabase=%s\nSyncPragma=%s\n\n", sqliteDsn(durability),
+                     driver.empty() ? "SQLite3" : driver.c_str(), database.c_str(),
+                     durability == Durability::Production ? "FULL" : "OFF");
+    }
+    std::fclose(out);
+    ::setenv("ODBCINI", ini.c_str(), 1);
+    std::atexit([] { std::remove(ini.c_str()); });
+    return database;
+}
+
+// Measures every wanted server at `durability`, one after the other; returns the ratio lines.
+std::vector<std::string> measureBlock(const Options& options, Durability durability,
+                                      const std::string& sqliteFile) {
+    auto wanted = [&](const char* name, const char* variable) {
+        return (options.only.empty() || options.only == name) && !env(variable).empty();
+    };
+    std::printf(durability == Durability::Production
+                    ? "== Production durability ==\n\n"
+                    : "== Relaxed durability (commits not flushed to disk) ==\n\n");
+    std::vector<std::string> lines;
+    const auto run = [&](BenchServer& server) {
+        const auto spreads = measure(server, options.rows, options.rounds);
+        for (const Ratio& ratio : kRatios) {
+            lines.push_back(ratioLine(server.name(), spreads, ratio));
         }
     };
-    double pass = 0;
-    double minimal = 0;
-    for (int run = 0; run < repeat; ++run) {
-        if (run > 0) {
-            server.reset();
-        }
-        const double passRun = server.pass();
-        expectAll("the pass");
-        server.reset();
-        const double minimalRun = server.minimalLoop();
-        expectAll("the minimal loop");
-        std::printf("  run %d: pass %.3f s, minimal %.3f s\n", run + 1, passRun, minimalRun);
-        std::fflush(stdout);
-        pass = run == 0 ? passRun : std::min(pass, passRun);
-        minimal = run == 0 ? minimalRun : std::min(minimal, minimalRun);
+    if (wanted("firebird", "TAVELIN_TEST_FB_HOST")) {
+        const std::string user = env("TAVELIN_TEST_FB_USER");
+        FirebirdBench server(env("TAVELIN_TEST_FB_HOST"), env("TAVELIN_TEST_FB_DIR"),
+                             user.empty() ? "SYSDBA" : user, env("TAVELIN_TEST_FB_PASSWORD"),
+                             durability);
+        run(server);
     }
-    server.reset();
-    const double setBased = server.setBasedUpdate();
-    expectAll("the set-based update");
-    std::printf("  pass through the engine   %9.3f s  (%.3f ms/row)\n", pass, 1000 * pass / rows);
-    std::printf("  minimal per-row loop      %9.3f s  (%.3f ms/row)\n", minimal,
-                1000 * minimal / rows);
-    std::printf("  one set-based UPDATE      %9.3f s\n", setBased);
-    std::printf("  ratio pass / minimal      %9.2f\n\n", pass / minimal);
-    std::fflush(stdout);
+    if (wanted("postgres", "TAVELIN_TEST_PG_DSN")) {
+        OdbcBench server(false, env("TAVELIN_TEST_PG_DSN"), env("TAVELIN_TEST_PG_USER"),
+                         env("TAVELIN_TEST_PG_PASSWORD"), "", durability);
+        run(server);
+    }
+    if (wanted("sqlite", "TAVELIN_TEST_SQLITE_DSN")) {
+        OdbcBench server(true, sqliteDsn(durability), "sa", "", sqliteFile, durability);
+        run(server);
+    }
+    return lines;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
-    auto wanted = [&](const char* name) { return options.only.empty() || options.only == name; };
-    int measured = 0;
-    // The engine logs in by data source name alone: the SQLite file of the benchmark is a data
-    // source of its own, defined before the first ODBC call (the driver manager reads odbc.ini
-    // once).
-    const std::string sqliteFile = env("TAVELIN_TEST_SQLITE_FILE");
-    const std::string sqliteDsn = "TavelinBenchSQLite";
-    if (wanted("sqlite") && !env("TAVELIN_TEST_SQLITE_DSN").empty()) {
-        if (sqliteFile.empty()) {
-            die("TAVELIN_TEST_SQLITE_FILE is unset");
-        }
-        const std::string driver = env("TAVELIN_TEST_SQLITE_DRIVER");
-        const std::string ini = sqliteFile + ".server-pass-bench.odbc.ini";
-        std::FILE* out = std::fopen(ini.c_str(), "w");
-        if (out == nullptr) {
-            die("cannot write " + ini);
-        }
-        std::fprintf(out, "[%s]\nDriver=%s\nDatabase=%s.server-pass-bench\n", sqliteDsn.c_str(),
-                     driver.empty() ? "SQLite3" : driver.c_str(), sqliteFile.c_str());
-        std::fclose(out);
-        ::setenv("ODBCINI", ini.c_str(), 1);
-        static std::string written;
-        written = ini;
-        std::atexit([] { std::remove(written.c_str()); });
-    }
+    const bool sqlite = (options.only.empty() || options.only == "sqlite") &&
+                        !env("TAVELIN_TEST_SQLITE_DSN").empty();
+    const std::string sqliteFile = sqlite ? defineSqliteDataSources() : "";
+    std::vector<std::string> production;
     try {
-        if (wanted("firebird") && !env("TAVELIN_TEST_FB_HOST").empty()) {
-            std::string user = env("TAVELIN_TEST_FB_USER");
-            FirebirdBench server(env("TAVELIN_TEST_FB_HOST"), env("TAVELIN_TEST_FB_DIR"),
-                                 user.empty() ? "SYSDBA" : user, env("TAVELIN_TEST_FB_PASSWORD"));
-            measure(server, options.rows, options.repeat);
-            ++measured;
-        }
-        if (wanted("postgres") && !env("TAVELIN_TEST_PG_DSN").empty()) {
-            OdbcBench server(false, env("TAVELIN_TEST_PG_DSN"), env("TAVELIN_TEST_PG_USER"),
-                             env("TAVELIN_TEST_PG_PASSWORD"), "");
-            measure(server, options.rows, options.repeat);
-            ++measured;
-        }
-        if (wanted("sqlite") && !env("TAVELIN_TEST_SQLITE_DSN").empty()) {
-            OdbcBench server(true, sqliteDsn, "sa", "", sqliteFile + ".server-pass-bench");
-            measure(server, options.rows, options.repeat);
-            ++measured;
+        production = measureBlock(options, Durability::Production, sqliteFile);
+        if (options.relaxed) {
+            for (const std::string& line : measureBlock(options, Durability::Relaxed, sqliteFile)) {
+                std::printf("relaxed %s\n", line.c_str());
+            }
+            std::printf("\n");
         }
     } catch (const Firebird::FbException& error) {
         std::string text;
@@ -664,8 +813,14 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         die(error.what());
     }
-    if (measured == 0) {
+    if (production.empty()) {
         die("no server configured: source the .env files of scripts/servers/*.sh start");
+    }
+    // The summary at production durability, last, for scripts. "pass" is the pass with a commit
+    // per row; once the engine has a commit group, "pass / set-based" is to compare the pass with
+    // a group of 200.
+    for (const std::string& line : production) {
+        std::printf("%s\n", line.c_str());
     }
     return 0;
 }

@@ -20,6 +20,9 @@
 #                                            defines itself
 #   TAVELIN_TEST_FREETDS_DRIVER              the FreeTDS driver's name (tdsodbc), likewise; the
 #                                            tests point it at loopback ports of their own
+# The server runs without flushing commits to disk (fsync and synchronous_commit off), for test
+# speed; with TAVELIN_PG_DURABLE=1 it keeps PostgreSQL's defaults, as a site runs it (the
+# benchmarks, scripts/bench-servers.sh).
 # stop: stops the server (fast shutdown, bounded), then by pid when it does not go.
 set -euo pipefail
 
@@ -36,6 +39,7 @@ if [[ -z "$pg_bin" ]]; then
     pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)
 fi
 port=${TAVELIN_PG_PORT:-55432}
+durable=${TAVELIN_PG_DURABLE:-0}
 password=${TAVELIN_PG_PASSWORD:-tavelin-test}
 odd_password='p;w}d{=x!'
 data_dir="$runtime/pg"
@@ -68,10 +72,14 @@ start() {
 
     as_postgres "$pg_bin/initdb" -D "$data_dir" -U postgres --auth-local=trust \
         --auth-host=scram-sha-256 --encoding=UTF8 --locale=C >/dev/null
-    # A throwaway server: no flush to disk at commit, so the tests and benchmarks measure the
-    # client's work rather than the disk (a machine crash may lose it, which does not matter).
-    as_postgres "$pg_bin/pg_ctl" -D "$data_dir" -l "$log_file" -w -t 30 \
-        -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$socket_dir -c fsync=off -c synchronous_commit=off" \
+    # A throwaway server: no flush to disk at commit, so the tests measure the client's work
+    # rather than the disk (a machine crash may lose it, which does not matter). A durable one
+    # flushes at each commit, as in production.
+    local options="-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$socket_dir"
+    if [[ $durable != 1 ]]; then
+        options+=" -c fsync=off -c synchronous_commit=off"
+    fi
+    as_postgres "$pg_bin/pg_ctl" -D "$data_dir" -l "$log_file" -w -t 30 -o "$options" \
         start >/dev/null
 
     local ready=0
