@@ -140,10 +140,14 @@ int measure(const fs::path& dir, std::uint32_t rows, const bench::RegisterShape&
     bench::makeRegister(dir / "pass", rows, shape);
     bench::makeRegister(dir / "floor", rows, shape);
 
-    bench::evictFromCache(dir / "pass");
+    // The open from a cold cache on a copy of its own: the pass and the floor both start from
+    // the cache as the maker left it.
+    bench::makeRegister(dir / "open", rows, shape);
+    bench::evictFromCache(dir / "open");
     const auto openStart = Clock::now();
-    reliability::openAndCloseRegister(dir / "pass");
+    reliability::openAndCloseRegister(dir / "open");
     const double coldOpen = std::chrono::duration<double>(Clock::now() - openStart).count();
+    std::filesystem::remove_all(dir / "open");
 
     const double floor = runFloor(dir / "floor" / "Cad_Clientes.DB");
     bench::resetPeakMemory();
