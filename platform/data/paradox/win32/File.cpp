@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <utility>
 
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/File.h"
@@ -101,25 +100,6 @@ void File::close() noexcept {
         CloseHandle(m_handle);
         m_handle = kNoHandle;
     }
-}
-
-File::~File() {
-    close();
-}
-
-File::File(File&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, kNoHandle)),
-      m_path(std::move(other.m_path)),
-      m_syncError(other.m_syncError) {}
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        close();
-        m_handle = std::exchange(other.m_handle, kNoHandle);
-        m_path = std::move(other.m_path);
-        m_syncError = other.m_syncError;
-    }
-    return *this;
 }
 
 FileOffset File::size() const {
