@@ -1,6 +1,7 @@
 #include "platform/data/odbc/OdbcText.h"
 
 #include "platform/text/CodePage.h"
+#include "platform/text/Utf16.h"
 
 namespace odbc {
 namespace {
@@ -56,24 +57,8 @@ std::string wideToCp1252(const SQLWCHAR* units, std::size_t count) {
 }
 
 WideText utf8ToWide(std::string_view utf8) {
-    WideText out;
-    out.reserve(utf8.size() + 1);
-    while (!utf8.empty()) {
-        char32_t codePoint = 0;
-        std::size_t length = text::decodeUtf8(utf8, codePoint);
-        if (length == 0) {
-            codePoint = text::toUnicode(text::kCp1252, static_cast<unsigned char>(utf8.front()));
-            length = 1;
-        }
-        if (codePoint >= 0x10000) {
-            codePoint -= 0x10000;
-            out.push_back(static_cast<SQLWCHAR>(0xD800 + (codePoint >> 10)));
-            out.push_back(static_cast<SQLWCHAR>(0xDC00 + (codePoint & 0x3FF)));
-        } else {
-            out.push_back(static_cast<SQLWCHAR>(codePoint));
-        }
-        utf8.remove_prefix(length);
-    }
+    const std::u16string units = text::utf8ToUtf16(utf8);
+    WideText out(units.begin(), units.end());
     out.push_back(0);
     return out;
 }
