@@ -145,4 +145,10 @@ class Driver {
 // Looks a parameter up by name without regard to case; nullptr when absent.
 const Param* findParam(const ParamList& params, const std::string& name);
 
+// The parameter `name` as a whole number from `lowest` to `highest`; `fallback` when absent or
+// empty. Any other value raises EngineError naming the parameter, the range and `unit` ("whole
+// <unit> from <lowest> to <highest>").
+int wholeNumberParam(const ParamList& params, const char* name, int fallback, int lowest,
+                     int highest, const std::string& unit);
+
 }  // namespace data

@@ -122,6 +122,9 @@ Driver=$odbc_dir/libsqlite3odbc.so
 Description=FreeTDS ODBC driver (SQL Server)
 Driver=$odbc_dir/libtdsodbc.so
 INI
+    # The SQLite ODBC driver waits for a database another connection holds as long as its data
+    # source's Timeout says (milliseconds, 100 s when unset), whatever the session asks: 5000
+    # matches the engine's default LOCK TIMEOUT.
     cat >"$runtime/odbc.ini" <<INI
 [TavelinPG]
 Description=Tavelin test database on the private PostgreSQL server
@@ -135,6 +138,7 @@ SSLmode=disable
 Description=Tavelin test database in a SQLite file
 Driver=SQLite3
 Database=$runtime/confeccao.sqlite
+Timeout=5000
 INI
     cat >"$runtime/postgres.env" <<ENV
 export ODBCSYSINI=$(printf %q "$runtime")

@@ -9,26 +9,12 @@
 
 namespace {
 
+using apptest::EngineConfigurationScope;
 using apptest::errorBox;
 using apptest::messageBox;
 
 const std::vector<std::string> kStoredParams{"PATH=C:\\Brivanto\\Sistemas\\Telvar\\Dados",
                                              "DEFAULT DRIVER=PARADOX", "ENABLE BCD=FALSE"};
-
-// Puts the engine's configuration back when the test ends.
-class EngineConfigurationScope {
-  public:
-    explicit EngineConfigurationScope(data::EngineConfiguration configuration)
-        : m_previous(data::EngineConfiguration::current()) {
-        data::EngineConfiguration::setCurrent(std::move(configuration));
-    }
-    ~EngineConfigurationScope() { data::EngineConfiguration::setCurrent(m_previous); }
-    EngineConfigurationScope(const EngineConfigurationScope&) = delete;
-    EngineConfigurationScope& operator=(const EngineConfigurationScope&) = delete;
-
-  private:
-    data::EngineConfiguration m_previous;
-};
 
 using WindowConnectionTest = apptest::WindowTest;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/data/Driver.h"
+#include "platform/data/EngineConfiguration.h"
 #include "platform/ui/TScreen.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/support/ParadoxFixture.h"
@@ -26,6 +27,21 @@ inline const QString kCompletion = QStringLiteral("Processo realizado com sucess
 inline constexpr const char* kRegisterFields = "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40";
 
 using testsupport::WorkingDirectory;
+
+// The engine's configuration in force for the object's life; the one before it comes back after.
+class EngineConfigurationScope {
+  public:
+    explicit EngineConfigurationScope(data::EngineConfiguration configuration)
+        : m_previous(data::EngineConfiguration::current()) {
+        data::EngineConfiguration::setCurrent(std::move(configuration));
+    }
+    ~EngineConfigurationScope() { data::EngineConfiguration::setCurrent(m_previous); }
+    EngineConfigurationScope(const EngineConfigurationScope&) = delete;
+    EngineConfigurationScope& operator=(const EngineConfigurationScope&) = delete;
+
+  private:
+    data::EngineConfiguration m_previous;
+};
 
 // A fresh directory as the working directory, where the program looks for ".\Brivanto.ini";
 // the window is created, shown and clicked as the operator would.

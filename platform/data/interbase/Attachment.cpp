@@ -22,6 +22,7 @@ std::string timeoutLine(int seconds) {
 Attachment::Attachment(const AttachmentSettings& settings, const std::string& password)
     : m_provider(master()->getDispatcher()),
       m_lockTimeoutSeconds(settings.lockTimeoutSeconds),
+      m_commitGroupRows(settings.commitGroupRows),
       m_statementTimeoutSeconds(settings.statementTimeoutSeconds) {
     Status status;
     Xpb dpb(util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::DPB, nullptr, 0));

@@ -15,6 +15,8 @@ struct AttachmentSettings {
     std::string serverName;
     std::string userName;
     int lockTimeoutSeconds = 5;
+    // Rows a table's posts gather before they commit (data/CommitGroup.h).
+    int commitGroupRows = 1;
     // Seconds to reach the server and attach; beyond them the attach fails.
     int connectTimeoutSeconds = 15;
     // Seconds one round trip to the server may take.
@@ -33,6 +35,7 @@ class Attachment {
 
     Firebird::IAttachment* get() const { return m_attachment; }
     int lockTimeoutSeconds() const { return m_lockTimeoutSeconds; }
+    int commitGroupRows() const { return m_commitGroupRows; }
     // True when the database itself is read-only.
     bool isReadOnly() const { return m_readOnly; }
 
@@ -54,6 +57,7 @@ class Attachment {
     Ref<Firebird::IProvider> m_provider;
     Firebird::IAttachment* m_attachment = nullptr;
     int m_lockTimeoutSeconds;
+    int m_commitGroupRows;
     int m_statementTimeoutSeconds;
     std::unique_ptr<RoundTripWatch> m_watch;
     bool m_readOnly = false;

@@ -65,9 +65,13 @@ void Transaction::commit() {
     Firebird::CheckStatusWrapper status(master()->getStatus());
     tx->commit(&status);
     if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
-        tx->release();
         Firebird::FbException error(&status);
         status.dispose();
+        // A commit the server refused leaves the transaction open there: end it, so that its
+        // rows are released with their old values.
+        finishQuietly(tx, [](auto* transaction, auto* rollbackStatus) {
+            transaction->rollback(rollbackStatus);
+        });
         throw error;
     }
     status.dispose();

@@ -133,7 +133,8 @@ class Transaction {
     Firebird::ITransaction* get() const { return m_tx; }
     explicit operator bool() const { return m_tx != nullptr; }
 
-    // Commits; throws FbException on failure, after which the transaction is gone.
+    // Commits; throws FbException on failure, after which the transaction has been rolled back
+    // (or ended with its attachment) and is gone.
     void commit();
     // Rolls back; never throws (a lost connection has rolled back already).
     void rollback();

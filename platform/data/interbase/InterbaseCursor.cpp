@@ -11,7 +11,9 @@ namespace interbase {
 
 InterbaseCursor::InterbaseCursor(std::shared_ptr<Attachment> attachment,
                                  const std::string& tableName)
-    : m_attachment(std::move(attachment)), m_readTransaction(m_attachment->get(), readOnlyTpb()) {
+    : m_attachment(std::move(attachment)),
+      m_readTransaction(m_attachment->get(), readOnlyTpb()),
+      m_group(m_attachment->commitGroupRows()) {
     m_schema = loadSchema(m_attachment->get(), m_readTransaction.get(), tableName);
     std::vector<std::string> names;
     for (const data::ColumnInfo& column : m_schema.columns) {
@@ -171,21 +173,9 @@ data::FieldValue InterbaseCursor::value(std::size_t column) const {
     return current().values[column];
 }
 
-void InterbaseCursor::edit() {
-    requireOpen();
-    if (m_writeTransaction) {
-        throw data::tableError(data::kAlreadyEditing, m_schema.name, rowLines());
-    }
-    if (m_readOnly) {
-        throw data::tableError(data::kTableReadOnly, m_schema.name, rowLines());
-    }
-    if (!hasRow()) {
-        throw data::tableError(data::kNoCurrentRecord, m_schema.name);
-    }
-    const RoundTripWatch::Guard bounded = m_attachment->watch(m_attachment->lockTimeoutSeconds());
+bool InterbaseCursor::lockCurrentRow(Transaction& transaction, bool onlyTry) {
+    bindKey(*m_lockRowInput, m_allKeyParams, 0, current());
     try {
-        Transaction transaction(m_attachment->get(), writeTpb(m_attachment->lockTimeoutSeconds()));
-        bindKey(*m_lockRowInput, m_allKeyParams, 0, current());
         Status status;
         Cursor cursor(m_lockRow.statement->get()->openCursor(
             status.get(), transaction.get(), m_lockRowInput->metadata(), m_lockRowInput->data(),
@@ -194,14 +184,73 @@ void InterbaseCursor::edit() {
             throw data::tableError(data::kRowVanished, m_schema.name, rowLines());
         }
         m_page[m_pos] = rowFrom(*m_lockRow.output);
-        cursor.reset();
-        m_writeTransaction = std::move(transaction);
     } catch (const Firebird::FbException& error) {
+        if (onlyTry && isLockConflict(error.getStatus())) {
+            return false;
+        }
+        throw;
+    }
+    return true;
+}
+
+void InterbaseCursor::commitGroup() {
+    m_group.end();
+    m_waitedForLock = false;
+    if (m_writeTransaction) {
+        m_writeTransaction.commit();
+    }
+}
+
+void InterbaseCursor::dropGroup() {
+    m_group.end();
+    m_waitedForLock = false;
+    m_editing = false;
+    m_writeTransaction.rollback();
+}
+
+void InterbaseCursor::edit() {
+    requireOpen();
+    if (m_editing) {
+        throw data::tableError(data::kAlreadyEditing, m_schema.name, rowLines());
+    }
+    if (m_readOnly) {
+        throw data::tableError(data::kTableReadOnly, m_schema.name, rowLines());
+    }
+    if (!hasRow()) {
+        throw data::tableError(data::kNoCurrentRecord, m_schema.name);
+    }
+    const int lockTimeout = m_attachment->lockTimeoutSeconds();
+    const RoundTripWatch::Guard bounded = m_attachment->watch(lockTimeout);
+    try {
+        if (m_group.isGrouped()) {
+            // The group's transaction never waits: a row another user holds makes the group
+            // commit first, so that its rows are not held through the wait below.
+            if (!m_writeTransaction) {
+                m_writeTransaction = Transaction(m_attachment->get(), writeTpb(0));
+                m_group.begin();
+            }
+            if (lockCurrentRow(m_writeTransaction, true)) {
+                m_editing = true;
+                return;
+            }
+            commitGroup();
+        }
+        Transaction transaction(m_attachment->get(), writeTpb(lockTimeout));
+        lockCurrentRow(transaction, false);
+        m_writeTransaction = std::move(transaction);
+        m_group.begin();
+        m_waitedForLock = true;
+        m_editing = true;
+    } catch (const Firebird::FbException& error) {
+        dropGroup();
         std::vector<std::string> lines;
         if (isLockConflict(error.getStatus())) {
             lines = context(data::kRowHeld);
         }
         m_attachment->raise(error, lines);
+    } catch (const data::EngineError&) {
+        dropGroup();
+        throw;
     }
 }
 
@@ -221,7 +270,7 @@ InterbaseCursor::Query& InterbaseCursor::updateFor(const std::vector<std::size_t
 
 void InterbaseCursor::post(const std::vector<data::ColumnChange>& changes) {
     requireOpen();
-    if (!m_writeTransaction) {
+    if (!m_editing) {
         throw data::tableError(data::kNotEditing, m_schema.name);
     }
     // The last change of a column wins; columns in table order.
@@ -238,67 +287,98 @@ void InterbaseCursor::post(const std::vector<data::ColumnChange>& changes) {
     }
     const RoundTripWatch::Guard bounded = m_attachment->watch();
     try {
-        if (changed.empty()) {
-            m_writeTransaction.commit();
-            return;
+        std::optional<Row> written;
+        if (!changed.empty()) {
+            written = update(changed);
         }
-        std::vector<std::size_t> columns;
-        for (const auto& entry : changed) {
-            columns.push_back(entry.first);
+        m_editing = false;
+        m_group.rowPosted();
+        if (!m_group.isGrouped() || m_waitedForLock || m_group.isDue()) {
+            commitGroup();
         }
-        Query& update = updateFor(columns);
-
-        Status status;
-        Ref<Firebird::IMessageMetadata> base(
-            update.statement->get()->getInputMetadata(status.get()));
-        std::vector<FieldType> types;
-        for (const auto& [column, value] : changed) {
-            const FieldType declared = fieldType(base.get(), static_cast<unsigned>(types.size()));
-            const bool text = declared.type == SQL_TEXT || declared.type == SQL_VARYING;
-            const std::size_t length = std::max<std::size_t>(
-                {value ? value->size() : 0, m_schema.columns[column].size, 1});
-            types.push_back(FieldType{SQL_VARYING, 0, static_cast<unsigned>(length), 0,
-                                      text ? declared.charSet : 0});
-        }
-        const std::size_t keyBase = types.size();
-        for (std::size_t k = 0; k < m_keyNames.size(); ++k) {
-            types.push_back(m_firstPage.output->type(m_schema.columns.size() + k));
-        }
-        Message input(retyped(base.get(), types));
-        std::size_t param = 0;
-        for (const auto& entry : changed) {
-            input.setText(param++, entry.second);
-        }
-        bindKey(input, m_allKeyParams, keyBase, current());
-        update.statement->get()->execute(status.get(), m_writeTransaction.get(), input.metadata(),
-                                         input.data(), update.output->metadata(),
-                                         update.output->data());
-        if (update.output->isNull(m_schema.columns.size())) {
-            throw data::tableError(data::kRowVanished, m_schema.name, rowLines());
-        }
-        Row written = rowFrom(*update.output);
-        m_writeTransaction.commit();
-        if (written.key != current().key) {
+        if (written && written->key != current().key) {
             // The row moved in the key order: go on after its new place.
-            m_page.assign(1, std::move(written));
+            m_page.assign(1, std::move(*written));
             m_pos = 0;
-        } else {
-            m_page[m_pos] = std::move(written);
+        } else if (written) {
+            m_page[m_pos] = std::move(*written);
         }
     } catch (const Firebird::FbException& error) {
+        failPost();
         m_attachment->raise(error);
+    } catch (const data::EngineError&) {
+        failPost();
+        throw;
+    }
+}
+
+InterbaseCursor::Row InterbaseCursor::update(
+    const std::map<std::size_t, data::FieldValue>& changed) {
+    std::vector<std::size_t> columns;
+    for (const auto& entry : changed) {
+        columns.push_back(entry.first);
+    }
+    Query& update = updateFor(columns);
+
+    Status status;
+    Ref<Firebird::IMessageMetadata> base(update.statement->get()->getInputMetadata(status.get()));
+    std::vector<FieldType> types;
+    for (const auto& [column, value] : changed) {
+        const FieldType declared = fieldType(base.get(), static_cast<unsigned>(types.size()));
+        const bool text = declared.type == SQL_TEXT || declared.type == SQL_VARYING;
+        const std::size_t length =
+            std::max<std::size_t>({value ? value->size() : 0, m_schema.columns[column].size, 1});
+        types.push_back(FieldType{SQL_VARYING, 0, static_cast<unsigned>(length), 0,
+                                  text ? declared.charSet : 0});
+    }
+    const std::size_t keyBase = types.size();
+    for (std::size_t k = 0; k < m_keyNames.size(); ++k) {
+        types.push_back(m_firstPage.output->type(m_schema.columns.size() + k));
+    }
+    Message input(retyped(base.get(), types));
+    std::size_t param = 0;
+    for (const auto& entry : changed) {
+        input.setText(param++, entry.second);
+    }
+    bindKey(input, m_allKeyParams, keyBase, current());
+    update.statement->get()->execute(status.get(), m_writeTransaction.get(), input.metadata(),
+                                     input.data(), update.output->metadata(),
+                                     update.output->data());
+    if (update.output->isNull(m_schema.columns.size())) {
+        throw data::tableError(data::kRowVanished, m_schema.name, rowLines());
+    }
+    return rowFrom(*update.output);
+}
+
+void InterbaseCursor::failPost() {
+    if (m_group.isGrouped()) {
+        dropGroup();
+    } else if (!m_writeTransaction) {
+        // The commit itself failed: the transaction is gone, and the edit with it.
+        m_editing = false;
     }
 }
 
 void InterbaseCursor::cancel() {
     requireOpen();
     const RoundTripWatch::Guard bounded = m_attachment->watch();
-    m_writeTransaction.rollback();
+    m_editing = false;
+    if (!m_group.isGrouped()) {
+        m_writeTransaction.rollback();
+        return;
+    }
+    // The rows posted before stay: the commit releases this row with nothing of it written.
+    try {
+        commitGroup();
+    } catch (const Firebird::FbException& error) {
+        dropGroup();
+        m_attachment->raise(error);
+    }
 }
 
 void InterbaseCursor::next() {
     requireOpen();
-    if (m_writeTransaction) {
+    if (m_editing) {
         throw data::tableError(data::kEditPending, m_schema.name, rowLines());
     }
     if (!hasRow()) {
@@ -306,6 +386,9 @@ void InterbaseCursor::next() {
     }
     const RoundTripWatch::Guard bounded = m_attachment->watch();
     try {
+        if (m_writeTransaction && m_group.isDue()) {
+            commitGroup();
+        }
         if (m_keyNames.empty()) {
             if (m_scanCursor && m_scanCursor.fetch(m_scan.output->data())) {
                 m_page[0] = rowFrom(*m_scan.output);
@@ -325,6 +408,7 @@ void InterbaseCursor::next() {
             m_pos = 0;
         }
     } catch (const Firebird::FbException& error) {
+        dropGroup();
         m_attachment->raise(error);
     }
 }
@@ -335,11 +419,17 @@ void InterbaseCursor::close() {
     }
     const RoundTripWatch::Guard bounded = m_attachment->watch();
     m_open = false;
-    m_writeTransaction.rollback();
-    m_scanCursor.reset();
-    m_page.clear();
-    m_pos = 0;
+    m_editing = false;
     try {
+        // Rows posted in a group are committed; an edit of no group ends with nothing written.
+        if (m_group.isGrouped()) {
+            commitGroup();
+        } else {
+            m_writeTransaction.rollback();
+        }
+        m_scanCursor.reset();
+        m_page.clear();
+        m_pos = 0;
         m_updates.clear();
         m_scan = {};
         m_firstPage = {};
@@ -347,6 +437,7 @@ void InterbaseCursor::close() {
         m_lockRow = {};
         m_readTransaction.commit();
     } catch (const Firebird::FbException& error) {
+        dropGroup();
         m_attachment->raise(error);
     }
 }

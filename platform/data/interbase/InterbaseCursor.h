@@ -13,7 +13,15 @@
 // row another transaction holds, and re-reads the row WITH LOCK; post updates the changed
 // columns by key, reads the row back (RETURNING) and commits, which releases the lock; cancel
 // rolls back. Posted rows are committed, so they are durable when post returns.
+//
+// With a commit group of more than one row (data/CommitGroup.h) the rows gather in one
+// transaction that never waits: each edit re-reads its row WITH LOCK in it and each post updates
+// the row there, until the group is due and commits. A row another transaction holds makes the
+// group commit, then the row is locked as above in a transaction of its own, committed at its
+// post. Cancel commits the group (the edited row written nothing); any failure of the server
+// rolls the group back.
 
+#include "platform/data/CommitGroup.h"
 #include "platform/data/Driver.h"
 #include "platform/data/interbase/Attachment.h"
 #include "platform/data/interbase/FbApi.h"
@@ -64,6 +72,18 @@ class InterbaseCursor final : public data::TableCursor {
                  const Row& row) const;
     std::vector<Row> fetchAll(Query& query, Message* input);
     Query& updateFor(const std::vector<std::size_t>& columns);
+    // Writes the changed columns of the current row in the write transaction; the row as written.
+    Row update(const std::map<std::size_t, data::FieldValue>& changed);
+
+    // Re-reads the current row WITH LOCK in `transaction`. When `onlyTry`, a row another
+    // transaction holds gives false (the transaction goes on, holding what it held).
+    bool lockCurrentRow(Transaction& transaction, bool onlyTry);
+    // Commits the write transaction's rows, if any; on failure they are rolled back with it.
+    void commitGroup();
+    // Rolls the write transaction back and leaves the cursor browsing.
+    void dropGroup();
+    // After a failed post: a group is dropped; an edit whose commit failed has ended.
+    void failPost();
 
     const Row& current() const { return m_page[m_pos]; }
     void requireOpen() const;
@@ -94,7 +114,12 @@ class InterbaseCursor final : public data::TableCursor {
 
     std::vector<Row> m_page;
     std::size_t m_pos = 0;
+    // Open while editing, and while a group holds posted rows.
     Transaction m_writeTransaction;
+    data::CommitGroup m_group;
+    bool m_editing = false;
+    // The write transaction began with a wait for a held row: it commits at its post.
+    bool m_waitedForLock = false;
 };
 
 }  // namespace interbase

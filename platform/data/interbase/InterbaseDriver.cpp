@@ -1,5 +1,6 @@
 #include "platform/data/interbase/InterbaseDriver.h"
 
+#include "platform/data/CommitGroup.h"
 #include "platform/data/Errors.h"
 #include "platform/data/TimeLimits.h"
 #include "platform/data/interbase/Attachment.h"
@@ -46,7 +47,8 @@ class InterbaseDriver final : public data::Driver {
             {kUserName, ""},
             {data::kLockTimeoutParam, std::to_string(data::kDefaultLockTimeoutSeconds)},
             {data::kConnectTimeoutParam, std::to_string(data::kDefaultConnectTimeoutSeconds)},
-            {data::kStatementTimeoutParam, std::to_string(data::kDefaultStatementTimeoutSeconds)}};
+            {data::kStatementTimeoutParam, std::to_string(data::kDefaultStatementTimeoutSeconds)},
+            {data::kCommitGroupParam, std::to_string(data::kDefaultCommitGroup)}};
     }
 
     std::unique_ptr<data::Connection> connect(const data::ParamList& params,
@@ -63,6 +65,7 @@ class InterbaseDriver final : public data::Driver {
         settings.statementTimeoutSeconds =
             data::secondsParam(params, data::kStatementTimeoutParam,
                                data::kDefaultStatementTimeoutSeconds, 1, data::kMaxTimeoutSeconds);
+        settings.commitGroupRows = data::commitGroupParam(params);
         try {
             return std::make_unique<InterbaseConnection>(
                 std::make_shared<Attachment>(settings, password));

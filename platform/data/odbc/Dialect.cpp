@@ -41,6 +41,11 @@ class SqlServerDialect final : public Dialect {
         return "SELECT " + columnList(columns) + " FROM " + table(t) +
                " WITH (UPDLOCK, ROWLOCK) WHERE " + data::keyEquals(quoted(key));
     }
+    std::optional<std::string> lockRowUnlessHeld(const TableName& t, const Identifiers& columns,
+                                                 const Identifiers& key) const override {
+        return "SELECT " + columnList(columns) + " FROM " + table(t) +
+               " WITH (UPDLOCK, ROWLOCK, READPAST) WHERE " + data::keyEquals(quoted(key));
+    }
     std::vector<std::string> sessionSetup(int lockTimeoutMs) const override {
         return {"SET LOCK_TIMEOUT " + std::to_string(lockTimeoutMs)};
     }
@@ -67,6 +72,10 @@ class LimitDialect : public Dialect {
 class PostgresDialect final : public LimitDialect {
   public:
     std::string name() const override { return "PostgreSQL"; }
+    std::optional<std::string> lockRowUnlessHeld(const TableName& t, const Identifiers& columns,
+                                                 const Identifiers& key) const override {
+        return lockRow(t, columns, key) + " SKIP LOCKED";
+    }
     std::vector<std::string> sessionSetup(int lockTimeoutMs) const override {
         return {"SET lock_timeout = " + std::to_string(lockTimeoutMs)};
     }
@@ -83,6 +92,12 @@ class SqliteDialect final : public LimitDialect {
                         const Identifiers& key) const override {
         return "SELECT " + columnList(columns) + " FROM " + table(t) + " WHERE " +
                data::keyEquals(quoted(key));
+    }
+    // The group's transaction holds the database's write lock from its start: no row in it can
+    // be held by another.
+    std::optional<std::string> lockRowUnlessHeld(const TableName& t, const Identifiers& columns,
+                                                 const Identifiers& key) const override {
+        return lockRow(t, columns, key);
     }
     std::vector<std::string> sessionSetup(int lockTimeoutMs) const override {
         return {"PRAGMA busy_timeout = " + std::to_string(lockTimeoutMs)};

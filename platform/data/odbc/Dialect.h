@@ -2,9 +2,11 @@
 // The SQL texts the ODBC driver sends, one class per database system, chosen by the name the
 // data source reports (SQLGetInfo(SQL_DBMS_NAME)):
 //
-//   Microsoft SQL Server  [identifiers]; SELECT TOP (n); lock re-read WITH (UPDLOCK, ROWLOCK);
-//                         SET LOCK_TIMEOUT ms once for the session.
-//   PostgreSQL            "identifiers"; LIMIT n; lock re-read FOR UPDATE; SET lock_timeout = ms
+//   Microsoft SQL Server  [identifiers]; SELECT TOP (n); lock re-read WITH (UPDLOCK, ROWLOCK),
+//                         READPAST added to pass a held row by; SET LOCK_TIMEOUT ms once for
+//                         the session.
+//   PostgreSQL            "identifiers"; LIMIT n; lock re-read FOR UPDATE, SKIP LOCKED added to
+//                         pass a held row by; SET lock_timeout = ms
 //                         once for the session (plain reads take no row locks, so only the
 //                         lock re-read and the update can meet it).
 //   SQLite                "identifiers"; LIMIT n; PRAGMA busy_timeout = ms once for the session.
@@ -15,7 +17,8 @@
 //                         SQLite locks the whole database, not a row: the edit transaction is
 //                         BEGIN IMMEDIATE (the write lock) ... COMMIT, sent as statements.
 //   anything else         SQL:2008: "identifiers"; FETCH FIRST n ROWS ONLY; lock re-read FOR
-//                         UPDATE; the wait bounded by the statement's query timeout.
+//                         UPDATE; the wait bounded by the statement's query timeout; no way to
+//                         pass a held row by, so no commit group.
 //
 // Identifiers are the catalog's own names (UTF-8, as the wide calls give them), quoted with the
 // quote character doubled; every value is a parameter marker. A key of several columns is compared
@@ -61,6 +64,14 @@ class Dialect {
     // The row whose key equals the parameters, locked for writing in the edit transaction.
     virtual std::string lockRow(const TableName& table, const Identifiers& columns,
                                 const Identifiers& key) const;
+    // The row locked as lockRow() locks it, or no row at once, with no error, when another
+    // transaction holds it; nullopt when the system has no such statement. A commit group
+    // gathers its rows with it, so that no statement of the group fails on a held row.
+    virtual std::optional<std::string> lockRowUnlessHeld(const TableName& /*table*/,
+                                                         const Identifiers& /*columns*/,
+                                                         const Identifiers& /*key*/) const {
+        return std::nullopt;
+    }
     // Sets `columns` (parameters 1..n) of the row whose key equals parameters n+1...
     std::string update(const TableName& table, const Identifiers& columns,
                        const Identifiers& key) const;

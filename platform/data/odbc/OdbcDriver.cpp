@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "platform/data/CommitGroup.h"
 #include "platform/data/Errors.h"
 #include "platform/data/TimeLimits.h"
 #include "platform/data/odbc/Catalog.h"
@@ -171,7 +172,8 @@ class OdbcDriver final : public data::Driver {
                 {kDsn, ""},
                 {kLockTimeout, std::to_string(data::kDefaultLockTimeoutSeconds)},
                 {kConnectTimeout, std::to_string(kDefaultConnectTimeoutSeconds)},
-                {kStatementTimeout, std::to_string(kDefaultStatementTimeoutSeconds)}};
+                {kStatementTimeout, std::to_string(kDefaultStatementTimeoutSeconds)},
+                {data::kCommitGroupParam, std::to_string(data::kDefaultCommitGroup)}};
     }
 
     std::optional<data::ParamList> builtInAlias(const std::string& alias) override {
@@ -217,6 +219,7 @@ class OdbcDriver final : public data::Driver {
             secondsParam(params, kLockTimeout, data::kDefaultLockTimeoutSeconds, 0,
                          data::kMaxLockTimeoutSeconds) *
             1000;
+        session->commitGroupRows = data::commitGroupParam(params);
         ConnectionHandle& connection = session->connection;
         setOptionalAttribute(connection, SQL_ATTR_LOGIN_TIMEOUT,
                              static_cast<SQLULEN>(connectTimeout),

@@ -11,6 +11,9 @@
 //   LOCK TIMEOUT       [5]      seconds an edit waits for a row another user holds (0 to 3600)
 //   CONNECT TIMEOUT    [15]     seconds to reach the data source and log in (1 to 3600)
 //   STATEMENT TIMEOUT  [60]     seconds each statement may wait for the data source (1 to 3600)
+//   COMMIT GROUP       [1]      rows a table's posts gather before they commit (1 to 10000;
+//                               see data/CommitGroup.h); 1 on a system without a way to pass a
+//                               held row by (Dialect::lockRowUnlessHeld)
 //
 // Every data source name is an alias of this driver (builtInAlias). The login is SQLConnectW with
 // the data source name, the user and the password as separate arguments: no setting is ever

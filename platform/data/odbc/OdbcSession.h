@@ -15,6 +15,8 @@ struct OdbcSession {
     ConnectionHandle connection{environment};
     std::unique_ptr<Dialect> dialect;
     int lockTimeoutMs = 5000;
+    // Rows a table's posts gather before they commit (data/CommitGroup.h).
+    int commitGroupRows = 1;
 
     // Runs a statement that returns no rows; raises EngineError with `context` first.
     void execute(const std::string& sql, const std::string& context) const;

@@ -48,6 +48,11 @@ OdbcTable::OdbcTable(std::shared_ptr<OdbcSession> session, TableMeta meta)
     for (std::size_t index : m_meta.key) {
         m_keyNames.push_back(m_meta.columns[index].name);
     }
+    if (!m_keyNames.empty()) {
+        m_lockUnlessHeldSql =
+            m_session->dialect->lockRowUnlessHeld(m_meta.name, m_columnNames, m_keyNames);
+    }
+    m_group = data::CommitGroup(m_lockUnlessHeldSql ? m_session->commitGroupRows : 1);
     readPage(false);
     if (!m_ahead.empty()) {
         m_current = std::move(m_ahead.front());
@@ -56,6 +61,7 @@ OdbcTable::OdbcTable(std::shared_ptr<OdbcSession> session, TableMeta meta)
 }
 
 OdbcTable::~OdbcTable() {
+    m_transaction = Transaction();  // rolled back: only close() commits a group
     try {
         close();
     } catch (const data::EngineError&) {
@@ -205,14 +211,22 @@ void OdbcTable::readPage(bool afterCurrent) {
 
 void OdbcTable::next() {
     requireOpen();
-    if (m_transaction) {
+    if (m_editing) {
         throw data::tableError(data::kEditPending, m_meta.displayName, rowLines());
     }
     if (!m_current) {
         return;
     }
-    if (m_ahead.empty() && !isReadOnly()) {
-        readPage(true);
+    try {
+        if (m_transaction && m_group.isDue()) {
+            commitGroup();
+        }
+        if (m_ahead.empty() && !isReadOnly()) {
+            readPage(true);
+        }
+    } catch (const data::EngineError&) {
+        dropGroup();
+        throw;
     }
     if (!m_ahead.empty()) {
         m_current = std::move(m_ahead.front());
@@ -220,25 +234,13 @@ void OdbcTable::next() {
     }
 }
 
-void OdbcTable::edit() {
-    requireOpen();
-    if (m_transaction) {
-        throw data::tableError(data::kAlreadyEditing, m_meta.displayName, rowLines());
-    }
-    if (isReadOnly()) {
-        throw data::tableError(data::kTableReadOnly, m_meta.displayName,
-                               {"It has neither a primary key nor a unique index over columns "
-                                "that cannot be null."});
-    }
-    if (!m_current) {
-        throw data::tableError(data::kNoCurrentRecord, m_meta.displayName);
-    }
+bool OdbcTable::lockCurrentRow(bool unlessHeld) {
     const Dialect& dialect = *m_session->dialect;
-    const std::vector<std::string> where{"Table: " + m_meta.displayName, rowLines().front()};
-    // Rolled back when anything below fails.
-    Transaction transaction(*m_session, where);
-    Statement& statement = prepared(m_lockStatement, m_lockSql, m_session->connection,
-                                    dialect.lockRow(m_meta.name, m_columnNames, m_keyNames));
+    Statement& statement =
+        unlessHeld ? prepared(m_tryLockStatement, m_tryLockSql, m_session->connection,
+                              *dialect.lockRowUnlessHeld(m_meta.name, m_columnNames, m_keyNames))
+                   : prepared(m_lockStatement, m_lockSql, m_session->connection,
+                              dialect.lockRow(m_meta.name, m_columnNames, m_keyNames));
     bind(statement, keyParameters(*m_current));
     if (dialect.boundsLockWaitByQueryTimeout()) {
         const SQLULEN seconds = static_cast<SQLULEN>(std::max(1, m_session->lockTimeoutMs / 1000));
@@ -250,23 +252,91 @@ void OdbcTable::edit() {
     if (SQL_SUCCEEDED(result)) {
         result = SQLFetch(statement.get());
     }
+    if (result == SQL_NO_DATA && unlessHeld) {
+        return false;
+    }
+    const std::string where = "Table: " + m_meta.displayName;
     if (result == SQL_NO_DATA) {
-        throw data::tableError(data::kRowVanished, m_meta.displayName, {where[1]});
+        throw data::tableError(data::kRowVanished, m_meta.displayName, rowLines());
     }
     if (!SQL_SUCCEEDED(result)) {
         const auto diagnostics = statement.diagnostics();
         std::vector<std::string> lines{
-            dialect.isLockConflict(diagnostics) ? data::kRowHeld : "Cannot lock the record."};
-        lines.insert(lines.end(), where.begin(), where.end());
+            dialect.isLockConflict(diagnostics) ? data::kRowHeld : "Cannot lock the record.",
+            where};
+        const std::vector<std::string> row = rowLines();
+        lines.insert(lines.end(), row.begin(), row.end());
         throw diagnosedError(lines, diagnostics);
     }
     m_current = readRow(statement);
-    m_transaction = std::move(transaction);
+    return true;
+}
+
+void OdbcTable::commitGroup() {
+    m_group.end();
+    m_waitedForLock = false;
+    if (m_transaction) {
+        m_transaction.commit();
+    }
+}
+
+void OdbcTable::dropGroup() noexcept {
+    m_group.end();
+    m_waitedForLock = false;
+    m_editing = false;
+    m_transaction = Transaction();
+}
+
+void OdbcTable::failPost() noexcept {
+    if (m_group.isGrouped()) {
+        dropGroup();
+    } else if (!m_transaction) {
+        // The commit itself failed: the transaction is gone, and the edit with it.
+        m_editing = false;
+    }
+}
+
+void OdbcTable::edit() {
+    requireOpen();
+    if (m_editing) {
+        throw data::tableError(data::kAlreadyEditing, m_meta.displayName, rowLines());
+    }
+    if (isReadOnly()) {
+        throw data::tableError(data::kTableReadOnly, m_meta.displayName,
+                               {"It has neither a primary key nor a unique index over columns "
+                                "that cannot be null."});
+    }
+    if (!m_current) {
+        throw data::tableError(data::kNoCurrentRecord, m_meta.displayName);
+    }
+    const std::vector<std::string> where{"Table: " + m_meta.displayName, rowLines().front()};
+    try {
+        if (m_group.isGrouped()) {
+            if (!m_transaction) {
+                m_transaction = Transaction(*m_session, where);
+                m_group.begin();
+            }
+            if (lockCurrentRow(true)) {
+                m_editing = true;
+                return;
+            }
+            // Held by another user, or gone: the group commits before the wait.
+            commitGroup();
+        }
+        m_transaction = Transaction(*m_session, where);
+        lockCurrentRow(false);
+        m_group.begin();
+        m_waitedForLock = true;
+        m_editing = true;
+    } catch (const data::EngineError&) {
+        dropGroup();
+        throw;
+    }
 }
 
 void OdbcTable::post(const std::vector<data::ColumnChange>& changes) {
     requireOpen();
-    if (!m_transaction) {
+    if (!m_editing) {
         throw data::tableError(data::kNotEditing, m_meta.displayName);
     }
     Row updated = *m_current;
@@ -295,32 +365,21 @@ void OdbcTable::post(const std::vector<data::ColumnChange>& changes) {
             parameters.push_back({c, &updated[c]});
         }
     }
-    if (!names.empty()) {
-        const auto key = keyParameters(*m_current);
-        parameters.insert(parameters.end(), key.begin(), key.end());
-        Statement& statement = prepared(m_updateStatement, m_updateSql, m_session->connection,
-                                        m_session->dialect->update(m_meta.name, names, m_keyNames));
-        bind(statement, parameters);
-        const std::string context =
-            "Cannot write the record of table '" + m_meta.displayName + "'.";
-        const SQLRETURN result = SQLExecute(statement.get());
-        const OpenResult opened(statement);
-        SQLLEN rows = 0;
-        if (result != SQL_NO_DATA) {
-            statement.check(result, context);
-            statement.check(SQLRowCount(statement.get(), &rows), context);
+    try {
+        if (!names.empty()) {
+            const auto key = keyParameters(*m_current);
+            parameters.insert(parameters.end(), key.begin(), key.end());
+            writeRow(names, parameters);
         }
-        if (rows == 0) {
-            throw data::tableError(data::kRowVanished, m_meta.displayName, rowLines());
+        m_editing = false;
+        m_group.rowPosted();
+        if (!m_group.isGrouped() || m_waitedForLock || m_group.isDue()) {
+            commitGroup();
         }
-        if (rows != 1) {
-            throw data::tableError(
-                context, m_meta.displayName,
-                {rowLines().front(),
-                 "The update changed " + std::to_string(rows) + " records instead of one."});
-        }
+    } catch (const data::EngineError&) {
+        failPost();
+        throw;
     }
-    m_transaction.commit();
 
     bool keyChanged = false;
     for (std::size_t index : m_meta.key) {
@@ -332,10 +391,44 @@ void OdbcTable::post(const std::vector<data::ColumnChange>& changes) {
     }
 }
 
+void OdbcTable::writeRow(const Identifiers& names, const std::vector<Parameter>& parameters) {
+    Statement& statement = prepared(m_updateStatement, m_updateSql, m_session->connection,
+                                    m_session->dialect->update(m_meta.name, names, m_keyNames));
+    bind(statement, parameters);
+    const std::string context = "Cannot write the record of table '" + m_meta.displayName + "'.";
+    const SQLRETURN result = SQLExecute(statement.get());
+    const OpenResult opened(statement);
+    SQLLEN rows = 0;
+    if (result != SQL_NO_DATA) {
+        statement.check(result, context);
+        statement.check(SQLRowCount(statement.get(), &rows), context);
+    }
+    if (rows == 0) {
+        throw data::tableError(data::kRowVanished, m_meta.displayName, rowLines());
+    }
+    if (rows != 1) {
+        throw data::tableError(context, m_meta.displayName,
+                               {rowLines().front(), "The update changed " + std::to_string(rows) +
+                                                        " records instead of one."});
+    }
+}
+
 void OdbcTable::cancel() {
     requireOpen();
-    if (m_transaction) {
+    m_editing = false;
+    if (!m_transaction) {
+        return;
+    }
+    if (!m_group.isGrouped()) {
         m_transaction.rollback();
+        return;
+    }
+    // The rows posted before stay: the commit releases this row with nothing of it written.
+    try {
+        commitGroup();
+    } catch (const data::EngineError&) {
+        dropGroup();
+        throw;
     }
 }
 
@@ -344,12 +437,20 @@ void OdbcTable::close() {
         return;
     }
     m_closed = true;
+    m_editing = false;
     m_pageStatement.reset();
     m_lockStatement.reset();
+    m_tryLockStatement.reset();
     m_updateStatement.reset();
     m_ahead.clear();
     m_current.reset();
-    if (m_transaction) {
+    if (!m_transaction) {
+        return;
+    }
+    // Rows posted in a group are committed; an edit of no group ends with nothing written.
+    if (m_group.isGrouped()) {
+        commitGroup();
+    } else {
         m_transaction.rollback();
     }
 }

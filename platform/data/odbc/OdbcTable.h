@@ -8,6 +8,14 @@
 // the changed columns by key and commits; cancel rolls back. After a post that changed the key,
 // the rows read ahead are dropped, so the next row is the one after the row's new place.
 //
+// With a commit group of more than one row (data/CommitGroup.h) the rows gather in one
+// transaction: each edit re-reads its row with the lock statement that passes a held row by
+// (Dialect::lockRowUnlessHeld), so that no statement of the group fails on one, and each post
+// updates the row there, until the group is due and commits. A row that statement does not
+// give makes the group commit, then the row is locked as above in a transaction of its own,
+// committed at its post. Cancel commits the group (the edited row written nothing); any failure
+// rolls the group back. A table destroyed without close() commits nothing more.
+//
 // A table without a usable key opens read-only and is read whole when it opens: no statement
 // stays open while the table is (SQL Server allows one open result per connection).
 
@@ -19,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/CommitGroup.h"
 #include "platform/data/Driver.h"
 #include "platform/data/odbc/Catalog.h"
 #include "platform/data/odbc/OdbcSession.h"
@@ -60,6 +69,17 @@ class OdbcTable final : public data::TableCursor {
     std::string keyDescription(const Row& row) const;
     // The current row's key for messages ("Key: ..."), none without a row.
     std::vector<std::string> rowLines() const;
+    // Re-reads the current row with a lock in the open transaction: waiting (bounded) for a row
+    // another user holds, or, when `unlessHeld`, giving false at once for a held or missing row.
+    bool lockCurrentRow(bool unlessHeld);
+    // Updates the columns `names` of the locked row (parameters: their values, then the key).
+    void writeRow(const Identifiers& names, const std::vector<Parameter>& parameters);
+    // Commits the transaction's rows, if any; on failure they are rolled back with it.
+    void commitGroup();
+    // Rolls the transaction back and leaves the cursor browsing.
+    void dropGroup() noexcept;
+    // After a failed post: a group is dropped; an edit whose commit failed has ended.
+    void failPost() noexcept;
 
     std::shared_ptr<OdbcSession> m_session;
     TableMeta m_meta;
@@ -69,7 +89,12 @@ class OdbcTable final : public data::TableCursor {
 
     std::optional<Row> m_current;
     std::deque<Row> m_ahead;
-    Transaction m_transaction;  // open while editing
+    // Open while editing, and while a group holds posted rows.
+    Transaction m_transaction;
+    data::CommitGroup m_group;
+    bool m_editing = false;
+    // The transaction began with a wait for a held row: it commits at its post.
+    bool m_waitedForLock = false;
     bool m_closed = false;
 
     // Prepared statements, made on first use, with the text each was prepared from.
@@ -77,6 +102,9 @@ class OdbcTable final : public data::TableCursor {
     std::string m_pageSql;
     std::optional<Statement> m_lockStatement;
     std::string m_lockSql;
+    std::optional<std::string> m_lockUnlessHeldSql;  // none: the system has no such statement
+    std::optional<Statement> m_tryLockStatement;
+    std::string m_tryLockSql;
     std::optional<Statement> m_updateStatement;
     std::string m_updateSql;
     std::vector<WideText> m_parameterText;  // the bound values, alive until the next bind

@@ -63,6 +63,18 @@ class SqlServer : public Server {
 
     void dropRegister() override { execute("DROP TABLE Cad_Clientes"); }
 
+    void refuseCgc(const std::string& cgc) override {
+        execute(refusesByTrigger()
+                    ? "CREATE TRIGGER Recusa_CGC BEFORE UPDATE ON Cad_Clientes WHEN NEW.CGC = " +
+                          sqlLiteral(cgc) + " BEGIN SELECT RAISE(ABORT, 'CGC recusado'); END"
+                    : "ALTER TABLE Cad_Clientes ADD CONSTRAINT Recusa_CGC CHECK (CGC <> " +
+                          sqlLiteral(cgc) + ")");
+    }
+    void acceptEveryCgc() override {
+        execute(refusesByTrigger() ? "DROP TRIGGER Recusa_CGC"
+                                   : "ALTER TABLE Cad_Clientes DROP CONSTRAINT Recusa_CGC");
+    }
+
     std::vector<ClientRow> readRegister() override {
         std::vector<ClientRow> rows;
         for (const std::string& key : m_keys) {
@@ -83,6 +95,8 @@ class SqlServer : public Server {
     }
 
   protected:
+    // True when a refusal is a trigger (a database that cannot add a check constraint).
+    virtual bool refusesByTrigger() const { return false; }
     // Runs a statement in a transaction of its own.
     virtual void execute(const std::string& sql) = 0;
     // The first column of the first row; nullopt for NULL or no row.
@@ -274,6 +288,7 @@ class OdbcServer final : public SqlServer {
     }
 
   protected:
+    bool refusesByTrigger() const override { return m_kind == ServerKind::SQLite; }
     void execute(const std::string& sql) override { m_raw.execute(text::cp1252ToUtf8(sql)); }
     std::optional<std::string> cell(const std::string& sql) override {
         const auto value = m_raw.scalar(text::cp1252ToUtf8(sql));

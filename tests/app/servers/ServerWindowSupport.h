@@ -60,6 +60,11 @@ class Server {
     // the whole database, the database itself) until releaseHold().
     virtual void holdRow(const std::string& cliente) = 0;
     virtual void releaseHold() = 0;
+    // Makes the register refuse, from now on, any write that sets CGC to `cgc` (a rule of the
+    // database's own: a check constraint, or a trigger on SQLite), until acceptEveryCgc().
+    virtual void refuseCgc(const std::string& cgc) = 0;
+    virtual void acceptEveryCgc() = 0;
+
     // True when the server locks single rows (the rows before a held one can be written).
     virtual bool locksRows() const { return true; }
 

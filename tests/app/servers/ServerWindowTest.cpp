@@ -174,6 +174,81 @@ class ServerWindowTest : public ServerWindowBase, public ::testing::WithParamInt
         ASSERT_EQ(shown(), std::vector<std::string>{}) << "FormCreate connected";
     }
 
+    // The register's fifth row is held by another user: the pass writes the rows before it,
+    // waits, and ends with the engine's error; once the row is free a press does the rest.
+    void passMeetsAHeldRow() {
+        // The held row is one the pass leaves as it is: the pass still edits it, so it meets the
+        // lock.
+        std::vector<ClientRow> rows = plainRows(10);
+        rows[4].cgc = "123456789012";
+        std::vector<ClientRow> all;
+        for (const ClientRow& row : rows) {
+            all.push_back(row.cliente == "0005" ? row : normalised(row));
+        }
+        startWith(rows);
+        server().holdRow("0005");
+
+        press();
+
+        const std::vector<std::string> texts = shown();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_THAT(texts[0], StartsWith("E: Record locked by another user.\n"));
+        EXPECT_FALSE(FTavelin->TClientes.active());
+        std::vector<ClientRow> expected = rows;
+        if (server().locksRows()) {
+            std::copy(all.begin(), all.begin() + 4, expected.begin());
+        }
+        EXPECT_EQ(server().readRegister(), expected);
+
+        server().releaseHold();
+        press();
+        EXPECT_EQ(shown().back(), kCompletion);
+        EXPECT_EQ(server().readRegister(), all);
+    }
+
+    // The server ends the pass's connection while it waits for a held row: the rows before it
+    // stay written, no row is half-written, and a later press connects again and completes.
+    void passLosesItsConnection() {
+        const std::function<void()> endConnection = server().connectionEnder();
+        if (!endConnection) {
+            GTEST_SKIP() << "no server to end the connection: the database is a file";
+        }
+        const std::vector<ClientRow> rows = plainRows(10);
+        std::vector<ClientRow> firstFour = rows;
+        std::vector<ClientRow> all;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            all.push_back(normalised(rows[i]));
+            if (i < 4) {
+                firstFour[i] = all.back();
+            }
+        }
+        startWith(rows);
+        server().holdRow("0005");
+
+        // The pass waits for row 0005 (so it is part-way, at a known row) when the server drops
+        // its connection.
+        auto ended = std::async(std::launch::async, endConnection);
+        press();
+        ended.get();
+        server().releaseHold();
+
+        std::vector<std::string> texts = shown();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_THAT(texts[0], AllOf(StartsWith("E: "), HasSubstr(server().endedConnectionText())));
+        expectNoSecret(texts, server().password());
+        EXPECT_FALSE(FTavelin->TClientes.active());
+        EXPECT_EQ(server().readRegister(), firstFour) << "posted rows stay, no row half-written";
+
+        // The database let the dead connection go: a later press on the same window connects
+        // again and completes the pass.
+        EXPECT_FALSE(FTavelin->Database1.connected());
+        press();
+        texts = shown();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[1], kCompletion);
+        EXPECT_EQ(server().readRegister(), all);
+    }
+
   private:
     std::optional<TurnLock> m_turn;
     std::unique_ptr<Server> m_server;
@@ -275,73 +350,92 @@ TEST_P(ServerWindowTest, ARegisterWithoutTipoIsRefusedBeforeAnyRowIsTouched) {
 }
 
 TEST_P(ServerWindowTest, ARowAnotherUserHoldsEndsThePassAfterTheWaitAndEarlierRowsStay) {
-    // The held row is one the pass leaves as it is: the pass still edits it, so it meets the lock.
-    std::vector<ClientRow> rows = plainRows(10);
-    rows[4].cgc = "123456789012";
-    std::vector<ClientRow> all;
-    for (const ClientRow& row : rows) {
-        all.push_back(row.cliente == "0005" ? row : normalised(row));
-    }
-    startWith(rows);
-    server().holdRow("0005");
-
-    press();
-
-    const std::vector<std::string> texts = shown();
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_THAT(texts[0], StartsWith("E: Record locked by another user.\n"));
-    EXPECT_FALSE(FTavelin->TClientes.active());
-    std::vector<ClientRow> expected = rows;
-    if (server().locksRows()) {
-        std::copy(all.begin(), all.begin() + 4, expected.begin());
-    }
-    EXPECT_EQ(server().readRegister(), expected);
-
-    server().releaseHold();
-    press();
-    EXPECT_EQ(shown().back(), kCompletion);
-    EXPECT_EQ(server().readRegister(), all);
+    passMeetsAHeldRow();
 }
 
 TEST_P(ServerWindowTest, AConnectionTheServerEndsMidPassIsReportedAndLeavesNoPartialRow) {
-    const std::function<void()> endConnection = server().connectionEnder();
-    if (!endConnection) {
-        GTEST_SKIP() << "no server to end the connection: the database is a file";
-    }
-    const std::vector<ClientRow> rows = plainRows(10);
-    std::vector<ClientRow> firstFour = rows;
-    std::vector<ClientRow> all;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        all.push_back(normalised(rows[i]));
-        if (i < 4) {
-            firstFour[i] = all.back();
-        }
-    }
-    startWith(rows);
-    server().holdRow("0005");
+    passLosesItsConnection();
+}
 
-    // The pass waits for row 0005 (so it is part-way, at a known row) when the server drops
-    // its connection.
-    auto ended = std::async(std::launch::async, endConnection);
+// The same program with the engine's configuration setting a commit group of kGroupRows rows for
+// both server drivers: the held row, the lost connection and a failure mid-group. With groups of
+// three the held fifth row is met in the second group, after its fourth row was posted: that row
+// is written only if the group commits before the wait.
+class ServerWindowGroupTest : public ServerWindowTest {
+  protected:
+    static constexpr std::size_t kGroupRows = 3;
+
+    void SetUp() override {
+        data::EngineConfiguration configuration = data::EngineConfiguration::builtIn();
+        for (const char* driver : {"INTRBASE", "MSSQL"}) {
+            configuration.driverSettings[driver] = {{"COMMIT GROUP", std::to_string(kGroupRows)}};
+        }
+        m_engine.emplace(std::move(configuration));
+        ServerWindowTest::SetUp();
+    }
+
+  private:
+    std::optional<apptest::EngineConfigurationScope> m_engine;
+};
+
+INSTANTIATE_TEST_SUITE_P(Servers, ServerWindowGroupTest,
+                         ::testing::Values(ServerKind::Firebird, ServerKind::PostgreSQL,
+                                           ServerKind::SQLite),
+                         [](const auto& info) {
+                             std::ostringstream name;
+                             PrintTo(info.param, &name);
+                             return name.str();
+                         });
+
+TEST_P(ServerWindowGroupTest, APassNormalisesEveryRowAndASecondChangesNothing) {
+    startWith(beforeRows());
     press();
-    ended.get();
-    server().releaseHold();
+    press();
+    EXPECT_EQ(shown(), std::vector<std::string>(2, kCompletion));
+    EXPECT_EQ(server().readRegister(), afterRows());
+}
+
+TEST_P(ServerWindowGroupTest, ARowAnotherUserHoldsCommitsTheGroupBeforeTheWait) {
+    passMeetsAHeldRow();
+}
+
+TEST_P(ServerWindowGroupTest, AConnectionEndedDuringTheWaitLeavesTheCommittedGroupsOnly) {
+    passLosesItsConnection();
+}
+
+TEST_P(ServerWindowGroupTest, AFailureMidGroupLeavesTheGroupOldAndEveryEarlierGroupNew) {
+    // Groups of three: rows 1-3 commit, then row 6 is refused by the database, so rows 4 and 5,
+    // written in the same group, are rolled back with it.
+    std::vector<ClientRow> rows = plainRows(10);
+    rows[5].cgc = "52998224725";
+    server().createRegister(rows);
+    server().refuseCgc("529.982.247-25");
+    writeSettings(server().settings());
+    createWindow();
+
+    press();
 
     std::vector<std::string> texts = shown();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_THAT(texts[0], AllOf(StartsWith("E: "), HasSubstr(server().endedConnectionText())));
-    expectNoSecret(texts, server().password());
+    EXPECT_THAT(texts[0], StartsWith("E: "));
     EXPECT_FALSE(FTavelin->TClientes.active());
-    EXPECT_EQ(server().readRegister(), firstFour) << "posted rows stay, no row half-written";
+    std::vector<ClientRow> expected = rows;
+    for (std::size_t i = 0; i < kGroupRows; ++i) {
+        expected[i] = normalised(rows[i]);
+    }
+    EXPECT_EQ(server().readRegister(), expected);
 
-    // The database let the dead connection go: a later press on the same window connects
-    // again and completes the pass.
-    EXPECT_FALSE(FTavelin->Database1.connected());
+    // The next press, once the database takes the value, does the rest.
+    server().acceptEveryCgc();
     press();
     texts = shown();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[1], kCompletion);
-    EXPECT_EQ(server().readRegister(), all);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        expected[i] = normalised(rows[i]);
+    }
+    expected[5].cgc = "529.982.247-25";
+    EXPECT_EQ(server().readRegister(), expected);
 }
 
 // No server is involved: the alias is looked up among the engine's aliases and the ODBC data

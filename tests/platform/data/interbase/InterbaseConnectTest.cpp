@@ -62,6 +62,17 @@ TEST_F(InterbaseConnectTest, AnInvalidLockTimeoutIsRefusedBeforeConnecting) {
     }
 }
 
+TEST_F(InterbaseConnectTest, AnInvalidCommitGroupIsRefusedBeforeConnecting) {
+    for (const char* value : {"0", "-1", "10001", "200 rows", "ten"}) {
+        SCOPED_TRACE(value);
+        data::ParamList params = db().params();
+        params.push_back({"COMMIT GROUP", value});
+        EXPECT_EQ(connectError(params, server().password),
+                  "Invalid parameter value: COMMIT GROUP = '" + std::string(value) +
+                      "'.\nExpected whole numbers of rows from 1 to 10000.");
+    }
+}
+
 TEST_F(InterbaseConnectTest, TablesStayUsableAfterTheConnectionIsReleased) {
     execute("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)");
     execute("INSERT INTO T VALUES (1)");

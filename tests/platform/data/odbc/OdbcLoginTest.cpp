@@ -135,4 +135,18 @@ TEST(OdbcTimeLimits, AreCheckedBeforeConnecting) {
     }
 }
 
+TEST(OdbcCommitGroup, IsCheckedBeforeConnecting) {
+    for (const char* value : {"0", "10001", "ten", "200 rows"}) {
+        data::ParamList list = params("AnyDataSource", "sa");
+        for (data::Param& p : list) {
+            if (p.name == "COMMIT GROUP") {
+                p.value = value;
+            }
+        }
+        EXPECT_THAT(connectError(list, ""),
+                    HasSubstr("Invalid parameter value: COMMIT GROUP = '" + std::string(value) +
+                              "'.\nExpected whole numbers of rows from 1 to 10000."));
+    }
+}
+
 }  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+// The commit group of the server drivers: how many posted rows one transaction gathers before it
+// commits. Each driver takes it as its parameter "COMMIT GROUP", which the engine configuration
+// may set per driver or per alias.
+//
+// With the default of 1 every post commits: the row is durable and released when post returns.
+// With a group of N a post writes its row in the group's transaction, and the group commits once
+// it holds N rows or is kCommitGroupAge old, whichever comes first; before the cursor waits for
+// a row another user holds; when the caller cancels; and when the table closes. An error of the
+// store rolls the whole group back. A durable commit costs a disk flush on the server, so a
+// large register goes many times faster with a group; other users meet up to N rows held for as
+// long as a group lasts.
+
+#include <chrono>
+
+#include "platform/data/Driver.h"
+
+namespace data {
+
+inline constexpr const char* kCommitGroupParam = "COMMIT GROUP";
+inline constexpr int kDefaultCommitGroup = 1;
+inline constexpr int kMaxCommitGroup = 10000;
+// A group commits once it is this old, however few rows it holds, so that no row stays held for
+// longer while the caller is slow.
+inline constexpr std::chrono::milliseconds kCommitGroupAge{250};
+
+// The parameter "COMMIT GROUP": rows from 1 to kMaxCommitGroup, kDefaultCommitGroup when absent.
+int commitGroupParam(const ParamList& params);
+
+// The rows a driver's open group holds and when it began.
+class CommitGroup {
+  public:
+    explicit CommitGroup(int rows = kDefaultCommitGroup) : m_rows(rows) {}
+
+    // True when posts gather in groups of more than one row.
+    bool isGrouped() const { return m_rows > 1; }
+    // The greatest number of rows a group holds.
+    int rows() const { return m_rows; }
+
+    // A transaction for the group has begun.
+    void begin();
+    void rowPosted() { ++m_posted; }
+    // True when the group holds its rows or has grown old.
+    bool isDue() const;
+    // The group's transaction has ended (committed or rolled back).
+    void end() { m_posted = 0; }
+
+  private:
+    int m_rows;
+    int m_posted = 0;
+    std::chrono::steady_clock::time_point m_began;
+};
+
+}  // namespace data
