@@ -1,6 +1,7 @@
 // The pass over a large register on each server, at the durability a site runs in production,
 // against what it could cost:
-//   - the pass through the engine as the program runs it (a commit per row);
+//   - the pass through the engine as the program runs it, with a commit group of 200 rows
+//     (COMMIT GROUP=200) and with the default commit per row;
 //   - a minimal loop doing the same per-row work with the client library directly: for each row,
 //     begin a transaction, re-read the row with its lock by key, apply the pass's rule, UPDATE by
 //     key and commit;
@@ -8,8 +9,8 @@
 // The candidates run interleaved over several rounds, each on a register made afresh, and the
 // benchmark prints each one's median with the least and greatest round, then for each server
 // two lines a script can read:
-//   Firebird: pass / set-based = 2.40
-//   Firebird: pass / minimal loop = 1.07
+//   Firebird: pass / set-based = 2.40                (the pass with a group of 200)
+//   Firebird: pass group 1 / minimal loop = 1.07     (the pass with a commit per row)
 //
 // usage: server-pass-bench [--rows N] [--rounds N] [--relaxed] [--only firebird|postgres|sqlite]
 //        (defaults: 20000 rows, 5 rounds)
@@ -146,10 +147,10 @@ struct Candidate {
 
 const std::vector<Candidate>& candidates() {
     static const std::vector<Candidate> list = {
-        {"pass", "pass through the engine, commit each row",
+        {"pass", "pass through the engine, COMMIT GROUP=200",
+         [](BenchServer& server) { return server.pass({"COMMIT GROUP=200"}); }},
+        {"pass group 1", "pass through the engine, commit each row",
          [](BenchServer& server) { return server.pass({}); }},
-        // The pass with a commit group of 200 rows joins here, as one more line, once the engine
-        // has the setting; the "pass / set-based" line then compares that one.
         {"minimal loop", "minimal per-row-commit loop",
          [](BenchServer& server) { return server.minimalLoop(); }},
         {"set-based", "one set-based UPDATE",
@@ -164,7 +165,7 @@ struct Ratio {
     const char* numerator;
     const char* denominator;
 };
-constexpr std::array<Ratio, 2> kRatios{{{"pass", "set-based"}, {"pass", "minimal loop"}}};
+constexpr std::array<Ratio, 2> kRatios{{{"pass", "set-based"}, {"pass group 1", "minimal loop"}}};
 
 // ---- Firebird, through the OO API ----
 
@@ -816,9 +817,8 @@ int main(int argc, char** argv) {
     if (production.empty()) {
         die("no server configured: source the .env files of scripts/servers/*.sh start");
     }
-    // The summary at production durability, last, for scripts. "pass" is the pass with a commit
-    // per row; once the engine has a commit group, "pass / set-based" is to compare the pass with
-    // a group of 200.
+    // The summary at production durability, last, for scripts: "pass" is the pass with a commit
+    // group of 200 rows, "pass group 1" the pass with a commit per row.
     for (const std::string& line : production) {
         std::printf("%s\n", line.c_str());
     }

@@ -63,6 +63,21 @@ struct ColumnChange {
 //   - when a write the driver had already reported done cannot be completed (a failed sync of
 //     the file), every later edit(), post() and next() raises kWriteFailed, and close() raises
 //     too, so that the loss is never reported as success.
+//
+// Commit groups. A server driver given a commit group of N rows ("COMMIT GROUP", CommitGroup.h)
+// keeps the per-row discipline (each edit re-reads its row under a lock before its values are
+// used; each post updates the changed columns of that row by its key) but commits once per N
+// posted rows or once the group is kCommitGroupAge old, whichever comes first, and besides:
+//   - before it waits for a row another user holds: the edit first tries the lock without
+//     waiting; when the row is held, the group commits, then the edit waits as with no group;
+//   - when the caller cancels (the edited row written nothing; the rows posted before stay);
+//   - when the table closes.
+// Until its group commits a posted row stays locked and is not durable. Any failure of the store
+// during edit(), post(), next() or a commit rolls the whole group back (every row of it keeps its
+// old values, none half-written), and leaves the cursor browsing with no lock; the rows of earlier
+// groups stay. A failure found before anything is sent (a value too long, a column out of range)
+// leaves the edit as above. A cursor destroyed without close() commits nothing more. With the
+// default group of 1 every post commits, as described above.
 class TableCursor {
   public:
     virtual ~TableCursor() = default;
@@ -89,7 +104,8 @@ class TableCursor {
     // Writes the changed columns of the locked row, makes them durable as the driver promises,
     // releases the row and stands on the written row in its place in the table's order. A
     // driver whose lock covers more than the row (a block) may keep that lock until the cursor
-    // leaves it, cancels or closes.
+    // leaves it, cancels or closes; a server driver with a commit group keeps the row locked,
+    // and not yet durable, until its group commits (see "Commit groups" above).
     // Validates every change before anything is written: on error nothing was written and the
     // row stays locked (the caller cancels).
     virtual void post(const std::vector<ColumnChange>& changes) = 0;
@@ -100,7 +116,7 @@ class TableCursor {
     // Moves to the following row; stays on the last row at the end.
     virtual void next() = 0;
 
-    // Releases the table; posted rows are durable when it returns.
+    // Releases the table; posted rows are durable when it returns (a commit group commits).
     virtual void close() = 0;
 };
 

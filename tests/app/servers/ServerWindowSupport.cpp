@@ -63,6 +63,10 @@ class SqlServer : public Server {
 
     void dropRegister() override { execute("DROP TABLE Cad_Clientes"); }
 
+    long countRows(const std::string& where) override {
+        return std::stol(cell("SELECT COUNT(*) FROM Cad_Clientes WHERE " + where).value());
+    }
+
     void refuseCgc(const std::string& cgc) override {
         execute(refusesByTrigger()
                     ? "CREATE TRIGGER Recusa_CGC BEFORE UPDATE ON Cad_Clientes WHEN NEW.CGC = " +

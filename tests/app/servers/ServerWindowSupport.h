@@ -52,6 +52,8 @@ class Server {
     // Creates Cad_Clientes (Cliente key, CGC, Tipo unless `withTipo` is false, Nome) with `rows`.
     virtual void createRegister(const std::vector<ClientRow>& rows, bool withTipo = true) = 0;
     virtual void dropRegister() = 0;
+    // The number of the register's rows that satisfy the SQL condition `where`.
+    virtual long countRows(const std::string& where) = 0;
     // The register's rows in key order (the keys given to createRegister; a row that went
     // missing reads as a row with every value "<missing>").
     virtual std::vector<ClientRow> readRegister() = 0;

@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <thread>
 
 #include "app/UTavelin.h"
 #include "tests/app/WindowTestSupport.h"
@@ -436,6 +440,46 @@ TEST_P(ServerWindowGroupTest, AFailureMidGroupLeavesTheGroupOldAndEveryEarlierGr
     }
     expected[5].cgc = "529.982.247-25";
     EXPECT_EQ(server().readRegister(), expected);
+}
+
+TEST_P(ServerWindowGroupTest, AClientKilledMidGroupLeavesNoRowHalfWritten) {
+    // The pass in a process of its own, with groups of 50 rows, killed once two groups are
+    // committed: the server rolls the group in hand back when the connection drops.
+    constexpr int kRows = 1500;
+    constexpr long kGroup = 50;
+    server().createRegister(plainRows(kRows));
+    writeSettings(server().settings());
+    const std::string settingsFile = (dir() / "Brivanto.ini").string();
+    const std::string group = "COMMIT GROUP=" + std::to_string(kGroup);
+    const char* argv[] = {TAVELIN_SERVER_PASS_CHILD, settingsFile.c_str(), group.c_str(), nullptr};
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+
+    const std::string newRow = "CGC = '390.533.447-05' AND Tipo = 'F'";
+    const std::string oldRow = "CGC = '39053344705' AND Tipo IS NULL";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server().countRows(newRow) < 2 * kGroup && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the pass ended before it was killed";
+
+    const long written = server().countRows(newRow);
+    EXPECT_GE(written, 2 * kGroup);
+    EXPECT_LT(written, kRows) << "the kill came after the pass";
+    EXPECT_EQ(server().countRows(oldRow), kRows - written) << "a row is half-written";
+    char last[12];
+    std::snprintf(last, sizeof last, "%04ld", written);
+    EXPECT_EQ(server().countRows(newRow + " AND Cliente <= '" + last + "'"), written)
+        << "the written rows are not the first ones";
+
+    // Nothing of the killed client stays held: the program's pass does the rest.
+    createWindow();
+    press();
+    EXPECT_EQ(shown(), std::vector<std::string>{kCompletion});
+    EXPECT_EQ(server().countRows(newRow), kRows);
 }
 
 // No server is involved: the alias is looked up among the engine's aliases and the ODBC data
