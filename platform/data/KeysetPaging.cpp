@@ -2,9 +2,13 @@
 
 namespace data {
 
-std::string keyAfter(const std::vector<std::string>& quotedKey) {
+namespace {
+
+// keyAfter() and keyFrom(): `lastComparison` compares the last key column.
+std::string keyCondition(const std::vector<std::string>& quotedKey,
+                         const std::string& lastComparison) {
     if (quotedKey.size() == 1) {
-        return quotedKey[0] + " > ?";
+        return quotedKey[0] + " " + lastComparison + " ?";
     }
     std::string sql;
     for (std::size_t last = 0; last < quotedKey.size(); ++last) {
@@ -12,9 +16,20 @@ std::string keyAfter(const std::vector<std::string>& quotedKey) {
         for (std::size_t i = 0; i < last; ++i) {
             sql += quotedKey[i] + " = ? AND ";
         }
-        sql += quotedKey[last] + " > ?)";
+        sql +=
+            quotedKey[last] + (last + 1 == quotedKey.size() ? " " + lastComparison : " >") + " ?)";
     }
     return quotedKey[0] + " >= ? AND (" + sql + ")";
+}
+
+}  // namespace
+
+std::string keyAfter(const std::vector<std::string>& quotedKey) {
+    return keyCondition(quotedKey, ">");
+}
+
+std::string keyFrom(const std::vector<std::string>& quotedKey) {
+    return keyCondition(quotedKey, ">=");
 }
 
 std::vector<std::size_t> keyAfterParameters(std::size_t keyColumns) {

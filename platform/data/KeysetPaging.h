@@ -17,8 +17,12 @@ namespace data {
 // The leading k1 >= ? lets the server use the key's index.
 std::string keyAfter(const std::vector<std::string>& quotedKey);
 
-// The key column each parameter marker of keyAfter() stands for, in order: for a key (a, b),
-// a, a, a, b.
+// The condition "this key or after it": keyAfter() with the last column compared by >=; the
+// same parameters.
+std::string keyFrom(const std::vector<std::string>& quotedKey);
+
+// The key column each parameter marker of keyAfter() and keyFrom() stands for, in order: for a
+// key (a, b), a, a, a, b.
 std::vector<std::size_t> keyAfterParameters(std::size_t keyColumns);
 
 // k1 = ? AND k2 = ? ...; one parameter per key column, in key order.

@@ -59,7 +59,13 @@ InterbaseCursor::InterbaseCursor(std::shared_ptr<Attachment> attachment,
     }
     m_nextPageInput.emplace(keyInput(m_nextPage, m_nextPageParams));
     m_lockRowInput.emplace(keyInput(m_lockRow, m_allKeyParams));
-    m_page = fetchAll(m_firstPage, nullptr);
+    if (m_group.isGrouped() && !m_readOnly) {
+        m_lockRows = prepare("SELECT FIRST " + std::to_string(m_group.rows()) + " " + m_selectList +
+                             " FROM " + table + " WHERE " + data::keyFrom(quotedNames(m_keyNames)) +
+                             order + " WITH LOCK");
+        m_lockRowsInput.emplace(keyInput(m_lockRows, m_nextPageParams));
+    }
+    m_page = fetchAll(m_firstPage, nullptr, m_readTransaction);
 }
 
 InterbaseCursor::Query InterbaseCursor::prepare(const std::string& sql) {
@@ -104,10 +110,11 @@ void InterbaseCursor::bindKey(Message& input, const std::vector<std::size_t>& ke
     }
 }
 
-std::vector<InterbaseCursor::Row> InterbaseCursor::fetchAll(Query& query, Message* input) {
+std::vector<InterbaseCursor::Row> InterbaseCursor::fetchAll(Query& query, Message* input,
+                                                            const Transaction& transaction) {
     Status status;
     Cursor cursor(query.statement->get()->openCursor(
-        status.get(), m_readTransaction.get(), input ? input->metadata() : nullptr,
+        status.get(), transaction.get(), input ? input->metadata() : nullptr,
         input ? input->data() : nullptr, query.output->metadata(), 0));
     std::vector<Row> rows;
     while (cursor.fetch(query.output->data())) {
@@ -193,7 +200,34 @@ bool InterbaseCursor::lockCurrentRow(Transaction& transaction, bool onlyTry) {
     return true;
 }
 
+void InterbaseCursor::lockGroupRows() {
+    bindKey(*m_lockRowsInput, m_nextPageParams, 0, current());
+    try {
+        for (Row& row : fetchAll(m_lockRows, &*m_lockRowsInput, m_writeTransaction)) {
+            std::vector<std::string> key = row.key;
+            m_groupRows.emplace(std::move(key), std::move(row));
+        }
+    } catch (const Firebird::FbException& error) {
+        if (!isLockConflict(error.getStatus())) {
+            throw;
+        }
+        // Which rows the failed statement had locked is not known: each is locked alone.
+        m_groupRows.clear();
+    }
+}
+
+bool InterbaseCursor::takeGroupRow() {
+    const auto found = m_groupRows.find(current().key);
+    if (found == m_groupRows.end()) {
+        return false;
+    }
+    m_page[m_pos] = std::move(found->second);
+    m_groupRows.erase(found);
+    return true;
+}
+
 void InterbaseCursor::commitGroup() {
+    m_groupRows.clear();
     m_group.end();
     m_waitedForLock = false;
     if (m_writeTransaction) {
@@ -202,6 +236,7 @@ void InterbaseCursor::commitGroup() {
 }
 
 void InterbaseCursor::dropGroup() {
+    m_groupRows.clear();
     m_group.end();
     m_waitedForLock = false;
     m_editing = false;
@@ -228,8 +263,9 @@ void InterbaseCursor::edit() {
             if (!m_writeTransaction) {
                 m_writeTransaction = Transaction(m_attachment->get(), writeTpb(0));
                 m_group.begin();
+                lockGroupRows();
             }
-            if (lockCurrentRow(m_writeTransaction, true)) {
+            if (takeGroupRow() || lockCurrentRow(m_writeTransaction, true)) {
                 m_editing = true;
                 return;
             }
@@ -402,7 +438,7 @@ void InterbaseCursor::next() {
             return;
         }
         bindKey(*m_nextPageInput, m_nextPageParams, 0, current());
-        std::vector<Row> page = fetchAll(m_nextPage, &*m_nextPageInput);
+        std::vector<Row> page = fetchAll(m_nextPage, &*m_nextPageInput, m_readTransaction);
         if (!page.empty()) {
             m_page = std::move(page);
             m_pos = 0;
@@ -435,6 +471,7 @@ void InterbaseCursor::close() {
         m_firstPage = {};
         m_nextPage = {};
         m_lockRow = {};
+        m_lockRows = {};
         m_readTransaction.commit();
     } catch (const Firebird::FbException& error) {
         dropGroup();

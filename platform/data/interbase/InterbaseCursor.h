@@ -15,11 +15,13 @@
 // rolls back. Posted rows are committed, so they are durable when post returns.
 //
 // With a commit group of more than one row (data/CommitGroup.h) the rows gather in one
-// transaction that never waits: each edit re-reads its row WITH LOCK in it and each post updates
-// the row there, until the group is due and commits. A row another transaction holds makes the
-// group commit, then the row is locked as above in a transaction of its own, committed at its
-// post. Cancel commits the group (the edited row written nothing); any failure of the server
-// rolls the group back.
+// transaction that never waits. At its start the group locks and re-reads, in one statement, as
+// many rows as it may hold from the current row on (FIRST n ... WITH LOCK); an edit takes its row
+// from those, or else (that statement met a held row and failed whole) re-reads it alone WITH
+// LOCK. Each post updates its row there, until the group is due and commits. A row another
+// transaction holds makes the group commit, then the row is locked as above in a transaction of its
+// own, committed at its post. Cancel commits the group (the edited row written nothing); any
+// failure of the server rolls the group back.
 
 #include "platform/data/CommitGroup.h"
 #include "platform/data/Driver.h"
@@ -70,7 +72,7 @@ class InterbaseCursor final : public data::TableCursor {
     Message keyInput(const Query& query, const std::vector<std::size_t>& keyParams) const;
     void bindKey(Message& input, const std::vector<std::size_t>& keyParams, std::size_t firstParam,
                  const Row& row) const;
-    std::vector<Row> fetchAll(Query& query, Message* input);
+    std::vector<Row> fetchAll(Query& query, Message* input, const Transaction& transaction);
     Query& updateFor(const std::vector<std::size_t>& columns);
     // Writes the changed columns of the current row in the write transaction; the row as written.
     Row update(const std::map<std::size_t, data::FieldValue>& changed);
@@ -78,6 +80,11 @@ class InterbaseCursor final : public data::TableCursor {
     // Re-reads the current row WITH LOCK in `transaction`. When `onlyTry`, a row another
     // transaction holds gives false (the transaction goes on, holding what it held).
     bool lockCurrentRow(Transaction& transaction, bool onlyTry);
+    // Locks and re-reads the group's rows from the current row on; none when one of them is
+    // held by another transaction.
+    void lockGroupRows();
+    // Stands on the current row as the group's locking read gave it; false when it did not.
+    bool takeGroupRow();
     // Commits the write transaction's rows, if any; on failure they are rolled back with it.
     void commitGroup();
     // Rolls the write transaction back and leaves the cursor browsing.
@@ -104,8 +111,10 @@ class InterbaseCursor final : public data::TableCursor {
     Query m_firstPage;
     Query m_nextPage;
     Query m_lockRow;
+    Query m_lockRows;  // a group's rows, from a key on
     std::optional<Message> m_nextPageInput;
     std::optional<Message> m_lockRowInput;
+    std::optional<Message> m_lockRowsInput;
     std::vector<std::size_t> m_nextPageParams;  // key column of each parameter
     std::vector<std::size_t> m_allKeyParams;    // 0, 1, ... one per key column
     std::map<std::vector<std::size_t>, Query> m_updates;
@@ -117,6 +126,8 @@ class InterbaseCursor final : public data::TableCursor {
     // Open while editing, and while a group holds posted rows.
     Transaction m_writeTransaction;
     data::CommitGroup m_group;
+    // The rows the group locked ahead of the cursor, by key, until an edit takes them.
+    std::map<std::vector<std::string>, Row> m_groupRows;
     bool m_editing = false;
     // The write transaction began with a wait for a held row: it commits at its post.
     bool m_waitedForLock = false;

@@ -46,6 +46,11 @@ class SqlServerDialect final : public Dialect {
         return "SELECT " + columnList(columns) + " FROM " + table(t) +
                " WITH (UPDLOCK, ROWLOCK, READPAST) WHERE " + data::keyEquals(quoted(key));
     }
+    std::optional<std::string> lockRowsFrom(const TableName& t, const Identifiers& columns,
+                                            const Identifiers& key,
+                                            std::size_t limit) const override {
+        return rowsFrom(t, columns, key, limit, " WITH (UPDLOCK, ROWLOCK, READPAST)", "");
+    }
     std::vector<std::string> sessionSetup(int lockTimeoutMs) const override {
         return {"SET LOCK_TIMEOUT " + std::to_string(lockTimeoutMs)};
     }
@@ -76,6 +81,11 @@ class PostgresDialect final : public LimitDialect {
                                                  const Identifiers& key) const override {
         return lockRow(t, columns, key) + " SKIP LOCKED";
     }
+    std::optional<std::string> lockRowsFrom(const TableName& t, const Identifiers& columns,
+                                            const Identifiers& key,
+                                            std::size_t limit) const override {
+        return rowsFrom(t, columns, key, limit, "", " FOR UPDATE SKIP LOCKED");
+    }
     std::vector<std::string> sessionSetup(int lockTimeoutMs) const override {
         return {"SET lock_timeout = " + std::to_string(lockTimeoutMs)};
     }
@@ -98,6 +108,11 @@ class SqliteDialect final : public LimitDialect {
     std::optional<std::string> lockRowUnlessHeld(const TableName& t, const Identifiers& columns,
                                                  const Identifiers& key) const override {
         return lockRow(t, columns, key);
+    }
+    std::optional<std::string> lockRowsFrom(const TableName& t, const Identifiers& columns,
+                                            const Identifiers& key,
+                                            std::size_t limit) const override {
+        return rowsFrom(t, columns, key, limit, "", "");
     }
     std::vector<std::string> sessionSetup(int lockTimeoutMs) const override {
         return {"PRAGMA busy_timeout = " + std::to_string(lockTimeoutMs)};
@@ -165,6 +180,13 @@ std::string Dialect::selectPage(const TableName& t, const Identifiers& columns,
         sql += " WHERE " + data::keyAfter(quoted(key));
     }
     return sql + orderBy(key) + limitClause(limit);
+}
+
+std::string Dialect::rowsFrom(const TableName& t, const Identifiers& columns,
+                              const Identifiers& key, std::size_t limit,
+                              const std::string& tableHint, const std::string& lockClause) const {
+    return "SELECT " + topClause(limit) + columnList(columns) + " FROM " + table(t) + tableHint +
+           " WHERE " + data::keyFrom(quoted(key)) + orderBy(key) + limitClause(limit) + lockClause;
 }
 
 std::string Dialect::selectAll(const TableName& t, const Identifiers& columns) const {

@@ -72,6 +72,16 @@ class Dialect {
                                                          const Identifiers& /*key*/) const {
         return std::nullopt;
     }
+    // Up to `limit` rows, from the row whose key equals the parameters (data::keyFrom(), its
+    // parameters in data::keyAfterParameters' order) on in key order, locked as
+    // lockRowUnlessHeld() locks a row, the rows another transaction holds left out; nullopt
+    // when the system has no such statement. A commit group locks its rows with it at its start.
+    virtual std::optional<std::string> lockRowsFrom(const TableName& /*table*/,
+                                                    const Identifiers& /*columns*/,
+                                                    const Identifiers& /*key*/,
+                                                    std::size_t /*limit*/) const {
+        return std::nullopt;
+    }
     // Sets `columns` (parameters 1..n) of the row whose key equals parameters n+1...
     std::string update(const TableName& table, const Identifiers& columns,
                        const Identifiers& key) const;
@@ -93,6 +103,10 @@ class Dialect {
     std::vector<std::string> quoted(const Identifiers& names) const;
     std::string orderBy(const Identifiers& key) const;
     std::string columnList(const Identifiers& columns) const;
+    // The rows of lockRowsFrom(), with `tableHint` after the table and `lockClause` at the end.
+    std::string rowsFrom(const TableName& table, const Identifiers& columns, const Identifiers& key,
+                         std::size_t limit, const std::string& tableHint,
+                         const std::string& lockClause) const;
 };
 
 // The dialect of a database system by the name its ODBC driver reports.

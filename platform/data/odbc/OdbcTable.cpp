@@ -49,10 +49,14 @@ OdbcTable::OdbcTable(std::shared_ptr<OdbcSession> session, TableMeta meta)
         m_keyNames.push_back(m_meta.columns[index].name);
     }
     if (!m_keyNames.empty()) {
-        m_lockUnlessHeldSql =
-            m_session->dialect->lockRowUnlessHeld(m_meta.name, m_columnNames, m_keyNames);
+        const Dialect& dialect = *m_session->dialect;
+        m_lockUnlessHeldSql = dialect.lockRowUnlessHeld(m_meta.name, m_columnNames, m_keyNames);
+        m_lockRowsFromSql =
+            dialect.lockRowsFrom(m_meta.name, m_columnNames, m_keyNames,
+                                 static_cast<std::size_t>(m_session->commitGroupRows));
     }
-    m_group = data::CommitGroup(m_lockUnlessHeldSql ? m_session->commitGroupRows : 1);
+    m_group = data::CommitGroup(
+        m_lockUnlessHeldSql && m_lockRowsFromSql ? m_session->commitGroupRows : 1);
     readPage(false);
     if (!m_ahead.empty()) {
         m_current = std::move(m_ahead.front());
@@ -272,7 +276,45 @@ bool OdbcTable::lockCurrentRow(bool unlessHeld) {
     return true;
 }
 
+std::vector<data::FieldValue> OdbcTable::keyOf(const Row& row) const {
+    std::vector<data::FieldValue> key;
+    for (std::size_t index : m_meta.key) {
+        key.push_back(row[index]);
+    }
+    return key;
+}
+
+void OdbcTable::lockGroupRows() {
+    Statement& statement =
+        prepared(m_lockRowsStatement, m_lockRowsSql, m_session->connection, *m_lockRowsFromSql);
+    std::vector<Parameter> parameters;
+    for (std::size_t keyColumn : data::keyAfterParameters(m_meta.key.size())) {
+        const std::size_t column = m_meta.key[keyColumn];
+        parameters.push_back({column, &(*m_current)[column]});
+    }
+    bind(statement, parameters);
+    const std::string context = "Cannot lock the records of table '" + m_meta.displayName + "'.";
+    statement.check(SQLExecute(statement.get()), context);
+    const OpenResult result(statement);
+    while (fetchRow(statement, context)) {
+        Row row = readRow(statement);
+        std::vector<data::FieldValue> key = keyOf(row);
+        m_groupRows.emplace(std::move(key), std::move(row));
+    }
+}
+
+bool OdbcTable::takeGroupRow() {
+    const auto found = m_groupRows.find(keyOf(*m_current));
+    if (found == m_groupRows.end()) {
+        return false;
+    }
+    m_current = std::move(found->second);
+    m_groupRows.erase(found);
+    return true;
+}
+
 void OdbcTable::commitGroup() {
+    m_groupRows.clear();
     m_group.end();
     m_waitedForLock = false;
     if (m_transaction) {
@@ -281,6 +323,7 @@ void OdbcTable::commitGroup() {
 }
 
 void OdbcTable::dropGroup() noexcept {
+    m_groupRows.clear();
     m_group.end();
     m_waitedForLock = false;
     m_editing = false;
@@ -315,8 +358,9 @@ void OdbcTable::edit() {
             if (!m_transaction) {
                 m_transaction = Transaction(*m_session, where);
                 m_group.begin();
+                lockGroupRows();
             }
-            if (lockCurrentRow(true)) {
+            if (takeGroupRow() || lockCurrentRow(true)) {
                 m_editing = true;
                 return;
             }
@@ -441,6 +485,7 @@ void OdbcTable::close() {
     m_pageStatement.reset();
     m_lockStatement.reset();
     m_tryLockStatement.reset();
+    m_lockRowsStatement.reset();
     m_updateStatement.reset();
     m_ahead.clear();
     m_current.reset();

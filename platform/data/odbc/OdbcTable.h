@@ -9,12 +9,14 @@
 // the rows read ahead are dropped, so the next row is the one after the row's new place.
 //
 // With a commit group of more than one row (data/CommitGroup.h) the rows gather in one
-// transaction: each edit re-reads its row with the lock statement that passes a held row by
-// (Dialect::lockRowUnlessHeld), so that no statement of the group fails on one, and each post
-// updates the row there, until the group is due and commits. A row that statement does not
-// give makes the group commit, then the row is locked as above in a transaction of its own,
-// committed at its post. Cancel commits the group (the edited row written nothing); any failure
-// rolls the group back. A table destroyed without close() commits nothing more.
+// transaction. At its start the group locks and re-reads, in one statement, as many rows as it
+// may hold from the current row on (Dialect::lockRowsFrom), passing by the rows another user
+// holds, so that no statement of the group fails on one; an edit takes its row from those, or
+// else re-reads it alone the same way (Dialect::lockRowUnlessHeld). Each post updates its row in
+// the group's transaction, until the group is due and commits. A row neither statement gives
+// (held, or gone) makes the group commit, then the row is locked as above in a transaction of its
+// own, committed at its post. Cancel commits the group (the edited row written nothing); any
+// failure rolls the group back. A table destroyed without close() commits nothing more.
 //
 // A table without a usable key opens read-only and is read whole when it opens: no statement
 // stays open while the table is (SQL Server allows one open result per connection).
@@ -22,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +75,11 @@ class OdbcTable final : public data::TableCursor {
     // Re-reads the current row with a lock in the open transaction: waiting (bounded) for a row
     // another user holds, or, when `unlessHeld`, giving false at once for a held or missing row.
     bool lockCurrentRow(bool unlessHeld);
+    // Locks and re-reads the group's rows from the current row on (Dialect::lockRowsFrom).
+    void lockGroupRows();
+    // Stands on the current row as the group's locking read gave it; false when it did not.
+    bool takeGroupRow();
+    std::vector<data::FieldValue> keyOf(const Row& row) const;
     // Updates the columns `names` of the locked row (parameters: their values, then the key).
     void writeRow(const Identifiers& names, const std::vector<Parameter>& parameters);
     // Commits the transaction's rows, if any; on failure they are rolled back with it.
@@ -103,6 +111,11 @@ class OdbcTable final : public data::TableCursor {
     std::optional<Statement> m_lockStatement;
     std::string m_lockSql;
     std::optional<std::string> m_lockUnlessHeldSql;  // none: the system has no such statement
+    std::optional<std::string> m_lockRowsFromSql;    // with it
+    std::optional<Statement> m_lockRowsStatement;
+    std::string m_lockRowsSql;
+    // The rows the group locked ahead of the cursor, by key, until an edit takes them.
+    std::map<std::vector<data::FieldValue>, Row> m_groupRows;
     std::optional<Statement> m_tryLockStatement;
     std::string m_tryLockSql;
     std::optional<Statement> m_updateStatement;

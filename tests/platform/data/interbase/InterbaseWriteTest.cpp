@@ -35,8 +35,11 @@ class InterbaseWriteTest : public FirebirdTest {
         }
     }
 
-    std::unique_ptr<data::TableCursor> open(int lockTimeoutSeconds = 1) {
-        m_connection = makeDriver()->connect(db().params(lockTimeoutSeconds), server().password);
+    std::unique_ptr<data::TableCursor> open(int lockTimeoutSeconds = 1,
+                                            const std::string& commitGroup = "1") {
+        data::ParamList params = db().params(lockTimeoutSeconds);
+        params.push_back({"COMMIT GROUP", commitGroup});
+        m_connection = makeDriver()->connect(params, server().password);
         return m_connection->openTable("Cad_Clientes");
     }
 
@@ -87,6 +90,47 @@ TEST_F(InterbaseWriteTest, EditReReadsTheRowAnotherUserChanged) {
     table->edit();
     EXPECT_EQ(table->value(kTipo), "J");
     table->post({});
+}
+
+TEST_F(InterbaseWriteTest, AGroupLocksItsRowsAheadReReadsThemAndCommitsWhenFull) {
+    auto table = open(1, "3");
+    // Changed by another user after the table was read, before the group locks it.
+    db().admin().execute("UPDATE CAD_CLIENTES SET TIPO = 'J' WHERE CLIENTE = '0020'");
+    table->edit();
+    table->post({{kCgc, std::string("a")}});
+    EXPECT_EQ(stored("0010"), "11122233344|<null>|S\xE3o Jo\xE3o") << "committed before the group";
+    // The group holds its three rows from its start, the third not yet edited.
+    EXPECT_ANY_THROW(
+        db().admin().execute("UPDATE CAD_CLIENTES SET NOME = 'x' WHERE CLIENTE = '0030'"));
+    table->next();
+    table->edit();
+    EXPECT_EQ(table->value(kTipo), "J") << "the row as re-read under the group's lock";
+    table->post({{kCgc, std::string("b")}});
+    table->next();
+    table->edit();
+    table->post({{kCgc, std::string("c")}});
+    EXPECT_EQ(stored("0010"), "a|<null>|S\xE3o Jo\xE3o");
+    EXPECT_EQ(stored("0020"), "b|J|S\xE3o Jo\xE3o");
+    EXPECT_EQ(stored("0030"), "c|<null>|S\xE3o Jo\xE3o");
+    db().admin().execute("UPDATE CAD_CLIENTES SET NOME = 'y' WHERE CLIENTE = '0050'");
+    table->next();
+    table->edit();
+    table->post({{kCgc, std::string("d")}});
+    table->close();
+    EXPECT_EQ(stored("0040"), "d|<null>|S\xE3o Jo\xE3o") << "the group is committed at close";
+    EXPECT_EQ(stored("0050"), "11122233344|<null>|y");
+}
+
+TEST_F(InterbaseWriteTest, CancelInAGroupKeepsTheRowsPostedBeforeAndWritesNothingOfItsRow) {
+    auto table = open(1, "10");
+    table->edit();
+    table->post({{kCgc, std::string("a")}});
+    table->next();
+    table->edit();
+    table->cancel();
+    EXPECT_EQ(stored("0010"), "a|<null>|S\xE3o Jo\xE3o");
+    EXPECT_EQ(stored("0020"), "11122233344|<null>|S\xE3o Jo\xE3o");
+    db().admin().execute("UPDATE CAD_CLIENTES SET NOME = 'x' WHERE CLIENTE = '0020'");
 }
 
 TEST_F(InterbaseWriteTest, PostWithoutChangesReleasesTheLock) {

@@ -33,6 +33,12 @@ TEST(SqlServerDialect, StatementTexts) {
               "WHERE [Cliente] = ?");
     EXPECT_EQ(dialect->update(kTable, {"CGC", "Tipo"}, {"Cliente"}),
               "UPDATE [dbo].[Cad_Clientes] SET [CGC] = ?, [Tipo] = ? WHERE [Cliente] = ?");
+    EXPECT_EQ(dialect->lockRowUnlessHeld(kTable, kColumns, {"Cliente"}),
+              "SELECT [Cliente], [CGC], [Tipo] FROM [dbo].[Cad_Clientes] "
+              "WITH (UPDLOCK, ROWLOCK, READPAST) WHERE [Cliente] = ?");
+    EXPECT_EQ(dialect->lockRowsFrom(kTable, kColumns, {"Cliente"}, 200),
+              "SELECT TOP (200) [Cliente], [CGC], [Tipo] FROM [dbo].[Cad_Clientes] "
+              "WITH (UPDLOCK, ROWLOCK, READPAST) WHERE [Cliente] >= ? ORDER BY [Cliente]");
     EXPECT_EQ(dialect->sessionSetup(5000), std::vector<std::string>{"SET LOCK_TIMEOUT 5000"});
     EXPECT_FALSE(dialect->beginStatement());
 }
@@ -57,6 +63,11 @@ TEST(PostgresDialect, StatementTexts) {
               "WHERE \"Cliente\" > ? ORDER BY \"Cliente\" LIMIT 500");
     EXPECT_EQ(dialect->lockRow(kOddTable, {"x"}, {"k\"1"}),
               "SELECT \"x\" FROM \"we]ird\"\"name\" WHERE \"k\"\"1\" = ? FOR UPDATE");
+    EXPECT_EQ(dialect->lockRowUnlessHeld(kOddTable, {"x"}, {"k\"1"}),
+              "SELECT \"x\" FROM \"we]ird\"\"name\" WHERE \"k\"\"1\" = ? FOR UPDATE SKIP LOCKED");
+    EXPECT_EQ(dialect->lockRowsFrom({"", "t"}, {"k", "v"}, {"k", "n"}, 200),
+              "SELECT \"k\", \"v\" FROM \"t\" WHERE \"k\" >= ? AND ((\"k\" > ?) OR "
+              "(\"k\" = ? AND \"n\" >= ?)) ORDER BY \"k\", \"n\" LIMIT 200 FOR UPDATE SKIP LOCKED");
     EXPECT_EQ(dialect->sessionSetup(2000), std::vector<std::string>{"SET lock_timeout = 2000"});
     EXPECT_FALSE(dialect->beginStatement());
 }
@@ -68,6 +79,8 @@ TEST(SqliteDialect, StatementTexts) {
               "SELECT \"k\", \"v\" FROM \"t\" ORDER BY \"k\" LIMIT 3");
     EXPECT_EQ(dialect->lockRow({"", "t"}, {"k", "v"}, {"k"}),
               "SELECT \"k\", \"v\" FROM \"t\" WHERE \"k\" = ?");
+    EXPECT_EQ(dialect->lockRowsFrom({"", "t"}, {"k", "v"}, {"k"}, 9),
+              "SELECT \"k\", \"v\" FROM \"t\" WHERE \"k\" >= ? ORDER BY \"k\" LIMIT 9");
     EXPECT_EQ(dialect->beginStatement(), std::optional<std::string>("BEGIN IMMEDIATE"));
     EXPECT_EQ(dialect->sessionSetup(1000), std::vector<std::string>{"PRAGMA busy_timeout = 1000"});
 }
@@ -80,6 +93,8 @@ TEST(StandardDialect, AnyOtherSystemGetsStandardSql) {
     EXPECT_EQ(dialect->lockRow({"", "t"}, {"k"}, {"k"}),
               "SELECT \"k\" FROM \"t\" WHERE \"k\" = ? FOR UPDATE");
     EXPECT_TRUE(dialect->boundsLockWaitByQueryTimeout());
+    EXPECT_FALSE(dialect->lockRowUnlessHeld({"", "t"}, {"k"}, {"k"})) << "no commit group";
+    EXPECT_FALSE(dialect->lockRowsFrom({"", "t"}, {"k"}, {"k"}, 9));
 }
 
 TEST(Dialect, KeysetParametersFollowTheCondition) {
@@ -88,6 +103,8 @@ TEST(Dialect, KeysetParametersFollowTheCondition) {
     EXPECT_EQ(data::keyAfter({"a", "b", "c"}),
               "a >= ? AND ((a > ?) OR (a = ? AND b > ?) OR (a = ? AND b = ? AND c > ?))");
     EXPECT_EQ(data::keyAfterParameters(3), (std::vector<std::size_t>{0, 0, 0, 1, 0, 1, 2}));
+    EXPECT_EQ(data::keyFrom({"a"}), "a >= ?");
+    EXPECT_EQ(data::keyFrom({"a", "b"}), "a >= ? AND ((a > ?) OR (a = ? AND b >= ?))");
 }
 
 TEST(Dialect, RecognisesLockConflicts) {

@@ -112,7 +112,8 @@ class OdbcLive : public ::testing::TestWithParam<Server> {
 
     bool sqlite() const { return GetParam().sqlite; }
 
-    data::ParamList params(const std::string& lockTimeout = "5") const {
+    data::ParamList params(const std::string& lockTimeout = "5",
+                           const std::string& commitGroup = "1") const {
         data::ParamList list = m_driver->defaultParams();
         for (data::Param& p : list) {
             if (p.name == "ODBC DSN") {
@@ -121,13 +122,16 @@ class OdbcLive : public ::testing::TestWithParam<Server> {
                 p.value = m_user;
             } else if (p.name == "LOCK TIMEOUT") {
                 p.value = lockTimeout;
+            } else if (p.name == "COMMIT GROUP") {
+                p.value = commitGroup;
             }
         }
         return list;
     }
 
-    std::unique_ptr<data::Connection> connect(const std::string& lockTimeout = "5") {
-        return m_driver->connect(params(lockTimeout), m_password);
+    std::unique_ptr<data::Connection> connect(const std::string& lockTimeout = "5",
+                                              const std::string& commitGroup = "1") {
+        return m_driver->connect(params(lockTimeout, commitGroup), m_password);
     }
 
     void createClientes(const std::vector<Client>& rows) {
@@ -448,6 +452,46 @@ TEST_P(OdbcLive, RowHeldByAnotherUserFailsAfterTheLockWait) {
     cursor->edit();
     cursor->post({{column(*cursor, "CGC"), "later"}});
     EXPECT_EQ(stored("CGC", "0020"), std::optional<std::string>("later"));
+}
+
+TEST_P(OdbcLive, AGroupLocksItsRowsAheadAndCommitsWhenFull) {
+    createClientes({{"0010", "1", {}, {}},
+                    {"0020", "2", {}, {}},
+                    {"0030", "3", {}, {}},
+                    {"0040", "4", {}, {}},
+                    {"0050", "5", {}, {}}});
+    auto connection = connect("1", "3");
+    auto cursor = connection->openTable(m_table);
+    // Changed by another user after the table was read, before the group locks it.
+    m_raw->execute("UPDATE " + m_table + " SET Tipo = 'J' WHERE Cliente = '0020'");
+    cursor->edit();
+    cursor->post({{column(*cursor, "CGC"), "a"}});
+    EXPECT_EQ(stored("CGC", "0010"), std::optional<std::string>("1")) << "not committed yet";
+    if (!sqlite()) {
+        // The group holds its three rows from its start, the third not yet edited.
+        EXPECT_ANY_THROW(m_raw->scalar("SELECT Cliente FROM " + m_table +
+                                       " WHERE Cliente = '0030' FOR UPDATE NOWAIT"));
+    }
+    cursor->next();
+    cursor->edit();
+    EXPECT_EQ(get(*cursor, "Tipo"), FieldValue("J")) << "the row as re-read under the lock";
+    cursor->post({{column(*cursor, "CGC"), "b"}});
+    cursor->next();
+    cursor->edit();
+    cursor->post({{column(*cursor, "CGC"), "c"}});
+    EXPECT_EQ(stored("CGC", "0010"), std::optional<std::string>("a"));
+    EXPECT_EQ(stored("CGC", "0020"), std::optional<std::string>("b"));
+    EXPECT_EQ(stored("Tipo", "0020"), std::optional<std::string>("J"));
+    EXPECT_EQ(stored("CGC", "0030"), std::optional<std::string>("c"));
+    cursor->next();
+    cursor->edit();
+    cursor->cancel();
+    cursor->next();
+    cursor->edit();
+    cursor->post({{column(*cursor, "CGC"), "e"}});
+    cursor->close();
+    EXPECT_EQ(stored("CGC", "0040"), std::optional<std::string>("4")) << "cancelled";
+    EXPECT_EQ(stored("CGC", "0050"), std::optional<std::string>("e")) << "committed at close";
 }
 
 TEST_P(OdbcLive, CloseWhileEditingRollsBack) {
