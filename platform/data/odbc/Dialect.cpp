@@ -51,6 +51,7 @@ class SqlServerDialect final : public Dialect {
                                             std::size_t limit) const override {
         return rowsFrom(t, columns, key, limit, " WITH (UPDLOCK, ROWLOCK, READPAST)", "");
     }
+    bool takesParameterArrays() const override { return true; }
     std::vector<std::string> sessionSetup(int lockTimeoutMs) const override {
         return {"SET LOCK_TIMEOUT " + std::to_string(lockTimeoutMs)};
     }
@@ -86,6 +87,7 @@ class PostgresDialect final : public LimitDialect {
                                             std::size_t limit) const override {
         return rowsFrom(t, columns, key, limit, "", " FOR UPDATE SKIP LOCKED");
     }
+    bool takesParameterArrays() const override { return true; }
     std::vector<std::string> sessionSetup(int lockTimeoutMs) const override {
         return {"SET lock_timeout = " + std::to_string(lockTimeoutMs)};
     }

@@ -4,9 +4,10 @@
 //
 //   Microsoft SQL Server  [identifiers]; SELECT TOP (n); lock re-read WITH (UPDLOCK, ROWLOCK),
 //                         READPAST added to pass a held row by; SET LOCK_TIMEOUT ms once for
-//                         the session.
+//                         the session; a group's UPDATEs over parameter arrays.
 //   PostgreSQL            "identifiers"; LIMIT n; lock re-read FOR UPDATE, SKIP LOCKED added to
-//                         pass a held row by; SET lock_timeout = ms
+//                         pass a held row by; a group's UPDATEs over parameter arrays (psqlODBC
+//                         sends them BatchSize at a time, 100 by default); SET lock_timeout = ms
 //                         once for the session (plain reads take no row locks, so only the
 //                         lock re-read and the update can meet it).
 //   SQLite                "identifiers"; LIMIT n; PRAGMA busy_timeout = ms once for the session.
@@ -91,6 +92,9 @@ class Dialect {
     // The statement that opens the edit transaction, when the transaction is run by statements
     // (BEGIN/COMMIT/ROLLBACK) rather than by turning autocommit off.
     virtual std::optional<std::string> beginStatement() const { return std::nullopt; }
+    // True when a commit group sends its UPDATEs together, as one statement executed over an
+    // array of parameter sets (SQL_ATTR_PARAMSET_SIZE), rather than one by one.
+    virtual bool takesParameterArrays() const { return false; }
     // True when the lock wait is bounded by the lock statement's query timeout.
     virtual bool boundsLockWaitByQueryTimeout() const { return false; }
     // True when the diagnostics say a lock could not be had in time.

@@ -1,5 +1,6 @@
 #include "platform/data/odbc/OdbcTable.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/data/Errors.h"
@@ -313,7 +314,107 @@ bool OdbcTable::takeGroupRow() {
     return true;
 }
 
+void OdbcTable::writePendingRows() {
+    std::map<std::vector<std::size_t>, std::vector<const PendingRow*>> byColumns;
+    for (const PendingRow& row : m_pendingRows) {
+        byColumns[row.columns].push_back(&row);
+    }
+    for (const auto& [columns, rows] : byColumns) {
+        writeRows(columns, rows);
+    }
+    m_pendingRows.clear();
+}
+
+void OdbcTable::writeRows(const std::vector<std::size_t>& columns,
+                          const std::vector<const PendingRow*>& rows) {
+    Identifiers names;
+    for (std::size_t column : columns) {
+        names.push_back(m_columnNames[column]);
+    }
+    const std::string sql = m_session->dialect->update(m_meta.name, names, m_keyNames);
+    auto found = m_arrayUpdates.find(sql);
+    if (found == m_arrayUpdates.end()) {
+        std::optional<Statement> slot;
+        std::string slotSql;
+        prepared(slot, slotSql, m_session->connection, sql);
+        found = m_arrayUpdates.emplace(sql, std::move(*slot)).first;
+    }
+    Statement& statement = found->second;
+    const std::string context = "Cannot write the records of table '" + m_meta.displayName + "'.";
+
+    // One buffer per parameter, column-wise: each row's text in a slot as wide as the longest.
+    const std::size_t count = rows.size();
+    std::vector<std::size_t> parameterColumns = columns;
+    parameterColumns.insert(parameterColumns.end(), m_meta.key.begin(), m_meta.key.end());
+    std::vector<WideText> buffers(parameterColumns.size());
+    std::vector<std::vector<SQLLEN>> lengths(parameterColumns.size(),
+                                             std::vector<SQLLEN>(count, 0));
+    SQLFreeStmt(statement.get(), SQL_RESET_PARAMS);
+    for (std::size_t p = 0; p < parameterColumns.size(); ++p) {
+        const std::size_t column = parameterColumns[p];
+        const bool isKey = p >= columns.size();
+        std::vector<WideText> texts(count);
+        std::size_t widest = 1;
+        for (std::size_t r = 0; r < count; ++r) {
+            const data::FieldValue& value =
+                isKey ? rows[r]->key[p - columns.size()] : rows[r]->values[column];
+            if (value) {
+                texts[r] = cp1252ToWide(*value);
+                lengths[p][r] = static_cast<SQLLEN>(texts[r].size() * sizeof(SQLWCHAR));
+                widest = std::max(widest, texts[r].size());
+            } else {
+                lengths[p][r] = SQL_NULL_DATA;
+            }
+        }
+        const std::size_t slot = widest + 1;
+        buffers[p].assign(slot * count, 0);
+        for (std::size_t r = 0; r < count; ++r) {
+            std::copy(texts[r].begin(), texts[r].end(), buffers[p].begin() + r * slot);
+        }
+        const ColumnMeta& meta = m_meta.columns[column];
+        const SQLULEN size = meta.size > 0 ? meta.size : widest;
+        const SQLSMALLINT type = meta.sqlType == SQL_UNKNOWN_TYPE ? SQL_WVARCHAR : meta.sqlType;
+        statement.check(
+            SQLBindParameter(statement.get(), static_cast<SQLUSMALLINT>(p + 1), SQL_PARAM_INPUT,
+                             SQL_C_WCHAR, type, size, meta.decimalDigits, buffers[p].data(),
+                             static_cast<SQLLEN>(slot * sizeof(SQLWCHAR)), lengths[p].data()),
+            "Cannot pass a value of column '" + driverTextToCp1252(meta.name) + "'.");
+    }
+    std::vector<SQLUSMALLINT> statuses(count, SQL_PARAM_UNUSED);
+    SQLULEN processed = 0;
+    const auto setAttribute = [&](SQLINTEGER attribute, SQLPOINTER value) {
+        statement.check(SQLSetStmtAttrW(statement.get(), attribute, value, 0), context);
+    };
+    setAttribute(SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN));
+    setAttribute(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(count));
+    setAttribute(SQL_ATTR_PARAM_STATUS_PTR, statuses.data());
+    setAttribute(SQL_ATTR_PARAMS_PROCESSED_PTR, &processed);
+
+    const SQLRETURN result = SQLExecute(statement.get());
+    const OpenResult opened(statement);
+    statement.check(result, context);
+    // Every row's count, whether the driver gives one per parameter set or one for them all.
+    SQLLEN total = 0;
+    for (SQLRETURN more = SQL_SUCCESS; more != SQL_NO_DATA;
+         more = SQLMoreResults(statement.get())) {
+        statement.check(more, context);
+        SQLLEN rowsChanged = 0;
+        statement.check(SQLRowCount(statement.get(), &rowsChanged), context);
+        total += std::max<SQLLEN>(rowsChanged, 0);
+    }
+    bool failed = processed != count;
+    for (SQLUSMALLINT status : statuses) {
+        failed = failed || status == SQL_PARAM_ERROR;
+    }
+    if (failed || total != static_cast<SQLLEN>(count)) {
+        throw data::tableError(context, m_meta.displayName,
+                               {"The updates changed " + std::to_string(total) + " of " +
+                                std::to_string(count) + " records."});
+    }
+}
+
 void OdbcTable::commitGroup() {
+    writePendingRows();
     m_groupRows.clear();
     m_group.end();
     m_waitedForLock = false;
@@ -323,6 +424,7 @@ void OdbcTable::commitGroup() {
 }
 
 void OdbcTable::dropGroup() noexcept {
+    m_pendingRows.clear();
     m_groupRows.clear();
     m_group.end();
     m_waitedForLock = false;
@@ -403,14 +505,23 @@ void OdbcTable::post(const std::vector<data::ColumnChange>& changes) {
 
     Identifiers names;
     std::vector<Parameter> parameters;
+    std::vector<std::size_t> changedColumns;
     for (std::size_t c = 0; c < changed.size(); ++c) {
         if (changed[c]) {
             names.push_back(m_columnNames[c]);
             parameters.push_back({c, &updated[c]});
+            changedColumns.push_back(c);
         }
     }
+    bool keyChanged = false;
+    for (std::size_t index : m_meta.key) {
+        keyChanged = keyChanged || updated[index] != (*m_current)[index];
+    }
     try {
-        if (!names.empty()) {
+        if (!names.empty() && m_group.isGrouped() && !keyChanged &&
+            m_session->dialect->takesParameterArrays()) {
+            m_pendingRows.push_back({updated, keyOf(*m_current), std::move(changedColumns)});
+        } else if (!names.empty()) {
             const auto key = keyParameters(*m_current);
             parameters.insert(parameters.end(), key.begin(), key.end());
             writeRow(names, parameters);
@@ -425,10 +536,6 @@ void OdbcTable::post(const std::vector<data::ColumnChange>& changes) {
         throw;
     }
 
-    bool keyChanged = false;
-    for (std::size_t index : m_meta.key) {
-        keyChanged = keyChanged || updated[index] != (*m_current)[index];
-    }
     m_current = std::move(updated);
     if (keyChanged) {
         m_ahead.clear();
@@ -482,22 +589,29 @@ void OdbcTable::close() {
     }
     m_closed = true;
     m_editing = false;
-    m_pageStatement.reset();
-    m_lockStatement.reset();
-    m_tryLockStatement.reset();
-    m_lockRowsStatement.reset();
-    m_updateStatement.reset();
-    m_ahead.clear();
-    m_current.reset();
-    if (!m_transaction) {
-        return;
+    const auto release = [this] {
+        m_pageStatement.reset();
+        m_lockStatement.reset();
+        m_tryLockStatement.reset();
+        m_lockRowsStatement.reset();
+        m_updateStatement.reset();
+        m_arrayUpdates.clear();
+        m_ahead.clear();
+        m_current.reset();
+    };
+    try {
+        // Rows posted in a group are committed; an edit of no group ends with nothing written.
+        if (m_transaction && m_group.isGrouped()) {
+            commitGroup();
+        } else if (m_transaction) {
+            m_transaction.rollback();
+        }
+    } catch (const data::EngineError&) {
+        dropGroup();
+        release();
+        throw;
     }
-    // Rows posted in a group are committed; an edit of no group ends with nothing written.
-    if (m_group.isGrouped()) {
-        commitGroup();
-    } else {
-        m_transaction.rollback();
-    }
+    release();
 }
 
 }  // namespace odbc

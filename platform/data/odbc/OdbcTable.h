@@ -13,7 +13,10 @@
 // may hold from the current row on (Dialect::lockRowsFrom), passing by the rows another user
 // holds, so that no statement of the group fails on one; an edit takes its row from those, or
 // else re-reads it alone the same way (Dialect::lockRowUnlessHeld). Each post updates its row in
-// the group's transaction, until the group is due and commits. A row neither statement gives
+// the group's transaction, until the group is due and commits; where the system takes parameter
+// arrays (Dialect::takesParameterArrays) the posts' UPDATEs wait in the cursor and go together,
+// one array per set of changed columns, just before the commit (a post that changes the key goes
+// at once). A row neither statement gives
 // (held, or gone) makes the group commit, then the row is locked as above in a transaction of its
 // own, committed at its post. Cancel commits the group (the edited row written nothing); any
 // failure rolls the group back. A table destroyed without close() commits nothing more.
@@ -82,6 +85,12 @@ class OdbcTable final : public data::TableCursor {
     std::vector<data::FieldValue> keyOf(const Row& row) const;
     // Updates the columns `names` of the locked row (parameters: their values, then the key).
     void writeRow(const Identifiers& names, const std::vector<Parameter>& parameters);
+    // Sends the UPDATEs of the group's posts that wait, one array per set of changed columns.
+    void writePendingRows();
+    // Updates `columns` of each row of `rows` by its key, the rows' parameter sets in one array.
+    struct PendingRow;
+    void writeRows(const std::vector<std::size_t>& columns,
+                   const std::vector<const PendingRow*>& rows);
     // Commits the transaction's rows, if any; on failure they are rolled back with it.
     void commitGroup();
     // Rolls the transaction back and leaves the cursor browsing.
@@ -116,6 +125,16 @@ class OdbcTable final : public data::TableCursor {
     std::string m_lockRowsSql;
     // The rows the group locked ahead of the cursor, by key, until an edit takes them.
     std::map<std::vector<data::FieldValue>, Row> m_groupRows;
+    // A post of the group whose UPDATE waits: the row as posted, its key as locked, and which
+    // columns changed.
+    struct PendingRow {
+        Row values;
+        Row key;  // the key columns' values, in key order
+        std::vector<std::size_t> columns;
+    };
+    std::vector<PendingRow> m_pendingRows;
+    // The array UPDATEs, prepared on first use, by their text.
+    std::map<std::string, Statement> m_arrayUpdates;
     std::optional<Statement> m_tryLockStatement;
     std::string m_tryLockSql;
     std::optional<Statement> m_updateStatement;
