@@ -226,7 +226,108 @@ bool InterbaseCursor::takeGroupRow() {
     return true;
 }
 
+void InterbaseCursor::writePendingRows() {
+    std::map<std::vector<std::size_t>, std::vector<const PendingRow*>> byColumns;
+    for (const PendingRow& row : m_pendingRows) {
+        std::vector<std::size_t> columns;
+        for (const auto& entry : row.changed) {
+            columns.push_back(entry.first);
+        }
+        byColumns[columns].push_back(&row);
+    }
+    for (const auto& [columns, rows] : byColumns) {
+        for (std::size_t first = 0; first < rows.size(); first += kBlockRows) {
+            const std::size_t end = std::min(rows.size(), first + kBlockRows);
+            writeBlock(columns,
+                       std::vector<const PendingRow*>(rows.begin() + first, rows.begin() + end));
+        }
+    }
+    m_pendingRows.clear();
+}
+
+void InterbaseCursor::writeBlock(const std::vector<std::size_t>& columns,
+                                 const std::vector<const PendingRow*>& rows) {
+    const std::string table = quoteIdentifier(m_schema.name);
+    const auto shape = std::make_pair(columns, rows.size());
+    auto found = m_blocks.find(shape);
+    if (found == m_blocks.end()) {
+        // Parameters V<row>_<column> and K<row>_<key column>, typed as the columns they set.
+        std::string parameters;
+        std::string body;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const std::string row = std::to_string(r) + "_";
+            std::string set;
+            std::string where;
+            const auto declare = [&](const std::string& name, const std::string& column) {
+                parameters += (parameters.empty() ? "" : ", ") + name + " TYPE OF COLUMN " + table +
+                              "." + quoteIdentifier(column) + " = ?";
+            };
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                const std::string& column = m_schema.columns[columns[c]].name;
+                declare("V" + row + std::to_string(c), column);
+                set +=
+                    (c ? ", " : "") + quoteIdentifier(column) + " = :V" + row + std::to_string(c);
+            }
+            for (std::size_t k = 0; k < m_keyNames.size(); ++k) {
+                declare("K" + row + std::to_string(k), m_keyNames[k]);
+                where += (k ? " AND " : "") + quoteIdentifier(m_keyNames[k]) + " = :K" + row +
+                         std::to_string(k);
+            }
+            body += "UPDATE " + table + " SET " + set + " WHERE " + where +
+                    "; CHANGED = CHANGED + ROW_COUNT;\n";
+        }
+        Query block;
+        block.statement = std::make_unique<Statement>(
+            m_attachment->get(), m_readTransaction.get(),
+            "EXECUTE BLOCK (" + parameters + ") RETURNS (CHANGED INTEGER) AS BEGIN CHANGED = 0;\n" +
+                body + "SUSPEND;\nEND");
+        block.output = std::make_unique<Message>(coercedOutput(block.statement->get()));
+        found = m_blocks.emplace(shape, std::move(block)).first;
+    }
+    Query& block = found->second;
+
+    Status status;
+    Ref<Firebird::IMessageMetadata> base(block.statement->get()->getInputMetadata(status.get()));
+    std::vector<FieldType> types;
+    for (const PendingRow* row : rows) {
+        for (const auto& [column, value] : row->changed) {
+            const FieldType declared = fieldType(base.get(), static_cast<unsigned>(types.size()));
+            const bool text = declared.type == SQL_TEXT || declared.type == SQL_VARYING;
+            const std::size_t length = std::max<std::size_t>(
+                {value ? value->size() : 0, m_schema.columns[column].size, 1});
+            types.push_back(FieldType{SQL_VARYING, 0, static_cast<unsigned>(length), 0,
+                                      text ? declared.charSet : 0});
+        }
+        for (std::size_t k = 0; k < m_keyNames.size(); ++k) {
+            types.push_back(m_firstPage.output->type(m_schema.columns.size() + k));
+        }
+    }
+    Message input(retyped(base.get(), types));
+    std::size_t param = 0;
+    for (const PendingRow* row : rows) {
+        for (const auto& entry : row->changed) {
+            input.setText(param++, entry.second);
+        }
+        for (const std::string& key : row->key) {
+            input.setRaw(param++, key, false);
+        }
+    }
+    // A block that returns its count is read as a cursor of one row.
+    Cursor cursor(block.statement->get()->openCursor(status.get(), m_writeTransaction.get(),
+                                                     input.metadata(), input.data(),
+                                                     block.output->metadata(), 0));
+    const bool counted = cursor.fetch(block.output->data());
+    cursor.reset();
+    const std::string changed = counted ? block.output->text(0).value_or("0") : "0";
+    if (changed != std::to_string(rows.size())) {
+        throw data::tableError("Cannot write the records of the table.", m_schema.name,
+                               {"The updates changed " + changed + " of " +
+                                std::to_string(rows.size()) + " records."});
+    }
+}
+
 void InterbaseCursor::commitGroup() {
+    writePendingRows();
     m_groupRows.clear();
     m_group.end();
     m_waitedForLock = false;
@@ -236,6 +337,7 @@ void InterbaseCursor::commitGroup() {
 }
 
 void InterbaseCursor::dropGroup() {
+    m_pendingRows.clear();
     m_groupRows.clear();
     m_group.end();
     m_waitedForLock = false;
@@ -324,7 +426,18 @@ void InterbaseCursor::post(const std::vector<data::ColumnChange>& changes) {
     const RoundTripWatch::Guard bounded = m_attachment->watch();
     try {
         std::optional<Row> written;
-        if (!changed.empty()) {
+        bool keyChanged = false;
+        for (const auto& entry : changed) {
+            keyChanged = keyChanged || std::find(m_schema.key.begin(), m_schema.key.end(),
+                                                 entry.first) != m_schema.key.end();
+        }
+        if (!changed.empty() && m_group.isGrouped() && !keyChanged) {
+            m_pendingRows.push_back({current().key, changed});
+            written = current();
+            for (const auto& [column, value] : changed) {
+                written->values[column] = value;
+            }
+        } else if (!changed.empty()) {
             written = update(changed);
         }
         m_editing = false;
@@ -409,6 +522,9 @@ void InterbaseCursor::cancel() {
     } catch (const Firebird::FbException& error) {
         dropGroup();
         m_attachment->raise(error);
+    } catch (const data::EngineError&) {
+        dropGroup();
+        throw;
     }
 }
 
@@ -446,6 +562,9 @@ void InterbaseCursor::next() {
     } catch (const Firebird::FbException& error) {
         dropGroup();
         m_attachment->raise(error);
+    } catch (const data::EngineError&) {
+        dropGroup();
+        throw;
     }
 }
 
@@ -472,10 +591,14 @@ void InterbaseCursor::close() {
         m_nextPage = {};
         m_lockRow = {};
         m_lockRows = {};
+        m_blocks.clear();
         m_readTransaction.commit();
     } catch (const Firebird::FbException& error) {
         dropGroup();
         m_attachment->raise(error);
+    } catch (const data::EngineError&) {
+        dropGroup();
+        throw;
     }
 }
 

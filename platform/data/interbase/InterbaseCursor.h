@@ -18,10 +18,12 @@
 // transaction that never waits. At its start the group locks and re-reads, in one statement, as
 // many rows as it may hold from the current row on (FIRST n ... WITH LOCK); an edit takes its row
 // from those, or else (that statement met a held row and failed whole) re-reads it alone WITH
-// LOCK. Each post updates its row there, until the group is due and commits. A row another
-// transaction holds makes the group commit, then the row is locked as above in a transaction of its
-// own, committed at its post. Cancel commits the group (the edited row written nothing); any
-// failure of the server rolls the group back.
+// LOCK. Each post's UPDATE waits in the cursor until the group is due; then they go together,
+// EXECUTE BLOCKs of up to kBlockRows UPDATEs each (one per set of changed columns), which count
+// the rows they change, and the group commits. A post that changes the key is written at once. A
+// row another transaction holds makes the group commit, then the row is locked as above in a
+// transaction of its own, committed at its post. Cancel commits the group (the edited row written
+// nothing); any failure of the server rolls the group back.
 
 #include "platform/data/CommitGroup.h"
 #include "platform/data/Driver.h"
@@ -42,6 +44,9 @@ class InterbaseCursor final : public data::TableCursor {
   public:
     // Rows fetched per keyset page.
     static constexpr int kPageRows = 500;
+    // UPDATEs per EXECUTE BLOCK of a group (its text stays well within the 64 KB a statement
+    // may have).
+    static constexpr std::size_t kBlockRows = 50;
 
     InterbaseCursor(std::shared_ptr<Attachment> attachment, const std::string& tableName);
 
@@ -92,6 +97,17 @@ class InterbaseCursor final : public data::TableCursor {
     // After a failed post: a group is dropped; an edit whose commit failed has ended.
     void failPost();
 
+    // A post of the group whose UPDATE waits: the row's key as locked and its changed columns.
+    struct PendingRow {
+        std::vector<std::string> key;
+        std::map<std::size_t, data::FieldValue> changed;
+    };
+    // Sends the waiting UPDATEs of the group, in blocks.
+    void writePendingRows();
+    // One EXECUTE BLOCK updating `columns` of each of `rows` by its key.
+    void writeBlock(const std::vector<std::size_t>& columns,
+                    const std::vector<const PendingRow*>& rows);
+
     const Row& current() const { return m_page[m_pos]; }
     void requireOpen() const;
     // The current row's key for messages ("Key: ..."), none without a row or a key.
@@ -128,6 +144,9 @@ class InterbaseCursor final : public data::TableCursor {
     data::CommitGroup m_group;
     // The rows the group locked ahead of the cursor, by key, until an edit takes them.
     std::map<std::vector<std::string>, Row> m_groupRows;
+    std::vector<PendingRow> m_pendingRows;
+    // The blocks, prepared on first use, by their changed columns and number of rows.
+    std::map<std::pair<std::vector<std::size_t>, std::size_t>, Query> m_blocks;
     bool m_editing = false;
     // The write transaction began with a wait for a held row: it commits at its post.
     bool m_waitedForLock = false;
