@@ -66,18 +66,22 @@ struct ColumnChange {
 //
 // Commit groups. A server driver given a commit group of N rows ("COMMIT GROUP", CommitGroup.h)
 // keeps the per-row discipline (each edit re-reads its row under a lock before its values are
-// used; each post updates the changed columns of that row by its key) but commits once per N
-// posted rows or once the group is kCommitGroupAge old, whichever comes first, and besides:
-//   - before it waits for a row another user holds: the edit first tries the lock without
-//     waiting; when the row is held, the group commits, then the edit waits as with no group;
+// used; each post updates the changed columns of that row by its key) but gathers the rows in one
+// transaction and commits once per N posted rows or once the group is kCommitGroupAge old,
+// whichever comes first, and besides:
+//   - before it waits for a row another user holds: the group's rows are locked without waiting
+//     (at the group's start, as many rows as it may hold in one statement, passing the held ones
+//     by); when the edited row is held, the group commits, then the edit waits as with no group;
 //   - when the caller cancels (the edited row written nothing; the rows posted before stay);
 //   - when the table closes.
-// Until its group commits a posted row stays locked and is not durable. Any failure of the store
-// during edit(), post(), next() or a commit rolls the whole group back (every row of it keeps its
-// old values, none half-written), and leaves the cursor browsing with no lock; the rows of earlier
-// groups stay. A failure found before anything is sent (a value too long, a column out of range)
-// leaves the edit as above. A cursor destroyed without close() commits nothing more. With the
-// default group of 1 every post commits, as described above.
+// Until its group commits a posted row stays locked and is not durable, and its UPDATE may wait
+// in the cursor to go with the group's others just before the commit (a post that changes the
+// key is written at once). Any failure of the store during edit(), post(), next() or a commit
+// rolls the whole group back (every row of it keeps its old values, none half-written), and
+// leaves the cursor browsing with no lock; the rows of earlier groups stay. A failure found
+// before anything is sent (a value too long, a column out of range) leaves the edit as above. A
+// cursor destroyed without close() commits nothing more. With the default group of 1 every post
+// commits, as described above.
 class TableCursor {
   public:
     virtual ~TableCursor() = default;
