@@ -290,17 +290,7 @@ void InterbaseCursor::writeBlock(const std::vector<std::size_t>& columns,
     Ref<Firebird::IMessageMetadata> base(block.statement->get()->getInputMetadata(status.get()));
     std::vector<FieldType> types;
     for (const PendingRow* row : rows) {
-        for (const auto& [column, value] : row->changed) {
-            const FieldType declared = fieldType(base.get(), static_cast<unsigned>(types.size()));
-            const bool text = declared.type == SQL_TEXT || declared.type == SQL_VARYING;
-            const std::size_t length = std::max<std::size_t>(
-                {value ? value->size() : 0, m_schema.columns[column].size, 1});
-            types.push_back(FieldType{SQL_VARYING, 0, static_cast<unsigned>(length), 0,
-                                      text ? declared.charSet : 0});
-        }
-        for (std::size_t k = 0; k < m_keyNames.size(); ++k) {
-            types.push_back(m_firstPage.output->type(m_schema.columns.size() + k));
-        }
+        appendParameterTypes(base.get(), row->changed, types);
     }
     Message input(retyped(base.get(), types));
     std::size_t param = 0;
@@ -461,6 +451,22 @@ void InterbaseCursor::post(const std::vector<data::ColumnChange>& changes) {
     }
 }
 
+void InterbaseCursor::appendParameterTypes(Firebird::IMessageMetadata* base,
+                                           const std::map<std::size_t, data::FieldValue>& changed,
+                                           std::vector<FieldType>& types) const {
+    for (const auto& [column, value] : changed) {
+        const FieldType declared = fieldType(base, static_cast<unsigned>(types.size()));
+        const bool text = declared.type == SQL_TEXT || declared.type == SQL_VARYING;
+        const std::size_t length =
+            std::max<std::size_t>({value ? value->size() : 0, m_schema.columns[column].size, 1});
+        types.push_back(FieldType{SQL_VARYING, 0, static_cast<unsigned>(length), 0,
+                                  text ? declared.charSet : 0});
+    }
+    for (std::size_t k = 0; k < m_keyNames.size(); ++k) {
+        types.push_back(m_firstPage.output->type(m_schema.columns.size() + k));
+    }
+}
+
 InterbaseCursor::Row InterbaseCursor::update(
     const std::map<std::size_t, data::FieldValue>& changed) {
     std::vector<std::size_t> columns;
@@ -472,18 +478,8 @@ InterbaseCursor::Row InterbaseCursor::update(
     Status status;
     Ref<Firebird::IMessageMetadata> base(update.statement->get()->getInputMetadata(status.get()));
     std::vector<FieldType> types;
-    for (const auto& [column, value] : changed) {
-        const FieldType declared = fieldType(base.get(), static_cast<unsigned>(types.size()));
-        const bool text = declared.type == SQL_TEXT || declared.type == SQL_VARYING;
-        const std::size_t length =
-            std::max<std::size_t>({value ? value->size() : 0, m_schema.columns[column].size, 1});
-        types.push_back(FieldType{SQL_VARYING, 0, static_cast<unsigned>(length), 0,
-                                  text ? declared.charSet : 0});
-    }
-    const std::size_t keyBase = types.size();
-    for (std::size_t k = 0; k < m_keyNames.size(); ++k) {
-        types.push_back(m_firstPage.output->type(m_schema.columns.size() + k));
-    }
+    appendParameterTypes(base.get(), changed, types);
+    const std::size_t keyBase = types.size() - m_keyNames.size();
     Message input(retyped(base.get(), types));
     std::size_t param = 0;
     for (const auto& entry : changed) {

@@ -79,6 +79,12 @@ class InterbaseCursor final : public data::TableCursor {
                  const Row& row) const;
     std::vector<Row> fetchAll(Query& query, Message* input, const Transaction& transaction);
     Query& updateFor(const std::vector<std::size_t>& columns);
+    // The types of an UPDATE's parameters for one row, added to `types`: each changed value as a
+    // VARCHAR of the column's character set (from `base`, the statement's own parameters, at the
+    // same places), then the key columns as the walk reads them.
+    void appendParameterTypes(Firebird::IMessageMetadata* base,
+                              const std::map<std::size_t, data::FieldValue>& changed,
+                              std::vector<FieldType>& types) const;
     // Writes the changed columns of the current row in the write transaction; the row as written.
     Row update(const std::map<std::size_t, data::FieldValue>& changed);
 

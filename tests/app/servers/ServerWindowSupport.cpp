@@ -61,6 +61,16 @@ class SqlServer : public Server {
         }
     }
 
+    void createPlainRegister(int rows) override {
+        createRegister({}, true);
+        execute(plainRowsStatement(rows));
+        char key[12];
+        for (int i = 1; i <= rows; ++i) {
+            std::snprintf(key, sizeof key, "%04d", i);
+            m_keys.push_back(key);
+        }
+    }
+
     void dropRegister() override { execute("DROP TABLE Cad_Clientes"); }
 
     long countRows(const std::string& where) override {
@@ -99,6 +109,8 @@ class SqlServer : public Server {
     }
 
   protected:
+    // The statement that fills the register of createPlainRegister().
+    virtual std::string plainRowsStatement(int rows) const = 0;
     // True when a refusal is a trigger (a database that cannot add a check constraint).
     virtual bool refusesByTrigger() const { return false; }
     // Runs a statement in a transaction of its own.
@@ -177,6 +189,12 @@ class FirebirdServer final : public SqlServer {
     std::string endedConnectionText() const override { return "connection shutdown"; }
 
   protected:
+    std::string plainRowsStatement(int rows) const override {
+        return "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= " + std::to_string(rows) +
+               ") DO BEGIN INSERT INTO Cad_Clientes (Cliente, CGC, Tipo, Nome) VALUES "
+               "(LPAD(:i, 4, '0'), '39053344705', NULL, 'Cliente ' || LPAD(:i, 4, '0')); "
+               "i = i + 1; END END";
+    }
     void execute(const std::string& sql) override { m_db.admin().execute(sql); }
     std::optional<std::string> cell(const std::string& sql) override {
         const auto rows = m_db.admin().query(sql);
@@ -292,6 +310,19 @@ class OdbcServer final : public SqlServer {
     }
 
   protected:
+    std::string plainRowsStatement(int rows) const override {
+        const std::string n = std::to_string(rows);
+        if (m_kind == ServerKind::SQLite) {
+            return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
+                   ") INSERT INTO Cad_Clientes (Cliente, CGC, Tipo, Nome) SELECT "
+                   "printf('%04d', i), '39053344705', NULL, 'Cliente ' || printf('%04d', i) "
+                   "FROM n";
+        }
+        return "INSERT INTO Cad_Clientes (Cliente, CGC, Tipo, Nome) SELECT LPAD(i::text, 4, '0'), "
+               "'39053344705', NULL, 'Cliente ' || LPAD(i::text, 4, '0') FROM "
+               "generate_series(1, " +
+               n + ") AS i";
+    }
     bool refusesByTrigger() const override { return m_kind == ServerKind::SQLite; }
     void execute(const std::string& sql) override { m_raw.execute(text::cp1252ToUtf8(sql)); }
     std::optional<std::string> cell(const std::string& sql) override {

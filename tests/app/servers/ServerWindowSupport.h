@@ -51,6 +51,9 @@ class Server {
 
     // Creates Cad_Clientes (Cliente key, CGC, Tipo unless `withTipo` is false, Nome) with `rows`.
     virtual void createRegister(const std::vector<ClientRow>& rows, bool withTipo = true) = 0;
+    // Creates Cad_Clientes with `rows` rows (at most 9999) made by the server itself: keys
+    // "0001", "0002", ..., CGC "39053344705", Tipo NULL, Nome "Cliente " and the key.
+    virtual void createPlainRegister(int rows) = 0;
     virtual void dropRegister() = 0;
     // The number of the register's rows that satisfy the SQL condition `where`.
     virtual long countRows(const std::string& where) = 0;

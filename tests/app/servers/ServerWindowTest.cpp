@@ -142,6 +142,15 @@ class ServerWindowBase : public apptest::WindowTest {
     std::vector<std::string> shown() const { return utf8Texts(dialogTexts()); }
 };
 
+const auto kEveryServer =
+    ::testing::Values(ServerKind::Firebird, ServerKind::PostgreSQL, ServerKind::SQLite);
+
+std::string serverName(const ::testing::TestParamInfo<ServerKind>& info) {
+    std::ostringstream name;
+    PrintTo(info.param, &name);
+    return name.str();
+}
+
 class ServerWindowTest : public ServerWindowBase, public ::testing::WithParamInterface<ServerKind> {
   protected:
     void SetUp() override {
@@ -258,14 +267,7 @@ class ServerWindowTest : public ServerWindowBase, public ::testing::WithParamInt
     std::unique_ptr<Server> m_server;
 };
 
-INSTANTIATE_TEST_SUITE_P(Servers, ServerWindowTest,
-                         ::testing::Values(ServerKind::Firebird, ServerKind::PostgreSQL,
-                                           ServerKind::SQLite),
-                         [](const auto& info) {
-                             std::ostringstream name;
-                             PrintTo(info.param, &name);
-                             return name.str();
-                         });
+INSTANTIATE_TEST_SUITE_P(Servers, ServerWindowTest, kEveryServer, serverName);
 
 TEST_P(ServerWindowTest, APassNormalisesEveryRowAndASecondChangesNothing) {
     startWith(beforeRows());
@@ -382,14 +384,7 @@ class ServerWindowGroupTest : public ServerWindowTest {
     std::optional<apptest::EngineConfigurationScope> m_engine;
 };
 
-INSTANTIATE_TEST_SUITE_P(Servers, ServerWindowGroupTest,
-                         ::testing::Values(ServerKind::Firebird, ServerKind::PostgreSQL,
-                                           ServerKind::SQLite),
-                         [](const auto& info) {
-                             std::ostringstream name;
-                             PrintTo(info.param, &name);
-                             return name.str();
-                         });
+INSTANTIATE_TEST_SUITE_P(Servers, ServerWindowGroupTest, kEveryServer, serverName);
 
 TEST_P(ServerWindowGroupTest, APassNormalisesEveryRowAndASecondChangesNothing) {
     startWith(beforeRows());
@@ -445,9 +440,9 @@ TEST_P(ServerWindowGroupTest, AFailureMidGroupLeavesTheGroupOldAndEveryEarlierGr
 TEST_P(ServerWindowGroupTest, AClientKilledMidGroupLeavesNoRowHalfWritten) {
     // The pass in a process of its own, with groups of 50 rows, killed once two groups are
     // committed: the server rolls the group in hand back when the connection drops.
-    constexpr int kRows = 1500;
+    constexpr int kRows = 9000;
     constexpr long kGroup = 50;
-    server().createRegister(plainRows(kRows));
+    server().createPlainRegister(kRows);
     writeSettings(server().settings());
     const std::string settingsFile = (dir() / "Brivanto.ini").string();
     const std::string group = "COMMIT GROUP=" + std::to_string(kGroup);
