@@ -450,7 +450,9 @@ TEST_P(ServerWindowGroupTest, AClientKilledMidGroupLeavesNoRowHalfWritten) {
     pid_t child = -1;
     ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ), 0);
 
-    const std::string newRow = "CGC = '390.533.447-05' AND Tipo = 'F'";
+    // Each condition is true or false for every row (never unknown), and each check is one
+    // statement: a commit the server was already making when the client died may still land.
+    const std::string newRow = "CGC = '390.533.447-05' AND COALESCE(Tipo, '-') = 'F'";
     const std::string oldRow = "CGC = '39053344705' AND Tipo IS NULL";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (server().countRows(newRow) < 2 * kGroup && std::chrono::steady_clock::now() < deadline) {
@@ -461,14 +463,16 @@ TEST_P(ServerWindowGroupTest, AClientKilledMidGroupLeavesNoRowHalfWritten) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the pass ended before it was killed";
 
+    EXPECT_EQ(server().countRows("NOT ((" + newRow + ") OR (" + oldRow + "))"), 0)
+        << "a row is half-written";
+    EXPECT_EQ(
+        server().countRows(newRow + " AND Cliente > (SELECT MIN(Cliente) FROM Cad_Clientes WHERE " +
+                           oldRow + ")"),
+        0)
+        << "a written row follows one left as it was";
     const long written = server().countRows(newRow);
     EXPECT_GE(written, 2 * kGroup);
     EXPECT_LT(written, kRows) << "the kill came after the pass";
-    EXPECT_EQ(server().countRows(oldRow), kRows - written) << "a row is half-written";
-    char last[12];
-    std::snprintf(last, sizeof last, "%04ld", written);
-    EXPECT_EQ(server().countRows(newRow + " AND Cliente <= '" + last + "'"), written)
-        << "the written rows are not the first ones";
 
     // Nothing of the killed client stays held: the program's pass does the rest.
     createWindow();
