@@ -12,8 +12,10 @@
 //   Firebird: pass / set-based = 2.40                (the pass with a group of 200)
 //   Firebird: pass group 1 / minimal loop = 1.07     (the pass with a commit per row)
 //
-// usage: server-pass-bench [--rows N] [--rounds N] [--relaxed] [--only firebird|postgres|sqlite]
-//        (defaults: 20000 rows, 5 rounds)
+// usage: server-pass-bench [--rows N] [--rounds N] [--relaxed] [--grouped-only]
+//                          [--only firebird|postgres|sqlite]
+//        (defaults: 20000 rows, 5 rounds; --grouped-only leaves out the two candidates that commit
+//        each row, which take an hour at 200,000 rows)
 //
 // Durability. Production: Firebird's database is created with forced writes on (its default);
 // PostgreSQL's sessions run with synchronous_commit on, and its server must run with fsync on,
@@ -142,18 +144,19 @@ class BenchServer {
 struct Candidate {
     const char* key;  // names the candidate in the ratio lines
     const char* label;
+    bool commitsEachRow;  // left out by --grouped-only
     std::function<double(BenchServer&)> run;
 };
 
 const std::vector<Candidate>& candidates() {
     static const std::vector<Candidate> list = {
-        {"pass", "pass through the engine, COMMIT GROUP=200",
+        {"pass", "pass through the engine, COMMIT GROUP=200", false,
          [](BenchServer& server) { return server.pass({"COMMIT GROUP=200"}); }},
-        {"pass group 1", "pass through the engine, commit each row",
+        {"pass group 1", "pass through the engine, commit each row", true,
          [](BenchServer& server) { return server.pass({}); }},
-        {"minimal loop", "minimal per-row-commit loop",
+        {"minimal loop", "minimal per-row-commit loop", true,
          [](BenchServer& server) { return server.minimalLoop(); }},
-        {"set-based", "one set-based UPDATE",
+        {"set-based", "one set-based UPDATE", false,
          [](BenchServer& server) { return server.setBasedUpdate(); }},
     };
     return list;
@@ -648,6 +651,7 @@ struct Options {
     int rows = 20000;
     int rounds = 5;
     bool relaxed = false;
+    bool groupedOnly = false;
     std::string only;
 };
 
@@ -661,11 +665,13 @@ Options parse(int argc, char** argv) {
             options.rounds = std::atoi(argv[++i]);
         } else if (arg == "--relaxed") {
             options.relaxed = true;
+        } else if (arg == "--grouped-only") {
+            options.groupedOnly = true;
         } else if (arg == "--only" && i + 1 < argc) {
             options.only = argv[++i];
         } else {
-            die("usage: server-pass-bench [--rows N] [--rounds N] [--relaxed] [--only "
-                "firebird|postgres|sqlite]");
+            die("usage: server-pass-bench [--rows N] [--rounds N] [--relaxed] [--grouped-only] "
+                "[--only firebird|postgres|sqlite]");
         }
     }
     if (options.rows < 1 || options.rounds < 1) {
@@ -677,7 +683,8 @@ Options parse(int argc, char** argv) {
 // Runs every candidate once per round, in turn, each on a register made afresh and checked
 // afterwards (a failure throws, so that the server's register is removed on the way out); prints
 // each round, then each candidate's median and spread. Returns the spreads by candidate key.
-std::map<std::string, bench::Spread> measure(BenchServer& server, int rows, int rounds) {
+std::map<std::string, bench::Spread> measure(BenchServer& server, int rows, int rounds,
+                                             bool groupedOnly) {
     std::printf("%s, %s: %d rows, %d rounds\n", server.name(), server.durability().c_str(), rows,
                 rounds);
     std::fflush(stdout);
@@ -685,6 +692,9 @@ std::map<std::string, bench::Spread> measure(BenchServer& server, int rows, int 
     for (int round = 1; round <= rounds; ++round) {
         std::printf("  round %d:", round);
         for (const Candidate& candidate : candidates()) {
+            if (groupedOnly && candidate.commitsEachRow) {
+                continue;
+            }
             server.makeRegister(rows);
             const double taken = candidate.run(server);
             const long done = server.normalisedRows();
@@ -702,6 +712,9 @@ std::map<std::string, bench::Spread> measure(BenchServer& server, int rows, int 
     std::printf("  %-42s %9s  %-19s  %9s\n", "", "median s", "(least - greatest)", "ms / row");
     std::map<std::string, bench::Spread> spreads;
     for (const Candidate& candidate : candidates()) {
+        if (seconds.count(candidate.key) == 0) {
+            continue;
+        }
         const bench::Spread spread = bench::spreadOf(seconds[candidate.key]);
         spreads.emplace(candidate.key, spread);
         std::printf("  %-42s %9.3f  (%7.3f - %7.3f)  %9.4f\n", candidate.label, spread.median,
@@ -765,9 +778,11 @@ std::vector<std::string> measureBlock(const Options& options, Durability durabil
                     : "== Relaxed durability (commits not flushed to disk) ==\n\n");
     std::vector<std::string> lines;
     const auto run = [&](BenchServer& server) {
-        const auto spreads = measure(server, options.rows, options.rounds);
+        const auto spreads = measure(server, options.rows, options.rounds, options.groupedOnly);
         for (const Ratio& ratio : kRatios) {
-            lines.push_back(ratioLine(server.name(), spreads, ratio));
+            if (spreads.count(ratio.numerator) != 0 && spreads.count(ratio.denominator) != 0) {
+                lines.push_back(ratioLine(server.name(), spreads, ratio));
+            }
         }
     };
     if (wanted("firebird", "TAVELIN_TEST_FB_HOST")) {
