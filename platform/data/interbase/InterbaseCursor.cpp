@@ -9,6 +9,19 @@
 
 namespace interbase {
 
+template <typename Work>
+void InterbaseCursor::failingWith(void (InterbaseCursor::*onFailure)(), Work work) {
+    try {
+        work();
+    } catch (const Firebird::FbException& error) {
+        (this->*onFailure)();
+        m_attachment->raise(error);
+    } catch (const data::EngineError&) {
+        (this->*onFailure)();
+        throw;
+    }
+}
+
 InterbaseCursor::InterbaseCursor(std::shared_ptr<Attachment> attachment,
                                  const std::string& tableName)
     : m_attachment(std::move(attachment)),
@@ -414,7 +427,7 @@ void InterbaseCursor::post(const std::vector<data::ColumnChange>& changes) {
         changed[change.column] = change.value;
     }
     const RoundTripWatch::Guard bounded = m_attachment->watch();
-    try {
+    failingWith(&InterbaseCursor::failPost, [&] {
         std::optional<Row> written;
         bool keyChanged = false;
         for (const auto& entry : changed) {
@@ -442,13 +455,7 @@ void InterbaseCursor::post(const std::vector<data::ColumnChange>& changes) {
         } else if (written) {
             m_page[m_pos] = std::move(*written);
         }
-    } catch (const Firebird::FbException& error) {
-        failPost();
-        m_attachment->raise(error);
-    } catch (const data::EngineError&) {
-        failPost();
-        throw;
-    }
+    });
 }
 
 void InterbaseCursor::appendParameterTypes(Firebird::IMessageMetadata* base,
@@ -513,15 +520,7 @@ void InterbaseCursor::cancel() {
         return;
     }
     // The rows posted before stay: the commit releases this row with nothing of it written.
-    try {
-        commitGroup();
-    } catch (const Firebird::FbException& error) {
-        dropGroup();
-        m_attachment->raise(error);
-    } catch (const data::EngineError&) {
-        dropGroup();
-        throw;
-    }
+    failingWith(&InterbaseCursor::dropGroup, [&] { commitGroup(); });
 }
 
 void InterbaseCursor::next() {
@@ -533,7 +532,7 @@ void InterbaseCursor::next() {
         return;
     }
     const RoundTripWatch::Guard bounded = m_attachment->watch();
-    try {
+    failingWith(&InterbaseCursor::dropGroup, [&] {
         if (m_writeTransaction && m_group.isDue()) {
             commitGroup();
         }
@@ -555,13 +554,7 @@ void InterbaseCursor::next() {
             m_page = std::move(page);
             m_pos = 0;
         }
-    } catch (const Firebird::FbException& error) {
-        dropGroup();
-        m_attachment->raise(error);
-    } catch (const data::EngineError&) {
-        dropGroup();
-        throw;
-    }
+    });
 }
 
 void InterbaseCursor::close() {
@@ -571,8 +564,9 @@ void InterbaseCursor::close() {
     const RoundTripWatch::Guard bounded = m_attachment->watch();
     m_open = false;
     m_editing = false;
-    try {
-        // Rows posted in a group are committed; an edit of no group ends with nothing written.
+    failingWith(&InterbaseCursor::dropGroup, [&] {
+        // Rows posted in a group are committed; an edit of no group ends with nothing
+        // written.
         if (m_group.isGrouped()) {
             commitGroup();
         } else {
@@ -589,13 +583,7 @@ void InterbaseCursor::close() {
         m_lockRows = {};
         m_blocks.clear();
         m_readTransaction.commit();
-    } catch (const Firebird::FbException& error) {
-        dropGroup();
-        m_attachment->raise(error);
-    } catch (const data::EngineError&) {
-        dropGroup();
-        throw;
-    }
+    });
 }
 
 }  // namespace interbase

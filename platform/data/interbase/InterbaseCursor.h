@@ -102,6 +102,10 @@ class InterbaseCursor final : public data::TableCursor {
     void dropGroup();
     // After a failed post: a group is dropped; an edit whose commit failed has ended.
     void failPost();
+    // Runs `work`; when it fails, runs `onFailure` and raises the failure as an engine error (a
+    // Firebird error through the attachment, which notes a lost connection).
+    template <typename Work>
+    void failingWith(void (InterbaseCursor::*onFailure)(), Work work);
 
     // A post of the group whose UPDATE waits: the row's key as locked and its changed columns.
     struct PendingRow {
