@@ -1,5 +1,5 @@
-// What File is on every system: ownership of the handle. The system's calls are in posix/ and
-// win32/.
+// What File is on every system: ownership of the handle and whole reads and writes made of the
+// system's calls, which are in posix/ and win32/.
 
 #include "platform/data/paradox/File.h"
 
@@ -24,6 +24,49 @@ File& File::operator=(File&& other) noexcept {
         m_syncError = other.m_syncError;
     }
     return *this;
+}
+
+std::size_t File::readAt(FileOffset offset, void* buffer, std::size_t length) const {
+    auto* out = static_cast<char*>(buffer);
+    FileCalls& calls = fileCalls();
+    std::size_t done = 0;
+    while (done < length) {
+        const std::int64_t n =
+            calls.read(m_handle, out + done, length - done, offset + FileOffset(done));
+        if (n < 0) {
+            const unsigned long error = lastSystemError();
+            if (isInterruption(error)) {
+                continue;
+            }
+            failWithSystemError("Cannot read the file.", error);
+        }
+        if (n == 0) {
+            break;
+        }
+        done += std::size_t(n);
+    }
+    return done;
+}
+
+void File::writeAt(FileOffset offset, const void* buffer, std::size_t length) {
+    const auto* in = static_cast<const char*>(buffer);
+    FileCalls& calls = fileCalls();
+    std::size_t done = 0;
+    while (done < length) {
+        const std::int64_t n =
+            calls.write(m_handle, in + done, length - done, offset + FileOffset(done));
+        if (n < 0) {
+            const unsigned long error = lastSystemError();
+            if (isInterruption(error)) {
+                continue;
+            }
+            failWithSystemError("Cannot write the file.", error);
+        }
+        if (n == 0) {
+            fail("Cannot write the file.", "the system wrote nothing");
+        }
+        done += std::size_t(n);
+    }
 }
 
 }  // namespace paradox

@@ -85,6 +85,10 @@ class File {
     void close() noexcept;
     [[noreturn]] void fail(const std::string& what, const std::string& reason) const;
     [[noreturn]] void failWithSystemError(const std::string& what, unsigned long error) const;
+    // The system's error code of the calling thread's last failed call (errno, GetLastError()).
+    static unsigned long lastSystemError();
+    // True when that error only says the call was interrupted and is to be made again.
+    static bool isInterruption(unsigned long error);
 
 #ifdef _WIN32
     static constexpr FileHandle kNoHandle = nullptr;

@@ -115,45 +115,12 @@ FileOffset File::size() const {
     return FileOffset(info.st_size);
 }
 
-std::size_t File::readAt(FileOffset offset, void* buffer, std::size_t length) const {
-    auto* out = static_cast<char*>(buffer);
-    FileCalls& calls = fileCalls();
-    std::size_t done = 0;
-    while (done < length) {
-        const std::int64_t n =
-            calls.read(m_handle, out + done, length - done, offset + FileOffset(done));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            failWithSystemError("Cannot read the file.", errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        done += std::size_t(n);
-    }
-    return done;
+unsigned long File::lastSystemError() {
+    return static_cast<unsigned long>(errno);
 }
 
-void File::writeAt(FileOffset offset, const void* buffer, std::size_t length) {
-    const auto* in = static_cast<const char*>(buffer);
-    FileCalls& calls = fileCalls();
-    std::size_t done = 0;
-    while (done < length) {
-        const std::int64_t n =
-            calls.write(m_handle, in + done, length - done, offset + FileOffset(done));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            failWithSystemError("Cannot write the file.", errno);
-        }
-        if (n == 0) {
-            fail("Cannot write the file.", "the system wrote nothing");
-        }
-        done += std::size_t(n);
-    }
+bool File::isInterruption(unsigned long error) {
+    return error == EINTR;
 }
 
 void File::syncData() {

@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/File.h"
 #include "platform/data/paradox/win32/Overlapped.h"
@@ -110,39 +109,13 @@ FileOffset File::size() const {
     return size.QuadPart;
 }
 
-std::size_t File::readAt(FileOffset offset, void* buffer, std::size_t length) const {
-    auto* out = static_cast<char*>(buffer);
-    FileCalls& calls = fileCalls();
-    std::size_t done = 0;
-    while (done < length) {
-        const std::int64_t n =
-            calls.read(m_handle, out + done, length - done, offset + FileOffset(done));
-        if (n < 0) {
-            failWithSystemError("Cannot read the file.", GetLastError());
-        }
-        if (n == 0) {
-            break;
-        }
-        done += std::size_t(n);
-    }
-    return done;
+unsigned long File::lastSystemError() {
+    return GetLastError();
 }
 
-void File::writeAt(FileOffset offset, const void* buffer, std::size_t length) {
-    const auto* in = static_cast<const char*>(buffer);
-    FileCalls& calls = fileCalls();
-    std::size_t done = 0;
-    while (done < length) {
-        const std::int64_t n =
-            calls.write(m_handle, in + done, length - done, offset + FileOffset(done));
-        if (n < 0) {
-            failWithSystemError("Cannot write the file.", GetLastError());
-        }
-        if (n == 0) {
-            fail("Cannot write the file.", "the system wrote nothing");
-        }
-        done += std::size_t(n);
-    }
+// Windows calls are never interrupted.
+bool File::isInterruption(unsigned long /*error*/) {
+    return false;
 }
 
 void File::syncData() {
