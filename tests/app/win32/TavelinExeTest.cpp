@@ -146,6 +146,22 @@ class TavelinExeTest : public testing::Test {
 
     testsupport::TempDir folder;
 
+    // Starts the program on a register of the Standard kind in `data` holding `rows`, and finds
+    // its window and that window's one button.
+    void startOnRegister(const fs::path& data, const std::vector<testsupport::Row>& rows,
+                         HWND& window, HWND& button) {
+        testsupport::makeTable(data, "Cad_Clientes", "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40",
+                               rows);
+        folder.write("Brivanto.ini",
+                     "[BDados]\r\nTipo=Standard\r\nCaminho=" + data.string() + "\r\n");
+        start();
+        window = awaitWindow(processId(), "TavelinForm");
+        ASSERT_NE(window, nullptr);
+        const std::vector<HWND> controls = visibleChildren(window);
+        ASSERT_EQ(controls.size(), 1u);
+        button = controls[0];
+    }
+
   private:
     PROCESS_INFORMATION m_process{};
 };
@@ -225,18 +241,11 @@ TEST_F(TavelinExeTest, APressOverAParadoxRegisterRewritesItAndSaysSo) {
     };
     // clang-format on
     const testsupport::TempDir data;
-    testsupport::makeTable(data.path(), "Cad_Clientes", "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40",
-                           before);
-    folder.write("Brivanto.ini",
-                 "[BDados]\r\nTipo=Standard\r\nCaminho=" + data.path().string() + "\r\n");
-    start();
-
-    const HWND window = awaitWindow(processId(), "TavelinForm");
-    ASSERT_NE(window, nullptr);
-    const std::vector<HWND> controls = visibleChildren(window);
-    ASSERT_EQ(controls.size(), 1u);
+    HWND window = nullptr;
+    HWND button = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startOnRegister(data.path(), before, window, button));
     // Posted: the click's handler runs the pass and then waits in the completion box.
-    PostMessageA(controls[0], BM_CLICK, 0, 0);
+    PostMessageA(button, BM_CLICK, 0, 0);
 
     const HWND box = awaitWindow(processId(), "#32770");
     ASSERT_NE(box, nullptr);
@@ -259,17 +268,12 @@ TEST_F(TavelinExeTest, APressOverAParadoxRegisterRewritesItAndSaysSo) {
 // ends, without being asked again.
 TEST_F(TavelinExeTest, ACloseRequestMadeDuringAPassTakesEffectOnceTheCompletionBoxIsAnswered) {
     const testsupport::TempDir data;
-    testsupport::makeTable(data.path(), "Cad_Clientes", "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40",
-                           {{"0001", "39053344705", "", "Ana"}});
-    folder.write("Brivanto.ini",
-                 "[BDados]\r\nTipo=Standard\r\nCaminho=" + data.path().string() + "\r\n");
-    start();
-    const HWND window = awaitWindow(processId(), "TavelinForm");
-    ASSERT_NE(window, nullptr);
-    const std::vector<HWND> controls = visibleChildren(window);
-    ASSERT_EQ(controls.size(), 1u);
+    HWND window = nullptr;
+    HWND button = nullptr;
+    ASSERT_NO_FATAL_FAILURE(
+        startOnRegister(data.path(), {{"0001", "39053344705", "", "Ana"}}, window, button));
     // Both in the queue before the click's handler runs: the close arrives during the pass.
-    PostMessageA(controls[0], BM_CLICK, 0, 0);
+    PostMessageA(button, BM_CLICK, 0, 0);
     PostMessageA(window, WM_CLOSE, 0, 0);
 
     const HWND box = awaitWindow(processId(), "#32770");
