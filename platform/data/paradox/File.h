@@ -6,6 +6,7 @@
 // posix/File.cpp or win32/File.cpp.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +14,21 @@
 #include "platform/data/paradox/FileCalls.h"
 
 namespace paradox {
+
+// What the system says of an open file: which file it is on its volume, how many names it has
+// and whether it is a plain file.
+struct FileIdentity {
+    std::uint64_t volume = 0;       // st_dev; the volume serial number on Windows
+    std::uint64_t index = 0;        // st_ino; the file index on Windows
+    std::uint64_t links = 0;        // the number of names (hard links) of the file
+    bool regularFile = false;       // not a directory, FIFO, device, socket or reparse point
+    std::uint32_t permissions = 0;  // the POSIX mode bits (07777); 0 on Windows
+
+    // The same file (volume and index), whatever its names.
+    bool sameFileAs(const FileIdentity& other) const {
+        return volume == other.volume && index == other.index;
+    }
+};
 
 class File {
   public:
@@ -35,11 +51,22 @@ class File {
     // missing; `created` tells which.
     static File openOrCreate(const std::string& path, bool& created);
 
+    // Opens the entry `path` without following a link at its last component and without
+    // waiting on a FIFO or device; nothing when there is no entry of that name. An entry that
+    // is a symbolic link (a reparse point on Windows) raises, naming it; whatever else it is,
+    // identity() tells.
+    static std::optional<File> openNoFollow(const std::string& path, Mode mode);
+
+    // Creates `path` for reading and writing, failing when any entry (a link included) has that
+    // name, with exactly the mode bits `permissions` (not narrowed by the umask; ignored on
+    // Windows, where the file takes its folder's permissions).
+    static File createExclusive(const std::string& path, std::uint32_t permissions);
+
     // Removes the file `path`; a file already gone is no error.
     static void remove(const std::string& path);
 
-    // The size of the file `path`, or nothing when there is no such file (or it cannot be
-    // examined: opening it then says why).
+    // The size of the file `path` (a link followed), or nothing when there is no such file.
+    // Raises when it cannot be examined: a failure is never taken for absence.
     static std::optional<FileOffset> sizeOf(const std::string& path);
 
     // Makes the directory entries of `directory` durable (fsync of the directory), so that a
@@ -51,6 +78,9 @@ class File {
 
     // The file's current size in bytes.
     FileOffset size() const;
+
+    // Which file this is and what kind (fstat; GetFileInformationByHandle).
+    FileIdentity identity() const;
 
     // Reads up to `length` bytes at `offset`; returns the number read (short only at the end of
     // the file). Interrupted and short reads are continued.

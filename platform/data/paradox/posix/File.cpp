@@ -50,6 +50,42 @@ File File::openForUpdate(const std::string& path, bool& writable) {
     return File(path, Mode::ReadOnly);
 }
 
+std::optional<File> File::openNoFollow(const std::string& path, Mode mode) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), openFlags(mode) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        return File(fd, path);
+    }
+    if (errno == ENOENT) {
+        return std::nullopt;
+    }
+    if (errno == ELOOP) {
+        throw data::EngineError(
+            {"Cannot open file: it is a symbolic link.", "File: " + text::fileNameToCp1252(path)});
+    }
+    failOpen(path, errno);
+}
+
+File File::createExclusive(const std::string& path, std::uint32_t permissions) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        throw data::EngineError({"Cannot create file.", "File: " + text::fileNameToCp1252(path),
+                                 std::string("Reason: ") + std::strerror(errno)});
+    }
+    File file(fd, path);
+    // The umask narrowed the mode: the journal gets exactly the table's, so every user who may
+    // write the table may also commit and put back its steps.
+    if (::fchmod(fd, mode_t(permissions & 07777)) != 0) {
+        file.failWithSystemError("Cannot set the file's permissions.", errno);
+    }
+    return file;
+}
+
 File File::openOrCreate(const std::string& path, bool& created) {
     int fd = -1;
     do {
@@ -77,7 +113,11 @@ void File::remove(const std::string& path) {
 std::optional<FileOffset> File::sizeOf(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
-        return std::nullopt;
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
+        throw data::EngineError({"Cannot examine file.", "File: " + text::fileNameToCp1252(path),
+                                 std::string("Reason: ") + std::strerror(errno)});
     }
     return FileOffset(info.st_size);
 }
@@ -113,6 +153,20 @@ FileOffset File::size() const {
         failWithSystemError("Cannot read the file's size.", errno);
     }
     return FileOffset(info.st_size);
+}
+
+FileIdentity File::identity() const {
+    struct stat info {};
+    if (::fstat(m_handle, &info) != 0) {
+        failWithSystemError("Cannot examine the file.", errno);
+    }
+    FileIdentity identity;
+    identity.volume = std::uint64_t(info.st_dev);
+    identity.index = std::uint64_t(info.st_ino);
+    identity.links = std::uint64_t(info.st_nlink);
+    identity.regularFile = S_ISREG(info.st_mode);
+    identity.permissions = std::uint32_t(info.st_mode & 07777);
+    return identity;
 }
 
 unsigned long File::lastSystemError() {

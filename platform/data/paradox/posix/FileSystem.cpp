@@ -33,8 +33,20 @@ std::vector<std::string> listDirectory(const std::string& directory) {
                                  std::string("Reason: ") + std::strerror(errno)});
     }
     std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir.get())) {
+    for (;;) {
+        // readdir returns nothing both at the end and on a failure; only errno tells them
+        // apart, and a listing cut short must never read as complete.
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry) {
+            break;
+        }
         names.emplace_back(entry->d_name);
+    }
+    if (errno != 0) {
+        throw data::EngineError({"Cannot read the directory.",
+                                 "Directory: " + text::fileNameToCp1252(directory),
+                                 std::string("Reason: ") + std::strerror(errno)});
     }
     return names;
 }
