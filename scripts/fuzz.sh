@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-30}
 build_dir=${TAVELIN_FUZZ_BUILD_DIR:-build-fuzz}
-fuzzers=(fuzz_profile fuzz_strtoint_password fuzz_document_rules fuzz_paradox_table)
+fuzzers=(fuzz_profile fuzz_strtoint_password fuzz_document_rules fuzz_paradox_table
+    fuzz_journal_recovery)
 # The libraries get coverage and the sanitizers; the fuzzers link libFuzzer itself.
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link"
 

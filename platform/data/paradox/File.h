@@ -65,6 +65,11 @@ class File {
     // Removes the file `path`; a file already gone is no error.
     static void remove(const std::string& path);
 
+    // Removes the file `path` unless the system does not allow it (permissions, a read-only
+    // directory, a file in use on Windows): false then. A file already gone is removed; any
+    // other failure raises.
+    static bool removeIfAllowed(const std::string& path);
+
     // The size of the file `path` (a link followed), or nothing when there is no such file.
     // Raises when it cannot be examined: a failure is never taken for absence.
     static std::optional<FileOffset> sizeOf(const std::string& path);

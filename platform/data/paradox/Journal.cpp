@@ -1,23 +1,19 @@
 #include "platform/data/paradox/Journal.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <optional>
+#include <map>
 #include <random>
 
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/File.h"
+#include "platform/data/paradox/JournalFormat.h"
 #include "platform/data/paradox/RowLock.h"
 #include "platform/text/FileNameText.h"
 
 namespace paradox {
 namespace {
 
-constexpr std::array<char, 8> kMagic = {'T', 'A', 'V', 'J', 'R', 'N', 'L', '1'};
-constexpr std::size_t kHeaderSize = 40;
-constexpr std::size_t kChecksumAt = 32;
-constexpr std::size_t kRangeHeaderSize = 12;
 // Far more than any step writes (a step is about a megabyte): a larger file is not our journal.
 constexpr std::uint64_t kMaxJournalSize = std::uint64_t(1) << 30;
 // A step's commit takes a few syncs; a process holding the lock longer than this has hung.
@@ -25,100 +21,19 @@ constexpr std::chrono::milliseconds kMinLockWait{10'000};
 
 constexpr LockRange kJournalLock{kJournalLockOffset, 1};
 
-std::uint64_t fnv1a(std::uint64_t hash, const char* bytes, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
-        hash ^= static_cast<unsigned char>(bytes[i]);
-        hash *= 1099511628211ULL;
-    }
-    return hash;
-}
+const char* const kMoveItOut =
+    "It was not applied and is left as it is. Move it out of the table's directory (keep it "
+    "until the table is known to be whole), then try again.";
 
-std::uint64_t checksum(const char* journal, std::size_t size) {
-    std::uint64_t hash = fnv1a(14695981039346656037ULL, journal, kChecksumAt);
-    return fnv1a(hash, journal + kHeaderSize, size - kHeaderSize);
-}
-
-template <typename T>
-void put(std::vector<char>& out, std::size_t at, T value) {
-    for (std::size_t i = 0; i < sizeof(T); ++i) {
-        out[at + i] = char((value >> (8 * i)) & 0xFF);
-    }
-}
-
-template <typename T>
-T get(const char* in) {
-    T value = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i) {
-        value |= T(static_cast<unsigned char>(in[i])) << (8 * i);
-    }
-    return value;
-}
-
-struct StoredRange {
-    std::uint64_t offset;
-    std::uint32_t length;
-    const char* oldBytes;
-    const char* newBytes;
-};
-
-// The ranges of a journal file's bytes, or nothing when the file is not a whole journal: a
-// step stopped before its journal was durable, so it never wrote the table (J1).
-std::optional<std::vector<StoredRange>> parseJournal(const std::vector<char>& bytes) {
-    if (bytes.size() < kHeaderSize || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) {
-        return std::nullopt;
-    }
-    const auto count = get<std::uint32_t>(bytes.data() + 8);
-    const auto payload = get<std::uint64_t>(bytes.data() + 16);
-    if (payload != bytes.size() - kHeaderSize ||
-        get<std::uint64_t>(bytes.data() + kChecksumAt) != checksum(bytes.data(), bytes.size())) {
-        return std::nullopt;
-    }
-    std::vector<StoredRange> ranges;
-    std::size_t at = kHeaderSize;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (bytes.size() - at < kRangeHeaderSize) {
-            return std::nullopt;
-        }
-        StoredRange range{get<std::uint64_t>(bytes.data() + at),
-                          get<std::uint32_t>(bytes.data() + at + 8), nullptr, nullptr};
-        at += kRangeHeaderSize;
-        if ((bytes.size() - at) / 2 < range.length) {
-            return std::nullopt;
-        }
-        range.oldBytes = bytes.data() + at;
-        range.newBytes = range.oldBytes + range.length;
-        at += 2 * std::size_t(range.length);
-        ranges.push_back(range);
-    }
-    if (at != bytes.size()) {
-        return std::nullopt;
-    }
-    return ranges;
-}
-
-std::vector<char> readWhole(const File& file) {
-    const FileOffset size = file.size();
-    if (std::uint64_t(size) > kMaxJournalSize) {
-        throw data::EngineError(
-            {"The table's journal file is too large to be a journal of this "
-             "program.",
-             "Journal: " + text::fileNameToCp1252(file.path()),
-             "Move it away if the table is known to be whole."});
-    }
-    std::vector<char> bytes(static_cast<std::size_t>(size));
-    bytes.resize(file.readAt(0, bytes.data(), bytes.size()));
-    return bytes;
-}
-
-std::uint64_t fileSizeOrZero(const std::string& path) {
-    return std::uint64_t(File::sizeOf(path).value_or(0));
+std::string offsetText(std::uint64_t offset) {
+    return std::to_string(offset);
 }
 
 }  // namespace
 
 void JournalStep::add(std::uint64_t offset, const char* oldBytes, const char* newBytes,
-                      std::size_t length) {
-    m_ranges.push_back({offset, std::uint32_t(length), m_bytes.size()});
+                      std::size_t length, std::uint64_t recordStart, std::uint64_t row) {
+    m_ranges.push_back({offset, std::uint32_t(length), recordStart, row, m_bytes.size()});
     m_bytes.append(oldBytes, length);
     m_bytes.append(newBytes, length);
 }
@@ -137,7 +52,7 @@ void JournalStep::clear() {
 }
 
 std::size_t JournalStep::journalSize() const {
-    return kHeaderSize + m_ranges.size() * kRangeHeaderSize + m_bytes.size();
+    return journalSizeOf(m_ranges.size(), m_bytes.size());
 }
 
 // The journal lock, held for the life of the object. A process holds it from before it writes
@@ -164,32 +79,131 @@ class Journal::LockGuard {
     const File& m_table;
 };
 
-Journal::Journal(File& table, const std::string& directory, std::chrono::milliseconds lockWait)
+Journal::Journal(File& table, std::string directory, std::string path, const TableLayout& layout,
+                 std::chrono::milliseconds lockWait)
     : m_table(table),
-      m_directory(directory),
-      m_path(table.path() + "-journal"),
+      m_directory(std::move(directory)),
+      m_path(std::move(path)),
+      m_layout(layout),
       m_lockWait(std::max(lockWait, kMinLockWait)),
       m_nonce(std::random_device{}()) {}
 
-void Journal::serialise(const JournalStep& step) {
-    m_buffer.assign(step.journalSize(), 0);
-    std::copy(kMagic.begin(), kMagic.end(), m_buffer.begin());
-    put<std::uint32_t>(m_buffer, 8, std::uint32_t(step.ranges().size()));
-    put<std::uint64_t>(m_buffer, 16, std::uint64_t(m_buffer.size() - kHeaderSize));
-    put<std::uint64_t>(m_buffer, 24, ++m_nonce);
-    std::size_t at = kHeaderSize;
-    for (const JournalStep::Range& range : step.ranges()) {
-        put<std::uint64_t>(m_buffer, at, range.offset);
-        put<std::uint32_t>(m_buffer, at + 8, range.length);
-        at += kRangeHeaderSize;
-        const std::string_view oldBytes = step.oldBytes(range);
-        const std::string_view newBytes = step.newBytes(range);
-        std::copy(oldBytes.begin(), oldBytes.end(), m_buffer.begin() + std::ptrdiff_t(at));
-        at += range.length;
-        std::copy(newBytes.begin(), newBytes.end(), m_buffer.begin() + std::ptrdiff_t(at));
-        at += range.length;
+void Journal::refuse(const std::string& what, const std::string& reason) const {
+    std::vector<std::string> lines = {what, "Table: " + text::fileNameToCp1252(m_table.path()),
+                                      "Journal: " + text::fileNameToCp1252(m_path)};
+    if (!reason.empty()) {
+        lines.push_back("Reason: " + reason);
     }
-    put<std::uint64_t>(m_buffer, kChecksumAt, checksum(m_buffer.data(), m_buffer.size()));
+    lines.emplace_back(kMoveItOut);
+    throw data::EngineError(lines);
+}
+
+std::optional<File> Journal::openExisting(bool forWriting) const {
+    const char* const notOurs =
+        "The file under the table's journal name is not a journal of this program.";
+    std::optional<File> journal;
+    try {
+        journal =
+            File::openNoFollow(m_path, forWriting ? File::Mode::ReadWrite : File::Mode::ReadOnly);
+    } catch (const data::EngineError& failure) {
+        // The journal's line already names the file: the reason is the rest of the failure.
+        std::string reason;
+        std::string_view rest = failure.what();
+        while (!rest.empty()) {
+            const std::string_view line = rest.substr(0, rest.find('\n'));
+            rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+            if (!line.starts_with("File: ")) {
+                reason += (reason.empty() ? "" : " ") + std::string(line);
+            }
+        }
+        refuse(notOurs, reason);
+    }
+    if (!journal) {
+        return journal;
+    }
+    const FileIdentity identity = journal->identity();
+    if (!identity.regularFile) {
+        refuse(notOurs, "it is not a plain file");
+    }
+    if (identity.links != 1) {
+        refuse(notOurs, "it has " + std::to_string(identity.links) +
+                            " names (hard links), so it is also another file");
+    }
+    return journal;
+}
+
+StoredJournal Journal::examine(const File& journal) const {
+    const FileOffset size = journal.size();
+    if (std::uint64_t(size) > kMaxJournalSize) {
+        refuse("The file under the table's journal name is not a journal of this program.",
+               "it is larger than any journal this program writes");
+    }
+    m_content.resize(static_cast<std::size_t>(size));
+    m_content.resize(journal.readAt(0, m_content.data(), m_content.size()));
+    StoredJournal stored = parseJournal({m_content.data(), m_content.size()});
+    requireApplicable(stored);
+    return stored;
+}
+
+void Journal::requireApplicable(const StoredJournal& stored) const {
+    using Content = StoredJournal::Content;
+    if (stored.content == Content::Foreign) {
+        refuse("The file under the table's journal name is not a journal of this program.",
+               "its content is not a journal's");
+    }
+    if (stored.content == Content::NewerVersion) {
+        refuse("The table's journal was written by a newer version of Tavelin.",
+               "only that version can undo its step");
+    }
+    if (stored.content != Content::Step) {
+        return;
+    }
+    const char* const stale =
+        "The table's journal was left by a pass over an earlier version of the table.";
+    const char* const damaged =
+        "The table's journal is damaged: it would write where a pass never writes.";
+    if (stored.version >= 2) {
+        // J7: the same file, in the same state.
+        const TableSnapshot now = snapshotOf(m_table);
+        if (now.volume != stored.table.volume || now.index != stored.table.index) {
+            refuse(stale, "the table file has been replaced since");
+        }
+        if (now.size != stored.table.size || now.header != stored.table.header) {
+            refuse(stale, "rows have been added, deleted or moved since, or the table was rebuilt");
+        }
+    }
+    // J8: every range inside the fields a post may change, of a record of the chain as it is.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
+    std::map<std::uint64_t, std::vector<RecordRun>> runsOf;
+    for (const StoredRange& range : stored.ranges) {
+        const std::optional<std::uint64_t> record = m_layout.recordSlotOf(range.offset);
+        if (!record || (stored.version >= 2 && *record != range.recordStart) ||
+            !m_layout.mayWrite(
+                {range.offset - *record, range.offset - *record + std::uint64_t(range.length)})) {
+            refuse(damaged, "a range at byte " + offsetText(range.offset) +
+                                " lies outside the fields a pass writes");
+        }
+        spans.emplace_back(range.offset, range.offset + range.length);
+        runsOf[*record].emplace_back(range.offset - *record, range.offset - *record + range.length);
+    }
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i].first < spans[i - 1].second) {
+            refuse(damaged, "two ranges overlap at byte " + offsetText(spans[i].first));
+        }
+    }
+    if (stored.version < 2) {
+        return;  // written before rows were identified: the structural rules are all it has
+    }
+    // J9: each record still holds the row the step changed.
+    std::string record(m_layout.recordSize(), '\0');
+    for (const StoredRange& range : stored.ranges) {
+        m_table.readAt(FileOffset(range.recordStart), record.data(), record.size());
+        if (m_layout.rowIdentity(record, runsOf[range.recordStart]) != range.row) {
+            refuse(stale, "the record at byte " + offsetText(range.recordStart) +
+                              " no longer holds the row the pass changed");
+        }
+    }
 }
 
 void Journal::commit(const JournalStep& step) {
@@ -197,17 +211,17 @@ void Journal::commit(const JournalStep& step) {
         return;
     }
     const LockGuard guard(m_table, LockKind::Exclusive, m_lockWait, m_path);
-    bool created = false;
-    File journal = File::openOrCreate(m_path, created);
-    if (created) {
-        File::syncDirectory(m_directory);  // J1: the journal's name survives a power cut
+    std::optional<File> journal = openExisting(true);
+    if (!journal) {
+        // J10: created exclusively, with the table's own permissions.
+        journal = File::createExclusive(m_path, m_table.identity().permissions);
+        File::syncDirectory(m_directory);  // J1: the name survives a power cut
+    } else if (journal->size() != 0) {
+        undo(examine(*journal), *journal);  // J5: a stopped step is undone before ours begins
     }
-    if (journal.size() != 0) {
-        rollBack(journal);  // J5: a stopped process's step is undone before ours begins
-    }
-    serialise(step);
-    journal.writeAt(0, m_buffer.data(), m_buffer.size());
-    journal.syncData();  // J1: the old bytes are durable before the table changes
+    serialiseJournal(step, snapshotOf(m_table), ++m_nonce, m_buffer);
+    journal->writeAt(0, m_buffer.data(), m_buffer.size());
+    journal->syncData();  // J1: the old bytes are durable before the table changes
     try {
         for (const JournalStep::Range& range : step.ranges()) {
             m_table.writeAt(FileOffset(range.offset), step.newBytes(range).data(), range.length);
@@ -216,7 +230,7 @@ void Journal::commit(const JournalStep& step) {
     } catch (const data::EngineError& failure) {
         std::string outcome;
         try {
-            rollBack(journal);
+            undo(examine(*journal), *journal);
             outcome = "The rows of the unfinished change were put back as they were.";
         } catch (const data::EngineError&) {
             outcome = "The unfinished change is kept in " + text::fileNameToCp1252(m_path) +
@@ -224,28 +238,14 @@ void Journal::commit(const JournalStep& step) {
         }
         throw data::EngineError(std::string(failure.what()) + "\n" + outcome);
     }
-    journal.truncate(0);  // J4: the commit point
-    journal.syncData();
+    journal->truncate(0);  // J4: the commit point
+    journal->syncData();
 }
 
-void Journal::rollBack(File& journal) {
-    const std::vector<char> bytes = readWhole(journal);
-    const std::optional<std::vector<StoredRange>> ranges = parseJournal(bytes);
-    if (ranges) {
-        const std::uint64_t tableSize = std::uint64_t(m_table.size());
-        for (const StoredRange& range : *ranges) {
-            if (range.offset > tableSize || tableSize - range.offset < range.length) {
-                throw data::EngineError(
-                    {"The table's journal does not belong to this table: it changes bytes past "
-                     "the end of the table.",
-                     "Table: " + text::fileNameToCp1252(m_table.path()),
-                     "Journal: " + text::fileNameToCp1252(m_path),
-                     "Restore the table from a backup, or move the journal away if the table is "
-                     "known to be whole."});
-            }
-        }
+void Journal::undo(const StoredJournal& stored, File& journal) {
+    if (stored.content == StoredJournal::Content::Step) {
         std::string current;
-        for (auto range = ranges->rbegin(); range != ranges->rend(); ++range) {
+        for (auto range = stored.ranges.rbegin(); range != stored.ranges.rend(); ++range) {
             current.resize(range->length);
             m_table.readAt(FileOffset(range->offset), current.data(), current.size());
             if (std::memcmp(current.data(), range->oldBytes, range->length) == 0) {
@@ -278,16 +278,14 @@ void Journal::rollBack(File& journal) {
 }
 
 void Journal::recover() {
-    if (fileSizeOrZero(m_path) == 0) {
-        return;
-    }
     const LockGuard guard(m_table, LockKind::Exclusive, m_lockWait, m_path);
-    if (fileSizeOrZero(m_path) == 0) {
+    std::optional<File> journal = openExisting(true);
+    if (!journal || journal->size() == 0) {
         return;
     }
-    File journal(m_path, File::Mode::ReadWrite);
+    const StoredJournal stored = examine(*journal);
     try {
-        rollBack(journal);
+        undo(stored, *journal);
     } catch (const data::EngineError& failure) {
         throw data::EngineError(std::string(failure.what()) + "\n" +
                                 "A change that a stopped Tavelin process left unfinished could "
@@ -297,26 +295,25 @@ void Journal::recover() {
     }
 }
 
-void Journal::refuseIfUnfinished() const {
-    if (fileSizeOrZero(m_path) == 0) {
-        return;
-    }
+void Journal::refuseIfUnfinished(const std::vector<std::string>& whatToDo) const {
     // Shared: a process committing a step holds the lock exclusively; once it is free, what
     // is left in the journal was left by a process that stopped.
     const LockGuard guard(m_table, LockKind::Shared, m_lockWait, m_path);
-    if (fileSizeOrZero(m_path) == 0) {
+    const std::optional<File> journal = openExisting(false);
+    if (!journal || journal->size() == 0) {
         return;
     }
-    const File journal(m_path, File::Mode::ReadOnly);
-    if (!parseJournal(readWhole(journal))) {
+    const StoredJournal stored = examine(*journal);
+    if (stored.content != StoredJournal::Content::Step) {
         return;  // never durable, so the table was never written by its step (J1)
     }
-    throw data::EngineError(
-        {"A Tavelin process stopped in the middle of a change to this table; some of its rows may "
-         "be half written.",
-         "Table: " + text::fileNameToCp1252(m_table.path()),
-         "Journal: " + text::fileNameToCp1252(m_path),
-         "Open the table once with Tavelin where it can be written: the change is then undone."});
+    std::vector<std::string> lines = {
+        "A Tavelin process stopped in the middle of a change to this table; some of its rows may "
+        "be half written.",
+        "Table: " + text::fileNameToCp1252(m_table.path()),
+        "Journal: " + text::fileNameToCp1252(m_path)};
+    lines.insert(lines.end(), whatToDo.begin(), whatToDo.end());
+    throw data::EngineError(lines);
 }
 
 void Journal::removeIfIdle() {
@@ -327,15 +324,15 @@ void Journal::removeIfIdle() {
         const File& table;
         ~Unlock() { unlock(table, kJournalLock); }
     } const unlockAtEnd{m_table};
-    const std::optional<FileOffset> size = File::sizeOf(m_path);
-    if (!size) {
+    std::optional<File> journal = openExisting(true);
+    if (!journal) {
         return;
     }
-    if (*size != 0) {
-        File journal(m_path, File::Mode::ReadWrite);
-        rollBack(journal);
+    if (journal->size() != 0) {
+        undo(examine(*journal), *journal);
     }
-    File::remove(m_path);
+    journal.reset();
+    File::removeIfAllowed(m_path);  // J6: an empty journal that stays is harmless
 }
 
 }  // namespace paradox

@@ -2,65 +2,33 @@
 // The rollback journal that keeps every row of a table whole whatever stops a change: a kill, a
 // crash, a power cut, a full disk or an I/O error. Its file lies beside the table
 // (CAD_CLIENTES.DB-journal; not a Paradox name, so the original engine ignores it). The order
-// of its writes and syncs is the one of rules J1 to J6 in ParadoxDriver.cpp ("The journal").
-//
-// File layout (little-endian):
-//   0  8  "TAVJRNL1"
-//   8  4  number of ranges
-//   12 4  0
-//   16 8  payload bytes
-//   24 8  a number drawn for each step, so that no two steps' journals are alike
-//   32 8  checksum (FNV-1a, 64 bits) of bytes 0..31 and of the payload
-//   40    payload: per range, its offset in the .DB (8), its length (4), its bytes before the
-//         step, then the bytes the step writes
+// of its writes and syncs is the one of rules J1 to J6 in ParadoxDriver.cpp ("The journal"); what
+// binds it to its table, and how its file is opened, are rules J7 to J11. Its bytes are laid out
+// in JournalFormat.h.
 
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "platform/data/paradox/JournalStep.h"
+#include "platform/data/paradox/TableLayout.h"
 
 namespace paradox {
 
 class File;
-
-// The changes of one journal step, in memory: byte ranges of the .DB with the bytes they hold
-// before the step and the bytes the step writes. Ranges never overlap.
-class JournalStep {
-  public:
-    struct Range {
-        std::uint64_t offset = 0;
-        std::uint32_t length = 0;
-        std::size_t at = 0;  // old bytes at bytes()[at], new bytes right after them
-    };
-
-    void add(std::uint64_t offset, const char* oldBytes, const char* newBytes, std::size_t length);
-    // Drops the ranges from `count` on (those of a row posted again in the same step).
-    void dropFrom(std::size_t count);
-    void clear();
-
-    const std::vector<Range>& ranges() const { return m_ranges; }
-    std::string_view oldBytes(const Range& range) const {
-        return {m_bytes.data() + range.at, range.length};
-    }
-    std::string_view newBytes(const Range& range) const {
-        return {m_bytes.data() + range.at + range.length, range.length};
-    }
-    bool empty() const { return m_ranges.empty(); }
-    // The bytes the step would put in the journal file.
-    std::size_t journalSize() const;
-
-  private:
-    std::vector<Range> m_ranges;
-    std::string m_bytes;
-};
+struct StoredJournal;
 
 class Journal {
   public:
-    // The journal of the table open as `table` in `directory`. Waits up to `lockWait` for
-    // another Tavelin process that is committing a step of the same table.
-    Journal(File& table, const std::string& directory, std::chrono::milliseconds lockWait);
+    // The journal `path` in `directory` of the table open as `table`, laid out as `layout`
+    // says (both must outlive the journal). Waits up to `lockWait` for another Tavelin process
+    // that is committing a step of the same table.
+    Journal(File& table, std::string directory, std::string path, const TableLayout& layout,
+            std::chrono::milliseconds lockWait);
+
+    const std::string& path() const { return m_path; }
 
     // Puts `step` in the table (rules J1 to J4). On a failure once the journal is durable, the
     // table's ranges are put back from the journal at once; if that fails too the journal stays
@@ -68,29 +36,41 @@ class Journal {
     void commit(const JournalStep& step);
 
     // Table open for writing: undoes the step of a process that stopped before its commit (a
-    // hot journal, rule J5), if there is one.
+    // hot journal, rule J5), if there is one and it belongs to the table as it is (J7 to J11);
+    // anything else under the journal's name is refused and left as it is.
     void recover();
 
     // Table open read-only: raises when a stopped process left a step that only an open for
-    // writing can undo (the rows may be half written).
-    void refuseIfUnfinished() const;
+    // writing can undo (the rows may be half written), with `whatToDo` as the message's last
+    // lines; and, as recover() does, when the file under the journal's name is not one to undo.
+    void refuseIfUnfinished(const std::vector<std::string>& whatToDo) const;
 
     // At close of a table open for writing: removes the journal file when no step is in it and
-    // no other process is committing one (rule J6).
+    // no other process is committing one (rule J6). A journal the directory does not let us
+    // remove stays: empty, it is harmless.
     void removeIfIdle();
 
   private:
     class LockGuard;
-    void rollBack(File& journal);
-    // Puts the journal file's bytes for `step` in m_buffer.
-    void serialise(const JournalStep& step);
+    // The file under the journal's name, opened without following a link and checked to be a
+    // plain file with one name (J10); nothing when there is none.
+    std::optional<File> openExisting(bool forWriting) const;
+    // What `journal` holds (read into m_content, which the ranges point into); raises unless
+    // it is torn or a step that may be put back into the table as it is now (J7 to J9, J11).
+    StoredJournal examine(const File& journal) const;
+    void requireApplicable(const StoredJournal& stored) const;
+    // Undoes `stored`, read from `journal` (J5), and empties the file.
+    void undo(const StoredJournal& stored, File& journal);
+    [[noreturn]] void refuse(const std::string& what, const std::string& reason) const;
 
     File& m_table;
     std::string m_directory;
     std::string m_path;
+    const TableLayout& m_layout;
     std::chrono::milliseconds m_lockWait;
     std::uint64_t m_nonce;
     std::vector<char> m_buffer;  // reused for the journal's bytes
+    mutable std::vector<char> m_content;
 };
 
 }  // namespace paradox

@@ -21,10 +21,10 @@
 //     leaves the block the step is committed once its journal would hold about a megabyte
 //     (some twenty thousand rows), and always at cancel() and close().
 // W5. A failed write or sync is raised from the call that committed the step (post() in row
-//     scope; next(), cancel() or close() in block scope), naming the file and the reason, and
-//     the step's rows are put back from the journal. From then on the table refuses edit(),
-//     post() and next(), and close() raises even when nothing else fails: no call can end the
-//     pass as if it had succeeded.
+//     scope; next(), cancel() or close() in block scope), naming the file, the reason, the
+//     table and the row posted last, and the step's rows are put back from the journal. From then
+//     on the table refuses edit(), post() and next(), and close() raises even when nothing else
+//     fails: no call can end the pass as if it had succeeded.
 // W6. close() syncs the .DB whenever the table was opened for writing, also when this open wrote
 //     nothing; a failed fdatasync is reported and never retried. Since Linux 4.13 a writeback
 //     error is reported once to each open file description and the failed pages are marked
@@ -45,14 +45,43 @@
 //     step's row locks released, so another Tavelin process never reads a locked row before
 //     its new bytes are in the file.
 // J5. A journal with content whose lock nobody holds is hot: its process stopped between J1 and
-//     J4. Opening the table for writing (and any commit) undoes it under the journal lock: each
-//     range that holds the step's new bytes, or a mix of old and new, gets its old bytes back
-//     (only those that differ are written); a range holding anything else was written by
-//     another program since and is left alone;
-//     then the .DB is synced and the journal emptied. A read-only open that finds a hot journal
-//     refuses, saying so. A failure while undoing keeps the journal for the next open.
+//     J4. Opening the table for writing (and any commit) undoes it under the journal lock, once
+//     J7 to J11 allow it: each range that holds the step's new bytes, or a mix of old and new,
+//     gets its old bytes back (only those that differ are written); a range holding anything
+//     else was written by another program since and is left alone; then the .DB is synced and
+//     the journal emptied. A read-only open that finds a hot journal refuses, saying so (and
+//     naming the original engine's lock files when they are what keeps it from being undone).
+//     A failure while undoing keeps the journal for the next open.
 // J6. close() removes an empty journal when no other process is in a step. An empty journal that
-//     survives (a power cut before the removal reached the disk) is not hot.
+//     survives (a power cut before the removal reached the disk, or a directory where we may
+//     write files but not remove them) is not hot, and the pass still reports success.
+//
+// What binds a journal to its table (TableLayout.h, JournalFormat.h)
+// -----------------------------------------------------------------
+// A journal is put back only into the table it was written for, as it was then; one that does
+// not belong is never applied and never emptied or removed: opening the table (for writing or
+// not) is refused, naming the journal and saying to move it out of the directory.
+// J7. The journal records the table file's identity (device and inode; volume serial number and
+//     file index), its size and the header fields another program changes when it adds,
+//     deletes, packs, restructures or rebuilds (record and block counts, first and last block,
+//     change counters, update time). Any of them different: the table is another version.
+// J8. Every range lies inside fields a post may change (Alpha fields that no key or index
+//     holds) of a record slot of a data block of the chain as it is now, inside the record the
+//     range names, and no two ranges overlap: never the file header, a block header, past a
+//     block's last record or a free block. Anything else: the journal is damaged.
+// J9. Every range names the row its record held: a digest of the primary key's bytes in a keyed
+//     table, of the record's bytes outside the step's ranges in an unkeyed one. A record that
+//     holds another row now: the table is another version.
+// J10. The journal's name is opened without following a link, and what it names must be a plain
+//     file with one name whose content is ours: anything else (a link, a hard link, a
+//     directory, a FIFO, a device, another program's file, a journal of a newer version) is
+//     refused and left exactly as it is. A new journal is created exclusively, with the table's
+//     own permissions. A failed listing or stat is an error, never an absence.
+// J11. Every format keeps a version (JournalFormat.h), and every later build reads every earlier
+//     version under the rules it was written with where they are safe: a journal of the first
+//     format (no identity) is put back under J5 and J8; J7 and J9 need what it never recorded.
+//     A torn journal of ours is recognised by our magic (or a part of it, or zeros) and
+//     discarded (J1); nothing else is ever taken for one.
 //
 // What a crash can leave
 // ----------------------
@@ -78,8 +107,10 @@
 //     working on the tables: while any of them was there when the table was opened, nothing is
 //     written to it, not even to undo a stopped step (J5): edit() refuses, naming each file with
 //     its modification time and what to do; reading stays allowed (a read finding a stopped
-//     step refuses as a read-only open does). Should one of their programs write a row all the
-//     same, W2 and J5 never write a byte it changed that the pass did not change too.
+//     step refuses as a read-only open does). They are looked for again before every step: one
+//     that appeared during the pass stops it before that step writes anything (the steps
+//     committed before stay), with the same message. Should one of their programs write a row all
+//     the same, W2 and J5 never write a byte it changed that the pass did not change too.
 //
 // Locks
 // -----

@@ -7,6 +7,7 @@
 
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/Faults.h"
+#include "platform/data/paradox/FileSystem.h"
 #include "platform/data/paradox/OriginalEngineLocks.h"
 #include "platform/data/paradox/RowLock.h"
 #include "platform/text/CodePage.h"
@@ -53,6 +54,16 @@ int tableCodePage(const Header& header, const std::string& path) {
     return codePage;
 }
 
+// Per field: whether a post may change it (W3): an Alpha field that no key or index holds.
+std::vector<bool> writableFields(const Header& header, const std::vector<std::string>& indexOf) {
+    std::vector<bool> writable(header.fields.size(), false);
+    for (std::size_t i = 0; i < header.fields.size(); ++i) {
+        writable[i] = header.fields[i].typeCode == kAlphaType && indexOf[i].empty() &&
+                      i >= header.numKeyFields;
+    }
+    return writable;
+}
+
 std::vector<data::ColumnInfo> describeColumns(const Header& header, const AlphaCodec& codec) {
     std::vector<data::ColumnInfo> columns;
     for (const FieldDescriptor& field : header.fields) {
@@ -76,6 +87,9 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
       m_columns(describeColumns(m_header, m_codec)),
       m_indexOf(indexOfEachField(m_family, m_header)),
       m_chain(walkChain(*m_file, m_header)),
+      m_layout(m_header, m_chain, writableFields(m_header, m_indexOf)),
+      m_directory(directory),
+      m_tableName(tableName),
       m_options(options) {
     if (m_header.writeProtected) {
         m_writable = false;
@@ -85,14 +99,15 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
         throw data::EngineError({"The table is in exclusive use by another Tavelin process.",
                                  "Table: " + text::fileNameToCp1252(m_family.tablePath)});
     }
-    m_journal.emplace(*m_file, directory, m_options.rowLockWait);
+    m_journal.emplace(*m_file, directory, m_family.tablePath + "-journal", m_layout,
+                      m_options.rowLockWait);
     // While the original engine's programs may be in, the table is read but not written: not
     // even to undo a stopped step (edit() says why).
     m_originalEngineIn = !m_family.originalEngineLocks.empty();
     if (m_writable && !m_originalEngineIn) {
         m_journal->recover();
     } else {
-        m_journal->refuseIfUnfinished();
+        m_journal->refuseIfUnfinished(howToUndoAStoppedStep());
     }
     m_hasRow = enterBlockFrom(0);
 }
@@ -105,6 +120,25 @@ Table::~Table() {
         close();
     } catch (const data::EngineError&) {
     }
+}
+
+std::vector<std::string> Table::howToUndoAStoppedStep() const {
+    if (!m_originalEngineIn) {
+        return {
+            "Open the table once with Tavelin where it can be written: the change is then "
+            "undone."};
+    }
+    // Their lock files are what keeps the change from being undone (P3).
+    std::vector<std::string> lines = {
+        "It can be undone only while no Paradox program uses the table; their lock files are in "
+        "the directory:"};
+    for (const std::string& path : m_family.originalEngineLocks) {
+        lines.push_back("Lock file: " + text::fileNameToCp1252(path) + " (modified " +
+                        modificationTime(path) + ")");
+    }
+    lines.emplace_back(
+        "Close every program that uses these tables, then try again: the change is then undone.");
+    return lines;
 }
 
 std::string Table::tableText() const {
@@ -327,15 +361,19 @@ void Table::applyChanges(const std::vector<data::ColumnChange>& changes) {
 }
 
 std::string Table::describeCurrentRow() const {
+    return describeRow(currentRecord(), m_chainPosition, m_recordIndex);
+}
+
+std::string Table::describeRow(std::string_view record, std::size_t chainPosition,
+                               std::size_t recordIndex) const {
     if (m_header.numKeyFields == 0) {
-        std::uint64_t number = m_recordIndex + 1;
-        for (std::size_t position = 0; position < m_chainPosition; ++position) {
+        std::uint64_t number = recordIndex + 1;
+        for (std::size_t position = 0; position < chainPosition; ++position) {
             number += m_chain[position].records;
         }
         return "record " + std::to_string(number);
     }
     std::string text = "key";
-    const std::string_view record = currentRecord();
     for (std::size_t i = 0; i < m_header.numKeyFields; ++i) {
         const FieldDescriptor& field = m_header.fields[i];
         text += (i == 0 ? " " : ", ") + m_columns[i].name + " = ";
@@ -374,6 +412,9 @@ void Table::post(const std::vector<data::ColumnChange>& changes) {
         m_stepRecordBefore.assign(currentRecord());
     }
     addChangedRanges(start);
+    m_lastPosted.assign(m_record);
+    m_lastPostedPosition = m_chainPosition;
+    m_lastPostedIndex = m_recordIndex;
     std::memcpy(m_block.data() + kBlockHeaderSize + m_recordIndex * m_header.recordSize,
                 m_record.data(), m_record.size());
     m_editing = false;
@@ -392,11 +433,12 @@ void Table::addChangedRanges(std::uint64_t recordStart) {
     const char* before = m_stepRecordBefore.data();
     const char* after = m_record.data();
     std::size_t runBegin = 0;
-    std::size_t runEnd = 0;  // no run while runEnd == runBegin
+    std::size_t runEnd = 0;                 // no run while runEnd == runBegin
+    std::vector<RecordRun>& runs = m_runs;  // reused, so that a post never allocates
+    runs.clear();
     const auto flush = [&] {
         if (runEnd > runBegin) {
-            m_step.add(recordStart + runBegin, before + runBegin, after + runBegin,
-                       runEnd - runBegin);
+            runs.emplace_back(runBegin, runEnd);
         }
     };
     for (const FieldDescriptor& field : m_header.fields) {
@@ -412,6 +454,12 @@ void Table::addChangedRanges(std::uint64_t recordStart) {
         runEnd = field.offset + field.width;
     }
     flush();
+    // J9: the journal knows each record's row by what the step does not change.
+    const std::uint64_t row = m_layout.rowIdentity({before, m_record.size()}, runs);
+    for (const auto& [begin, end] : runs) {
+        m_step.add(recordStart + begin, before + begin, after + begin, end - begin, recordStart,
+                   row);
+    }
 }
 
 void Table::setLockAside() {
@@ -436,13 +484,22 @@ void Table::releaseLocksSetAside() {
 
 void Table::commitStep() {
     try {
+        if (!m_step.empty()) {
+            // P3: a Paradox program may have come in since the table was opened.
+            refuseWhileOriginalEngineIn(findFamily(m_directory, m_tableName));
+        }
         m_journal->commit(m_step);
-    } catch (const data::EngineError&) {
+    } catch (const data::EngineError& failure) {
         m_writeFailed = true;
         m_step.clear();
         m_stepRecord = kNoRecord;
         releaseLocksSetAside();
-        throw;
+        std::string message = failure.what();
+        if (message.find("\nTable: ") == std::string::npos) {
+            message += "\nTable: " + tableText();
+        }
+        throw data::EngineError(message + "\nLast row posted: " +
+                                describeRow(m_lastPosted, m_lastPostedPosition, m_lastPostedIndex));
     }
     m_step.clear();
     m_stepRecord = kNoRecord;

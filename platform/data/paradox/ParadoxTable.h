@@ -17,6 +17,7 @@
 #include "platform/data/paradox/ParadoxDriver.h"
 #include "platform/data/paradox/RowLock.h"
 #include "platform/data/paradox/TableFamily.h"
+#include "platform/data/paradox/TableLayout.h"
 
 namespace paradox {
 
@@ -71,8 +72,15 @@ class Table final : public data::TableCursor {
     // Adds to the step the bytes of the current record that m_record changes, field by field.
     void addChangedRanges(std::uint64_t recordStart);
     // Puts the step in the table through the journal and releases the locks set aside; a
-    // failure leaves the table refusing further changes.
+    // failure leaves the table refusing further changes. The original engine's lock files are
+    // looked for first: one found, the step writes nothing (P3).
     void commitStep();
+    // What the operator can do about a stopped step that a read-only open cannot undo.
+    std::vector<std::string> howToUndoAStoppedStep() const;
+    // A row for messages: its key values, or its record number in an unkeyed table (record
+    // `recordIndex` of block m_chain[chainPosition]).
+    std::string describeRow(std::string_view record, std::size_t chainPosition,
+                            std::size_t recordIndex) const;
     void releaseLocksSetAside();
     TableFamily m_family;
     bool m_writable = false;
@@ -83,6 +91,9 @@ class Table final : public data::TableCursor {
     std::vector<data::ColumnInfo> m_columns;
     std::vector<std::string> m_indexOf;  // per field: an index holding it, or ""
     std::vector<ChainBlock> m_chain;
+    TableLayout m_layout;
+    std::string m_directory;
+    std::string m_tableName;
     DriverOptions m_options;
 
     bool m_hasRow = false;
@@ -105,6 +116,10 @@ class Table final : public data::TableCursor {
     std::size_t m_stepRecordRanges = 0;      // where its ranges start in m_step
     std::string m_stepRecordBefore;          // its bytes before the step
     std::string m_record;                    // the record being posted, reused
+    std::vector<RecordRun> m_runs;           // the changed runs of the record being posted
+    std::string m_lastPosted;                // the record posted last, for messages
+    std::size_t m_lastPostedPosition = 0;    // and where: its block's place in the chain
+    std::size_t m_lastPostedIndex = 0;       // and its place in the block
 
     static constexpr std::uint64_t kNoRecord = ~std::uint64_t(0);
 };

@@ -110,6 +110,17 @@ void File::remove(const std::string& path) {
     }
 }
 
+bool File::removeIfAllowed(const std::string& path) {
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
+        return true;
+    }
+    if (errno == EACCES || errno == EPERM || errno == EROFS || errno == EBUSY) {
+        return false;
+    }
+    throw data::EngineError({"Cannot remove file.", "File: " + text::fileNameToCp1252(path),
+                             std::string("Reason: ") + std::strerror(errno)});
+}
+
 std::optional<FileOffset> File::sizeOf(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {

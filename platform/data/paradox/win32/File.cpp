@@ -80,6 +80,21 @@ void File::remove(const std::string& path) {
     }
 }
 
+bool File::removeIfAllowed(const std::string& path) {
+    if (DeleteFileW(widePath(path).c_str())) {
+        return true;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        return true;
+    }
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+        error == ERROR_WRITE_PROTECT) {
+        return false;
+    }
+    failOpen("Cannot remove file.", path, error);
+}
+
 std::optional<FileOffset> File::sizeOf(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA info{};
     if (!GetFileAttributesExW(widePath(path).c_str(), GetFileExInfoStandard, &info) ||

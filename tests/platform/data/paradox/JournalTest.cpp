@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -19,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/paradox/File.h"
 #include "platform/data/paradox/FileCalls.h"
+#include "platform/data/paradox/JournalFormat.h"
 #include "tests/platform/data/paradox/ChildProcess.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 
@@ -246,11 +249,12 @@ TEST_F(JournalTest, AReadOnlyOpenReportsAStepLeftUnfinished) {
     EXPECT_TRUE(fs::exists(journal()));
 }
 
-// Guards J1: a journal whose checksum fails was never followed by a table write.
+// Guards J1: a journal of ours whose checksum fails was never followed by a table write.
 TEST_F(JournalTest, AJournalThatNeverBecameWholeIsDiscardedWithoutTouchingTheTable) {
     const std::string before = readFile(table());
     for (const std::string& bytes : {std::string("TAVJRNL1") + std::string(40, '\x07'),
-                                     std::string(100, '\0'), std::string("not a journal")}) {
+                                     std::string("TAVJRNL2") + std::string(120, '\x07'),
+                                     std::string("TAVJ"), std::string(100, '\0')}) {
         writeFile(journal(), bytes);
         openAndClose();
         EXPECT_EQ(readFile(table()), before);
@@ -398,6 +402,315 @@ TEST_F(JournalTest, AnotherTablesLockFileIsNoReasonAndThePassLeavesTheLockFilesA
     for (const char* name : {"CUSTOMER.LCK", "PDOXUSRS.NET"}) {
         EXPECT_EQ(fs::last_write_time(m_dir.path() / name), stamped[name]) << name;
     }
+}
+
+// --- What binds a journal to its table, and how its file is opened (J7 to J11) ---------------
+
+constexpr std::size_t kRecordSize = 65;  // Cliente 4, CGC 20, Tipo 1, Nome 40
+constexpr std::size_t kCgcAt = 4;
+constexpr std::size_t kRecordsPerBlock = 15;
+
+// The offset of record `row` (0-based) of the register as the maker lays it out: 1 KiB blocks
+// in chain order from the header's end.
+std::uint64_t recordAt(const fs::path& table, int row) {
+    const std::uint64_t headerSize = readWord(table, 0x02);
+    return headerSize + std::uint64_t(row / kRecordsPerBlock) * 1024 + 6 +
+           std::uint64_t(row % kRecordsPerBlock) * kRecordSize;
+}
+
+// The bytes of a register row's CGC and Tipo as stored.
+std::string cgcAndTipo(const testsupport::Row& row) {
+    std::string bytes = row[1] + std::string(20 - row[1].size(), '\0');
+    return bytes + (row[2].empty() ? std::string(1, '\0') : row[2]);
+}
+
+struct CraftedRange {
+    std::uint64_t offset;
+    std::string oldBytes;
+    std::string newBytes;
+    std::uint64_t recordStart;
+};
+
+// A journal of the current format with a checksum that holds, bound to `table` as it is now.
+std::string craftJournal(const fs::path& table, const std::vector<CraftedRange>& ranges) {
+    const File file(table.string(), File::Mode::ReadOnly);
+    JournalStep step;
+    for (const CraftedRange& range : ranges) {
+        step.add(range.offset, range.oldBytes.data(), range.newBytes.data(), range.oldBytes.size(),
+                 range.recordStart, 0);
+    }
+    std::vector<char> bytes;
+    serialiseJournal(step, snapshotOf(file), 1, bytes);
+    return {bytes.begin(), bytes.end()};
+}
+
+// A journal as the first format wrote it: "TAVJRNL1", ranges of offset, length, old and new
+// bytes, under the same checksum.
+std::string formerJournal(const std::vector<CraftedRange>& ranges) {
+    std::string payload;
+    const auto put = [](std::string& out, std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            out += char((value >> (8 * i)) & 0xFF);
+        }
+    };
+    for (const CraftedRange& range : ranges) {
+        put(payload, range.offset, 8);
+        put(payload, range.oldBytes.size(), 4);
+        payload += range.oldBytes + range.newBytes;
+    }
+    std::string header = "TAVJRNL1";
+    put(header, ranges.size(), 4);
+    put(header, 0, 4);
+    put(header, payload.size(), 8);
+    put(header, 0x1234, 8);
+    put(header, journalDigest(payload, journalDigest(header)), 8);
+    return header + payload;
+}
+
+// The refusal of a journal that does not belong where it would write: named, left as it is,
+// and the table untouched; the read-only open reports the same; once the journal is moved out
+// of the directory, the pass runs.
+void expectRefusedAndLeftAsItIs(const fs::path& dir, const fs::path& journal,
+                                const std::string& firstLine, const std::string& reason) {
+    const auto before = snapshot(dir);
+    const std::string error = runPass(dir, LockScope::Block);
+    EXPECT_EQ(error.rfind(firstLine, 0), 0u) << error;
+    EXPECT_NE(error.find("Journal: " + journal.string()), std::string::npos) << error;
+    const std::size_t reasonAt = error.find("\nReason: ");
+    EXPECT_NE(reasonAt, std::string::npos) << error;
+    EXPECT_NE(error.find(reason, reasonAt), std::string::npos) << error;
+    EXPECT_NE(error.find("It was not applied and is left as it is. Move it out of the table's "
+                         "directory"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(snapshot(dir) == before) << "a file of the directory changed";
+
+    const fs::path table = dir / "Cad_Clientes.DB";
+    patchByte(table, 0x38, 1);  // write-protected: opened read-only
+    const std::string readError = engineErrorOf([&] { openTable(dir, "Cad_Clientes"); });
+    EXPECT_EQ(readError.rfind(firstLine, 0), 0u) << readError;
+    patchByte(table, 0x38, 0);
+    EXPECT_TRUE(snapshot(dir) == before) << "a file of the directory changed";
+}
+
+// Guards J7 and J9: a journal left by a stopped pass is not put back into a table that another
+// program has since replaced, changed in its header, or whose rows it has moved.
+TEST_F(JournalTest, ALeftoverJournalIsNeverAppliedToAnotherVersionOfTheTable) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& table)> change;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"restored from a copy",
+         [](const fs::path& table) {
+             // A new file put in the table's place, as a restore does (a rename over it keeps
+             // the old file's number from being reused).
+             const fs::path copy = table.string() + ".restored";
+             writeFile(copy, readFile(table));
+             fs::rename(copy, table);
+         },
+         "the table file has been replaced since"},
+        {"a counter of the header moved",
+         [](const fs::path& table) {
+             patchByte(table, 0x2D, std::uint8_t(readFile(table)[0x2D] + 1));
+         },
+         "rows have been added, deleted or moved since, or the table was rebuilt"},
+        {"two rows swapped in place",
+         [](const fs::path& table) {
+             std::string bytes = readFile(table);
+             const std::size_t first = recordAt(table, 0);
+             const std::size_t other = recordAt(table, 9);
+             std::swap_ranges(bytes.begin() + std::ptrdiff_t(first),
+                              bytes.begin() + std::ptrdiff_t(first + kRecordSize),
+                              bytes.begin() + std::ptrdiff_t(other));
+             writeFile(table, bytes);
+         },
+         "no longer holds the row the pass changed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir.path());
+        fs::create_directory(m_dir.path());
+        makeRegister(m_dir.path());
+        stopPassInWrite(LockScope::Block, 3);
+        c.change(table());
+        expectRefusedAndLeftAsItIs(
+            m_dir.path(), journal(),
+            "The table's journal was left by a pass over an earlier version of the table.",
+            c.reason);
+        fs::rename(journal(), m_dir.path().parent_path() / "moved-journal");
+        EXPECT_EQ(runPass(m_dir.path(), LockScope::Block), "");
+        fs::remove(m_dir.path().parent_path() / "moved-journal");
+    }
+}
+
+// Guards J8: whatever its checksum says, a journal that would write anywhere but inside the
+// fields a post may change, of a record of the chain, writes nothing.
+TEST_F(JournalTest, AJournalThatWouldWriteWhereAPassNeverWritesIsRefused) {
+    const std::uint64_t first = recordAt(table(), 0);
+    const std::uint64_t lastOfBlock = recordAt(table(), 14);
+    const std::uint64_t block3 = recordAt(table(), 30) - 6;
+    const std::string header = readFile(table()).substr(6, 4);
+    struct Case {
+        const char* name;
+        std::vector<CraftedRange> ranges;
+    };
+    const std::vector<Case> cases = {
+        {"the header's record count", {{6, header, std::string(4, '\0'), 0}}},
+        {"a block header", {{block3, "ab", "cd", block3}}},
+        {"past the last record of a block",
+         {{recordAt(table(), 39) + kRecordSize + kCgcAt, "x", "y",
+           recordAt(table(), 39) + kRecordSize}}},
+        {"the key field", {{first, "0001", "0000", first}}},
+        {"from CGC back into the key", {{first + 2, "01xx", "0000", first}}},
+        {"a record slot that is not the range's", {{lastOfBlock + kCgcAt, "2", "3", first}}},
+        {"two ranges over one byte",
+         {{first + kCgcAt, "20", "99", first}, {first + kCgcAt + 1, "0", "9", first}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(journal(), craftJournal(table(), c.ranges));
+        expectRefusedAndLeftAsItIs(
+            m_dir.path(), journal(),
+            "The table's journal is damaged: it would write where a pass never writes.", "");
+    }
+    fs::remove(journal());
+    EXPECT_EQ(rows(), kBefore);
+}
+
+#ifdef __linux__
+// Guards J10: what stands under the journal's name and is not a plain file of its own is never
+// opened for writing, truncated or removed, and the pass does not run.
+TEST_F(JournalTest, ALinkOrAnotherFileUnderTheJournalsNameIsLeftAsItIs) {
+    TempDir outside;
+    const fs::path victim = outside.path() / "victim.txt";
+    writeFile(victim, "someone's data");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a symbolic link to a file elsewhere", [&] { fs::create_symlink(victim, journal()); },
+         "symbolic link"},
+        {"a symbolic link to the table", [&] { fs::create_symlink(table(), journal()); },
+         "symbolic link"},
+        {"a hard link to the primary index",
+         [&] { fs::create_hard_link(m_dir.path() / "Cad_Clientes.PX", journal()); },
+         "names (hard links)"},
+        {"a hard link to a file elsewhere", [&] { fs::create_hard_link(victim, journal()); },
+         "names (hard links)"},
+        {"a directory", [&] { fs::create_directory(journal()); }, ""},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(journal().c_str(), 0600), 0); }, "not a plain file"},
+        {"another program's file", [&] { writeFile(journal(), "not a journal at all"); },
+         "its content is not a journal's"},
+        {"a journal of a later version", [&] { writeFile(journal(), "TAVJRNL7 and more"); },
+         "only that version can undo its step"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const std::string victimBefore = readFile(victim);
+        const std::string first =
+            std::string(c.name) == "a journal of a later version"
+                ? "The table's journal was written by a newer version of Tavelin."
+                : "The file under the table's journal name is not a journal of this program.";
+        expectRefusedAndLeftAsItIs(m_dir.path(), journal(), first, c.reason);
+        EXPECT_EQ(readFile(victim), victimBefore);
+        EXPECT_TRUE(fs::exists(fs::symlink_status(journal())));
+        fs::remove(journal());
+    }
+    EXPECT_EQ(runPass(m_dir.path(), LockScope::Block), "");
+    EXPECT_EQ(rows(), kAfter);
+}
+
+// Guards J10: a new journal gets the table's own permissions, whatever the umask, so another
+// user who may write the table may also commit and put back its steps.
+TEST_F(JournalTest, TheJournalIsCreatedWithTheTablesPermissions) {
+    fs::permissions(table(), fs::perms(0664));
+    const mode_t umask = ::umask(077);
+    stopPassInWrite(LockScope::Block, 1);
+    ::umask(umask);
+    ASSERT_TRUE(fs::exists(journal()));
+    EXPECT_EQ(fs::status(journal()).permissions(), fs::perms(0664));
+    EXPECT_EQ(fs::hard_link_count(journal()), 1u);
+}
+#endif
+
+// Guards J11: a journal of the first format, left by a pass stopped in the middle of its
+// table writes, is still put back where its ranges lie inside the fields a pass writes; one
+// that would write elsewhere is refused.
+TEST_F(JournalTest, AJournalOfTheFormerFormatIsStillPutBackWhereItsRangesMayWrite) {
+    std::vector<CraftedRange> ranges;
+    std::string bytes = readFile(table());
+    for (int row = 0; row < 3; ++row) {
+        const std::uint64_t at = recordAt(table(), row) + kCgcAt;
+        ranges.push_back(
+            {at, cgcAndTipo(kBefore[std::size_t(row)]), cgcAndTipo(kAfter[std::size_t(row)]), 0});
+        // Rows 1 and 2 written whole, row 3 half: where the stopped pass left them.
+        const std::string written = cgcAndTipo(kAfter[std::size_t(row)]);
+        bytes.replace(at, row < 2 ? written.size() : written.size() / 2,
+                      written.substr(0, row < 2 ? written.size() : written.size() / 2));
+    }
+    writeFile(table(), bytes);
+    writeFile(journal(), formerJournal(ranges));
+    openAndClose();
+    EXPECT_EQ(rows(), kBefore);
+    EXPECT_FALSE(fs::exists(journal()));
+
+    writeFile(journal(),
+              formerJournal({{6, readFile(table()).substr(6, 4), std::string(4, '\0'), 0}}));
+    expectRefusedAndLeftAsItIs(
+        m_dir.path(), journal(),
+        "The table's journal is damaged: it would write where a pass never writes.", "");
+}
+
+// Guards P3: the lock files are looked for before every step, not only at open. One that
+// appears during the pass stops it before its next step writes anything; the steps committed
+// before stay.
+TEST_F(JournalTest, ALockFileThatAppearsDuringThePassStopsItBeforeTheNextStep) {
+    struct Case {
+        LockScope scope;
+        int rowsCommitted;
+    };
+    for (const Case c : {Case{LockScope::Row, 5}, Case{LockScope::Block, 0}}) {
+        SCOPED_TRACE(c.rowsCommitted);
+        fs::remove_all(m_dir.path());
+        fs::create_directory(m_dir.path());
+        makeRegister(m_dir.path());
+        const std::string error = runPass(m_dir.path(), c.scope, 4, [&] {
+            writeFile(m_dir.path() / "PARADOX.LCK", std::string("\x01\x02", 2));
+        });
+        EXPECT_EQ(error.rfind("The table's directory holds lock files of the Paradox programs", 0),
+                  0u)
+            << error;
+        EXPECT_NE(error.find("Lock file: " + (m_dir.path() / "PARADOX.LCK").string()),
+                  std::string::npos)
+            << error;
+        EXPECT_NE(error.find("Last row posted: key Cliente = '"), std::string::npos) << error;
+        std::vector<testsupport::Row> expected = kBefore;
+        std::copy_n(kAfter.begin(), c.rowsCommitted, expected.begin());
+        EXPECT_EQ(rows(), expected);
+        EXPECT_EQ(readFile(m_dir.path() / "PARADOX.LCK"), std::string("\x01\x02", 2));
+    }
+}
+
+// Guards P3: a stopped step that the lock files keep from being undone says so, naming them.
+TEST_F(JournalTest, AStoppedStepBehindTheLockFilesNamesThem) {
+    stopPassInWrite(LockScope::Block, 3);
+    writeFile(m_dir.path() / "PDOXUSRS.LCK", std::string("\x01\x02", 2));
+    const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "Cad_Clientes"); });
+    EXPECT_EQ(error.rfind("A Tavelin process stopped in the middle of a change to this table", 0),
+              0u)
+        << error;
+    EXPECT_NE(error.find("Lock file: " + (m_dir.path() / "PDOXUSRS.LCK").string()),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(error.find("where it can be written"), std::string::npos) << error;
+    fs::remove(m_dir.path() / "PDOXUSRS.LCK");
+    openAndClose();
+    EXPECT_EQ(rows(), kBefore);
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+#include "platform/data/paradox/TableLayout.h"
+
+#include <algorithm>
+
+#include "platform/data/paradox/File.h"
+#include "platform/data/paradox/JournalFormat.h"
+
+namespace paradox {
+
+TableSnapshot snapshotOf(const File& table) {
+    const FileIdentity identity = table.identity();
+    TableSnapshot snapshot;
+    snapshot.volume = identity.volume;
+    snapshot.index = identity.index;
+    snapshot.size = std::uint64_t(table.size());
+    std::array<char, 0x78> header{};
+    table.readAt(0, header.data(), header.size());  // a table's header is longer (readHeader)
+    std::size_t at = 0;
+    for (const auto& [offset, length] : kWatchedHeaderFields) {
+        std::copy_n(header.begin() + std::ptrdiff_t(offset), length,
+                    snapshot.header.begin() + std::ptrdiff_t(at));
+        at += length;
+    }
+    return snapshot;
+}
+
+TableLayout::TableLayout(const Header& header, const std::vector<ChainBlock>& chain,
+                         const std::vector<bool>& writableFields)
+    : m_headerSize(header.headerSize),
+      m_blockSize(header.blockSize),
+      m_recordSize(header.recordSize),
+      m_keyBytes(0),
+      m_recordsOf(std::size_t(header.fileBlocks) + 1, 0),
+      m_writableByte(header.recordSize, false) {
+    for (const ChainBlock& block : chain) {
+        if (block.number < m_recordsOf.size()) {
+            m_recordsOf[block.number] = block.records;
+        }
+    }
+    for (std::size_t i = 0; i < header.fields.size(); ++i) {
+        const FieldDescriptor& field = header.fields[i];
+        if (i < header.numKeyFields) {
+            m_keyBytes = field.offset + field.width;
+        }
+        if (i < writableFields.size() && writableFields[i] && i >= header.numKeyFields) {
+            std::fill_n(m_writableByte.begin() + std::ptrdiff_t(field.offset), field.width, true);
+        }
+    }
+}
+
+std::optional<std::uint64_t> TableLayout::recordSlotOf(std::uint64_t offset) const {
+    if (offset < m_headerSize || m_recordSize == 0) {
+        return std::nullopt;
+    }
+    const std::uint64_t block = (offset - m_headerSize) / m_blockSize + 1;
+    const std::uint64_t inBlock = (offset - m_headerSize) % m_blockSize;
+    if (block >= m_recordsOf.size() || inBlock < kBlockHeaderSize) {
+        return std::nullopt;
+    }
+    const std::uint64_t record = (inBlock - kBlockHeaderSize) / m_recordSize;
+    if (record >= m_recordsOf[block]) {
+        return std::nullopt;
+    }
+    return offset - (inBlock - kBlockHeaderSize) % m_recordSize;
+}
+
+bool TableLayout::isRecordSlot(std::uint64_t recordStart) const {
+    const std::optional<std::uint64_t> slot = recordSlotOf(recordStart);
+    return slot && *slot == recordStart;
+}
+
+bool TableLayout::mayWrite(const RecordRun& run) const {
+    const auto [begin, end] = run;
+    return begin < end && end <= m_recordSize &&
+           std::all_of(m_writableByte.begin() + std::ptrdiff_t(begin),
+                       m_writableByte.begin() + std::ptrdiff_t(end), [](bool b) { return b; });
+}
+
+std::uint64_t TableLayout::rowIdentity(std::string_view record,
+                                       const std::vector<RecordRun>& runs) const {
+    if (m_keyBytes > 0) {
+        return journalDigest(record.substr(0, m_keyBytes));
+    }
+    std::uint64_t digest = journalDigest({});
+    std::size_t from = 0;
+    std::vector<RecordRun> sorted = runs;
+    std::sort(sorted.begin(), sorted.end());
+    for (const auto& [begin, end] : sorted) {
+        if (begin > from) {
+            digest = journalDigest(record.substr(from, begin - from), digest);
+        }
+        from = std::max(from, end);
+    }
+    if (from < record.size()) {
+        digest = journalDigest(record.substr(from), digest);
+    }
+    return digest;
+}
+
+}  // namespace paradox
