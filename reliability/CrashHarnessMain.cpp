@@ -183,7 +183,9 @@ class KindHarness {
           m_random(random),
           m_reg(prepareRegister(kindName, work / "pristine", options.corpus, options.seed)),
           m_checker(m_reg),
-          m_trial(work / "trial") {}
+          m_trial(work / "trial") {
+        useStepSize(m_reg.kind.stepJournalBytes);
+    }
 
     // Runs complete passes on fresh copies, supervised (to count the write calls) and freely
     // (to time them); each must end well with the expected rows.

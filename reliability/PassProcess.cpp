@@ -25,9 +25,11 @@
 #include <vector>
 
 #include "normalisation/RegisterPass.h"
+#include "platform/data/Engine.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TStringField.h"
 #include "platform/data/TTable.h"
+#include "platform/data/paradox/ParadoxDriver.h"
 #include "reliability/RegisterCopy.h"
 
 namespace reliability {
@@ -131,6 +133,15 @@ struct RegisterComponents {
 void runRegisterPass(const std::filesystem::path& dir) {
     RegisterComponents components(dir);
     normalisation::normalizarCadastro(components.clientes, components.cgc, components.tipo);
+}
+
+void useStepSize(std::size_t stepJournalBytes) {
+    paradox::DriverOptions options;
+    options.lockScope = paradox::LockScope::Block;
+    if (stepJournalBytes != 0) {
+        options.stepJournalBytes = stepJournalBytes;
+    }
+    data::Engine::instance().registerDriver(paradox::makeDriver(options));
 }
 
 void openAndCloseRegister(const std::filesystem::path& dir) {

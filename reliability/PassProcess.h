@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,11 @@ void runRegisterPass(const std::filesystem::path& dir);
 // next run of the program does first, undoing the step of a pass that was stopped (the table's
 // journal). Throws what opening throws.
 void openAndCloseRegister(const std::filesystem::path& dir);
+
+// Makes the Paradox driver of this process (and of the pass children it forks) commit a step
+// every `stepJournalBytes` bytes of journal (0: the driver's own step size), with the lock
+// scope and waits of the built-in driver.
+void useStepSize(std::size_t stepJournalBytes);
 
 // How a child ended.
 struct PassEnding {

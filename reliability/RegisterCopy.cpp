@@ -32,6 +32,7 @@ struct MakerKind {
     bool keyed;
     int blockSizeKiB;
     std::uint32_t rows;
+    std::size_t stepJournalBytes = 0;
 };
 // Enough rows for several blocks of the small sizes, and two blocks of 16 KiB. Blocks of 3 KiB
 // and more cross page boundaries, and so do some of their records.
@@ -46,6 +47,10 @@ constexpr MakerKind kMakerKinds[] = {
     {"unkeyed-b2", false, 2, 80},
     {"unkeyed-b4", false, 4, 150},
     {"unkeyed-b16", false, 16, 300},
+    // Steps of some forty rows: a pass spans several steps, so that kills land after some steps
+    // have committed and while a later one is under way.
+    {"keyed-b1-steps", true, 1, 240, 4096},
+    {"unkeyed-b2-steps", false, 2, 240, 4096},
 };
 // clang-format on
 
@@ -221,9 +226,13 @@ std::vector<RegisterKind> allRegisterKinds() {
                                 " turned into a register: Paradox 3, keyed, 2 KiB blocks, "
                                 "348-byte header"}};
     for (const MakerKind& kind : kMakerKinds) {
-        kinds.push_back({kind.name, std::string("Paradox 7, ") +
-                                        (kind.keyed ? "keyed" : "unkeyed") + ", " +
-                                        std::to_string(kind.blockSizeKiB) + " KiB blocks"});
+        std::string description = std::string("Paradox 7, ") + (kind.keyed ? "keyed" : "unkeyed") +
+                                  ", " + std::to_string(kind.blockSizeKiB) + " KiB blocks";
+        if (kind.stepJournalBytes != 0) {
+            description +=
+                ", a step every " + std::to_string(kind.stepJournalBytes) + " bytes of journal";
+        }
+        kinds.push_back({kind.name, description, kind.stepJournalBytes});
     }
     return kinds;
 }

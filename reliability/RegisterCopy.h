@@ -3,6 +3,7 @@
 // a pristine directory, with its rows as they stand before the pass and as the pass must leave
 // them. A trial works on a fresh copy of the pristine directory.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,9 @@ constexpr const char* kRegisterTable = "Cad_Clientes";
 struct RegisterKind {
     std::string name;  // "keyed-b1", "corpus-customer", ...
     std::string description;
+    // The Paradox driver's step size for passes over this kind (0: the driver's own), so that
+    // a pass spans several journal steps and kills land between committed steps.
+    std::size_t stepJournalBytes = 0;
 };
 
 // Every kind the harness knows, in the order it runs them. corpus-customer needs the shared

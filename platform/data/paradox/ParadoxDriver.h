@@ -4,6 +4,7 @@
 // the top of ParadoxDriver.cpp).
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,10 @@ struct DriverOptions {
     // "Record locked by another user.".
     std::chrono::milliseconds rowLockWait{2000};
     LockScope lockScope = LockScope::Row;
+    // Block scope: a step is committed once its journal would hold this many bytes (the default
+    // puts some twenty thousand rows in a step, to share the journal's three syncs). Tests and
+    // the crash harness set it small, so that a pass spans several steps.
+    std::size_t stepJournalBytes = std::size_t(1) << 20;
 };
 
 // The driver, with default parameters "PATH" (empty: the current directory),

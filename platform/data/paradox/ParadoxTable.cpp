@@ -16,10 +16,6 @@
 namespace paradox {
 namespace {
 
-// A step is committed once its journal would hold this much: at about 50 bytes a row, some
-// twenty thousand rows share the journal's three syncs.
-constexpr std::size_t kStepJournalBytes = std::size_t(1) << 20;
-
 Header readTableHeader(const File& file) {
     Header header = readHeader(file);
     const std::string& path = file.path();
@@ -522,7 +518,7 @@ void Table::next() {
         // Leaving the block: its lock stays until its rows are in the table, and the rows are
         // put there once the step is big enough to pay for the journal's syncs.
         setLockAside();
-        if (m_step.journalSize() >= kStepJournalBytes) {
+        if (m_step.journalSize() >= m_options.stepJournalBytes) {
             commitStep();
         } else if (m_step.empty()) {
             releaseLocksSetAside();
