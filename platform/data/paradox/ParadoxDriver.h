@@ -29,6 +29,11 @@ struct DriverOptions {
     // "Record locked by another user.".
     std::chrono::milliseconds rowLockWait{2000};
     LockScope lockScope = LockScope::Row;
+    // For a program that only reads: every table opens read-only whatever the file system
+    // allows, so nothing is ever written, synced, created or removed (no journal is recovered,
+    // J5, nor removed, J6). A table whose journal holds an unfinished step is read as it stands,
+    // its rows possibly half written, and says so (TableCursor::holdsUnfinishedChange).
+    bool readOnly = false;
 };
 
 // The driver, with default parameters "PATH" (empty: the current directory),

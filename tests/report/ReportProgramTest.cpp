@@ -1,0 +1,230 @@
+// tavelin-relatorio run as the operator runs it, over registers made by the table maker: its
+// files (the CSV read back by Python's csv module), and the register left byte for byte and
+// time for time as it was, also beside the original engine's lock files and a stopped step's
+// journal.
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "normalisation/ClientFindings.h"
+#include "report/ReportTexts.h"
+#include "tests/normalisation/ClientCases.h"
+#include "tests/support/ParadoxFixture.h"
+#include "tests/support/ParadoxRegister.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;  // standard output and error
+};
+
+// Every file of a directory: its bytes and its modification time in nanoseconds.
+using Snapshot = std::map<std::string, std::pair<std::string, std::int64_t>>;
+
+Snapshot snapshot(const fs::path& dir) {
+    Snapshot files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        struct stat info {};
+        EXPECT_EQ(::stat(entry.path().c_str(), &info), 0);
+        files[entry.path().filename().string()] = {
+            testsupport::readFileBytes(entry.path()),
+            std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+    }
+    return files;
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator)) {
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+std::string utf8(const char* cp1252) {
+    std::string text;
+    for (const unsigned char c : std::string(cp1252)) {
+        if (c < 0x80) {
+            text += char(c);
+        } else {
+            text += char(0xC0 | (c >> 6));
+            text += char(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}
+
+class ReportProgramTest : public testing::Test {
+  protected:
+    ReportProgramTest() {
+        fs::create_directory(registerDir());
+        fs::create_directory(outDir());
+        m_work.write("Brivanto.ini",
+                     "[BDados]\r\nTipo=Standard\r\nCaminho=" + registerDir().string() + "\r\n");
+    }
+
+    fs::path registerDir() const { return m_work.path() / "dados"; }
+    fs::path outDir() const { return m_work.path() / "saida"; }
+
+    void makeCaseRegister() {
+        std::vector<testsupport::Row> rows;
+        for (const testcases::ClientCase& c : testcases::clientCases()) {
+            rows.push_back({c.key, c.cgc.value_or(""), c.tipo.value_or(""), "Nome"});
+        }
+        testsupport::makeTable(registerDir(), "Cad_Clientes", testsupport::kRegisterFields, rows);
+    }
+
+    // Runs the program in the working directory holding Brivanto.ini.
+    ProgramRun runReport() const {
+        ProgramRun run;
+        const std::string program = (fs::path(TAVELIN_BUILD_DIR) / "tavelin-relatorio").string();
+        run.status =
+            testsupport::runCommand({"/bin/sh", "-c",
+                                     "cd '" + m_work.path().string() + "' && exec '" + program +
+                                         "' --saida '" + outDir().string() + "' 2>&1"},
+                                    "", &run.output);
+        return run;
+    }
+
+    // The report's file with `extension` in the output directory (exactly one expected).
+    fs::path reportFile(const std::string& extension) const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(outDir())) {
+            if (entry.path().extension() == extension) {
+                found.push_back(entry.path());
+            }
+        }
+        EXPECT_EQ(found.size(), 1U) << extension;
+        return found.empty() ? fs::path() : found.front();
+    }
+
+    testsupport::TempDir m_work;
+};
+
+TEST_F(ReportProgramTest, TheCsvSaysEveryFindingOfTheCaseTable) {
+    makeCaseRegister();
+    const ProgramRun run = runReport();
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    const fs::path csv = reportFile(".csv");
+    const std::string bytes = testsupport::readFileBytes(csv);
+    ASSERT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF") << "a byte-order mark";
+    for (std::size_t at = bytes.find('\n'); at != std::string::npos;
+         at = bytes.find('\n', at + 1)) {
+        ASSERT_EQ(bytes[at - 1], '\r') << "CRLF at byte " << at;
+    }
+    std::string parsed;
+    ASSERT_EQ(
+        testsupport::runCommand({TAVELIN_PYTHON, TAVELIN_CSV_ROWS, csv.string()}, "", &parsed), 0);
+    const std::vector<std::string> lines = split(parsed, '\n');
+    ASSERT_EQ(lines.size(), testcases::clientCases().size() + 1);
+    EXPECT_EQ(
+        lines[0],
+        "Cliente\tCGC gravado\tTipo gravado\tCategoria\tMotivo\tCGC escrito\tTipo a preencher");
+
+    const std::set<std::string> repeated{"0001", "0002", "0003", "0017",
+                                         "0008", "0009", "0010", "0011"};
+    for (std::size_t i = 0; i < testcases::clientCases().size(); ++i) {
+        const testcases::ClientCase& c = testcases::clientCases()[i];
+        SCOPED_TRACE(c.key);
+        std::vector<std::string> cells = split(lines[i + 1], '\t');
+        cells.resize(7);
+        EXPECT_EQ(cells[0], c.key);
+        EXPECT_EQ(cells[1], c.cgc.value_or(""));
+        EXPECT_EQ(cells[2], c.tipo.value_or(""));
+        EXPECT_EQ(cells[3], utf8(report::categoryText(c.category)));
+        EXPECT_EQ(cells[4].find("mesmo documento em outro cliente") != std::string::npos,
+                  repeated.contains(c.key))
+            << cells[4];
+        EXPECT_EQ(cells[4].find(utf8("d\xEDgitos verificadores errados")) != std::string::npos,
+                  c.wrongCheckDigits ||
+                      c.reason == normalisation::LeftReason::AlphanumericWrongCheckDigits)
+            << cells[4];
+        EXPECT_EQ(cells[5], c.written);
+        EXPECT_EQ(cells[6], c.tipoFilled ? std::string(1, c.tipoFilled) : std::string());
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(csv.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600U);
+}
+
+TEST_F(ReportProgramTest, TheHtmlAndTheSummaryCountEverySection) {
+    makeCaseRegister();
+    const ProgramRun run = runReport();
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    // clang-format off
+    const std::vector<std::pair<report::Section, int>> counts{
+        {report::Section::RewrittenAsCpf, 4},   {report::Section::RewrittenAsCnpj, 2},
+        {report::Section::RewrittenAsAlphanumericCnpj, 1}, {report::Section::AlreadyStandard, 5},
+        {report::Section::LeftAsStored, 5},     {report::Section::WrongCheckDigits, 2},
+        {report::Section::Repeated, 3},         {report::Section::TipoDisagrees, 3},
+    };
+    // clang-format on
+    const fs::path htmlFile = reportFile(".html");
+    const std::string html = testsupport::readFileBytes(htmlFile);
+    EXPECT_NE(html.substr(0, html.find('\n')).find("dados pessoais"), std::string::npos);
+    EXPECT_EQ(html.find("<script"), std::string::npos);
+    EXPECT_EQ(html.find("http", html.find("<svg")), html.find("http://www.w3.org/2000/svg"))
+        << "nothing fetched from the network";
+    EXPECT_EQ(html.find("passo inacabado"), std::string::npos);
+    EXPECT_NE(run.output.find("Clientes lidos: 17"), std::string::npos) << run.output;
+    for (const auto& [section, count] : counts) {
+        const std::string title = utf8(report::sectionTitle(section));
+        EXPECT_NE(html.find("<h2>" + title + " (" + std::to_string(count) + ")</h2>"),
+                  std::string::npos)
+            << title;
+        EXPECT_NE(run.output.find(title + ": " + std::to_string(count)), std::string::npos)
+            << title;
+    }
+    // The repeated documents with their clients' keys.
+    EXPECT_NE(html.find("<td>390.533.447-05</td><td>0001, 0002, 0003, 0017</td>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<td>12.ABC.345/01DE-35</td><td>0010, 0011</td>"), std::string::npos);
+    EXPECT_NE(run.output.find(htmlFile.string()), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(::stat(htmlFile.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600U);
+}
+
+TEST_F(ReportProgramTest, TheRegisterIsLeftByteForByteBesideLockFilesAndAStoppedStep) {
+    makeCaseRegister();
+    // The original engine at work, and a step a stopped process left in the journal.
+    m_work.write("dados/PDOXUSRS.LCK", std::string(128, '\x01'));
+    m_work.write("dados/Cad_Clientes.DB-journal", "TAVJRNL1" + std::string(64, '\x07'));
+    for (const auto& entry : fs::directory_iterator(registerDir())) {
+        fs::last_write_time(entry.path(),
+                            fs::file_time_type::clock::now() - std::chrono::hours(50));
+    }
+    const Snapshot before = snapshot(registerDir());
+
+    const ProgramRun run = runReport();
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    EXPECT_EQ(snapshot(registerDir()), before);
+    EXPECT_NE(run.output.find("passo inacabado"), std::string::npos) << run.output;
+    const std::string html = testsupport::readFileBytes(reportFile(".html"));
+    EXPECT_LT(html.find("passo inacabado"), html.find("<h1>")) << "at the top of the report";
+}
+
+TEST_F(ReportProgramTest, AFailureLeavesNoFileAndSaysWhy) {
+    const ProgramRun run = runReport();  // no register in the directory
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("Cad_Clientes"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::is_empty(outDir()));
+}
+
+}  // namespace
