@@ -16,6 +16,7 @@
 #include "normalisation/ClientFindings.h"
 #include "report/ReportTexts.h"
 #include "tests/normalisation/ClientCases.h"
+#include "tests/report/ReportProgram.h"
 #include "tests/support/ParadoxFixture.h"
 #include "tests/support/ParadoxRegister.h"
 #include "tests/support/TempDir.h"
@@ -23,11 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ProgramRun {
-    int status = -1;
-    std::string output;  // standard output and error
-};
+using reporttest::utf8;
 
 // Every file of a directory: its bytes and its modification time in nanoseconds.
 using Snapshot = std::map<std::string, std::pair<std::string, std::int64_t>>;
@@ -42,29 +39,6 @@ Snapshot snapshot(const fs::path& dir) {
             std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
     }
     return files;
-}
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, separator)) {
-        parts.push_back(part);
-    }
-    return parts;
-}
-
-std::string utf8(const char* cp1252) {
-    std::string text;
-    for (const unsigned char c : std::string(cp1252)) {
-        if (c < 0x80) {
-            text += char(c);
-        } else {
-            text += char(0xC0 | (c >> 6));
-            text += char(0x80 | (c & 0x3F));
-        }
-    }
-    return text;
 }
 
 class ReportProgramTest : public testing::Test {
@@ -87,28 +61,11 @@ class ReportProgramTest : public testing::Test {
         testsupport::makeTable(registerDir(), "Cad_Clientes", testsupport::kRegisterFields, rows);
     }
 
-    // Runs the program in the working directory holding Brivanto.ini.
-    ProgramRun runReport() const {
-        ProgramRun run;
-        const std::string program = (fs::path(TAVELIN_BUILD_DIR) / "tavelin-relatorio").string();
-        run.status =
-            testsupport::runCommand({"/bin/sh", "-c",
-                                     "cd '" + m_work.path().string() + "' && exec '" + program +
-                                         "' --saida '" + outDir().string() + "' 2>&1"},
-                                    "", &run.output);
-        return run;
+    reporttest::ProgramRun runReport() const {
+        return reporttest::runReportProgram(m_work.path(), outDir());
     }
-
-    // The report's file with `extension` in the output directory (exactly one expected).
     fs::path reportFile(const std::string& extension) const {
-        std::vector<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(outDir())) {
-            if (entry.path().extension() == extension) {
-                found.push_back(entry.path());
-            }
-        }
-        EXPECT_EQ(found.size(), 1U) << extension;
-        return found.empty() ? fs::path() : found.front();
+        return reporttest::reportFile(outDir(), extension);
     }
 
     testsupport::TempDir m_work;
@@ -116,7 +73,7 @@ class ReportProgramTest : public testing::Test {
 
 TEST_F(ReportProgramTest, TheCsvSaysEveryFindingOfTheCaseTable) {
     makeCaseRegister();
-    const ProgramRun run = runReport();
+    const reporttest::ProgramRun run = runReport();
     ASSERT_EQ(run.status, 0) << run.output;
 
     const fs::path csv = reportFile(".csv");
@@ -126,22 +83,18 @@ TEST_F(ReportProgramTest, TheCsvSaysEveryFindingOfTheCaseTable) {
          at = bytes.find('\n', at + 1)) {
         ASSERT_EQ(bytes[at - 1], '\r') << "CRLF at byte " << at;
     }
-    std::string parsed;
-    ASSERT_EQ(
-        testsupport::runCommand({TAVELIN_PYTHON, TAVELIN_CSV_ROWS, csv.string()}, "", &parsed), 0);
-    const std::vector<std::string> lines = split(parsed, '\n');
+    const auto lines = reporttest::readCsv(csv);
     ASSERT_EQ(lines.size(), testcases::clientCases().size() + 1);
-    EXPECT_EQ(
-        lines[0],
-        "Cliente\tCGC gravado\tTipo gravado\tCategoria\tMotivo\tCGC escrito\tTipo a preencher");
+    EXPECT_EQ(lines[0],
+              (std::vector<std::string>{"Cliente", "CGC gravado", "Tipo gravado", "Categoria",
+                                        "Motivo", "CGC escrito", "Tipo a preencher"}));
 
     const std::set<std::string> repeated{"0001", "0002", "0003", "0017",
                                          "0008", "0009", "0010", "0011"};
     for (std::size_t i = 0; i < testcases::clientCases().size(); ++i) {
         const testcases::ClientCase& c = testcases::clientCases()[i];
         SCOPED_TRACE(c.key);
-        std::vector<std::string> cells = split(lines[i + 1], '\t');
-        cells.resize(7);
+        const std::vector<std::string>& cells = lines[i + 1];
         EXPECT_EQ(cells[0], c.key);
         EXPECT_EQ(cells[1], c.cgc.value_or(""));
         EXPECT_EQ(cells[2], c.tipo.value_or(""));
@@ -163,7 +116,7 @@ TEST_F(ReportProgramTest, TheCsvSaysEveryFindingOfTheCaseTable) {
 
 TEST_F(ReportProgramTest, TheHtmlAndTheSummaryCountEverySection) {
     makeCaseRegister();
-    const ProgramRun run = runReport();
+    const reporttest::ProgramRun run = runReport();
     ASSERT_EQ(run.status, 0) << run.output;
 
     // clang-format off
@@ -211,7 +164,7 @@ TEST_F(ReportProgramTest, TheRegisterIsLeftByteForByteBesideLockFilesAndAStopped
     }
     const Snapshot before = snapshot(registerDir());
 
-    const ProgramRun run = runReport();
+    const reporttest::ProgramRun run = runReport();
     ASSERT_EQ(run.status, 0) << run.output;
 
     EXPECT_EQ(snapshot(registerDir()), before);
@@ -221,7 +174,7 @@ TEST_F(ReportProgramTest, TheRegisterIsLeftByteForByteBesideLockFilesAndAStopped
 }
 
 TEST_F(ReportProgramTest, AFailureLeavesNoFileAndSaysWhy) {
-    const ProgramRun run = runReport();  // no register in the directory
+    const reporttest::ProgramRun run = runReport();  // no register in the directory
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("Cad_Clientes"), std::string::npos) << run.output;
     EXPECT_TRUE(fs::is_empty(outDir()));
