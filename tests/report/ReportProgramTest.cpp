@@ -173,6 +173,63 @@ TEST_F(ReportProgramTest, TheRegisterIsLeftByteForByteBesideLockFilesAndAStopped
     EXPECT_LT(html.find("passo inacabado"), html.find("<h1>")) << "at the top of the report";
 }
 
+// Debian's headless Chromium reads the page as written: every section's table and the chart's
+// bars in its document, a screenshot of the size asked for with something drawn on it, and a
+// printout.
+TEST_F(ReportProgramTest, ARealBrowserReadsDrawsAndPrintsThePage) {
+#ifndef TAVELIN_CHROMIUM
+    GTEST_SKIP() << "no chromium (scripts/install-deps.sh --test installs it)";
+#else
+    makeCaseRegister();
+    ASSERT_EQ(runReport().status, 0);
+    const std::string page = "file://" + reportFile(".html").string();
+    const auto browser = [&](const std::string& arguments) {
+        std::string output;
+        const int status = testsupport::runCommand(
+            {"/bin/sh", "-c",
+             std::string("'") + TAVELIN_CHROMIUM +
+                 "' --headless --no-sandbox --disable-gpu --hide-scrollbars --user-data-dir='" +
+                 (m_work.path() / "browser").string() + "' " + arguments + " '" + page +
+                 "' 2>/dev/null"},
+            "", &output);
+        EXPECT_EQ(status, 0) << arguments;
+        return output;
+    };
+    const auto count = [](const std::string& text, const std::string& what) {
+        std::size_t found = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+
+    const std::string dom = browser("--dump-dom");
+    EXPECT_EQ(count(dom, "<table>"), report::kSectionCount);
+    EXPECT_EQ(count(dom, "<rect "), report::kSectionCount);
+    EXPECT_NE(dom.find("dados pessoais"), std::string::npos);
+
+    const fs::path shot = m_work.path() / "shot.png";
+    browser("--window-size=900,1500 --screenshot='" + shot.string() + "'");
+    const std::string png = testsupport::readFileBytes(shot);
+    ASSERT_GT(png.size(), 24U);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
+    const auto word = [&](std::size_t at) {
+        return (std::uint32_t(std::uint8_t(png[at])) << 24) |
+               (std::uint32_t(std::uint8_t(png[at + 1])) << 16) |
+               (std::uint32_t(std::uint8_t(png[at + 2])) << 8) | std::uint8_t(png[at + 3]);
+    };
+    EXPECT_EQ(word(16), 900U) << "width";
+    EXPECT_EQ(word(20), 1500U) << "height";
+    EXPECT_GT(png.size(), 30000U) << "a blank page compresses to far less";
+
+    const fs::path pdf = m_work.path() / "print.pdf";
+    browser("--print-to-pdf='" + pdf.string() + "'");
+    const std::string printed = testsupport::readFileBytes(pdf);
+    EXPECT_EQ(printed.substr(0, 5), "%PDF-");
+    EXPECT_GE(count(printed, "/Type /Page\n") + count(printed, "/Type /Page "), 1U);
+#endif
+}
+
 TEST_F(ReportProgramTest, AFailureLeavesNoFileAndSaysWhy) {
     const reporttest::ProgramRun run = runReport();  // no register in the directory
     EXPECT_EQ(run.status, 1);

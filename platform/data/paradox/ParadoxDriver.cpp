@@ -53,6 +53,10 @@
 //     refuses, saying so. A failure while undoing keeps the journal for the next open.
 // J6. close() removes an empty journal when no other process is in a step. An empty journal that
 //     survives (a power cut before the removal reached the disk) is not hot.
+// J7. With DriverOptions::readOnly (a program that only reads, the register report) a table is
+//     opened read-only whatever the file system allows and nothing of J1 to J6 happens: a journal
+//     with content is neither undone nor refused but reported (holdsUnfinishedChange), and the
+//     rows are read as they stand.
 //
 // What a crash can leave
 // ----------------------

@@ -132,7 +132,7 @@ namespace paradox::test {
 namespace {
 
 // The read-only option, for a program that only reads: a stopped step's journal is neither
-// undone nor refused but reported, and not a byte of the directory changes (W1, J5, J6).
+// undone nor refused but reported, and not a byte of the directory changes. Guards J7.
 TEST(ParadoxReadOnlyOptionTest, ReadsBesideAStoppedStepReportsItAndWritesNothing) {
     TempDir dir;
     makeCustomer(dir.path());
