@@ -24,8 +24,9 @@ namespace {
 constexpr int kExitError = 1;
 constexpr int kExitUsage = 2;
 
-void print(std::FILE* stream, std::string_view cp1252) {
-    const std::string text = text::cp1252ToUtf8(cp1252) + "\n";
+// One line: program text (Windows-1252) and, after it, a file's path as the system names it.
+void print(std::FILE* stream, std::string_view cp1252, std::string_view path = {}) {
+    const std::string text = text::cp1252ToUtf8(cp1252) + std::string(path) + "\n";
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
@@ -39,8 +40,8 @@ void printSummary(const report::ReportFiles& files) {
         print(stdout, std::string("  ") + report::sectionTitle(report::Section(i)) + ": " +
                           std::to_string(files.report.sections[i].total));
     }
-    print(stdout, "Relat\xF3rio: " + files.htmlPath);
-    print(stdout, "Planilha: " + files.csvPath);
+    print(stdout, "Relat\xF3rio: ", files.htmlPath);
+    print(stdout, "Planilha: ", files.csvPath);
 }
 
 }  // namespace
