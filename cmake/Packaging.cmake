@@ -1,5 +1,6 @@
 # The Linux edition as a Debian package: `cpack -G DEB` in the build folder (scripts/package-deb.sh)
-# makes tavelin_<version>_<arch>.deb with the program, its desktop entry and its icon. The
+# makes tavelin_<version>_<arch>.deb with the program, the register report tavelin-relatorio,
+# its desktop entry and its icon. The
 # libraries it links come from dpkg-shlibdeps; the Firebird client is loaded at run time, so it
 # is recommended, not required, as is Wine's MS Sans Serif font.
 set(CPACK_GENERATOR DEB)

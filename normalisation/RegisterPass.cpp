@@ -5,6 +5,7 @@
 #include <string>
 
 #include "normalisation/DocumentRules.h"
+#include "normalisation/RowRule.h"
 #include "platform/data/Errors.h"
 #include "platform/os/VectorState.h"
 
@@ -16,12 +17,12 @@ namespace {
 // rewritten, never overwritten with a form of the older one.
 void treatCurrentRow(data::TTable& clientes, data::TStringField& cgc, data::TStringField& tipo) {
     clientes.edit();
-    const DocumentoNormalizado documento = normalizarDocumento(cgc.asString());
-    if (documento.kind != DocumentKind::None) {
-        if (tipo.isNull()) {
-            tipo.setAsString(std::string(1, personTypeLetter(documento.kind)));
+    const RowWrite write = rowWrite(cgc.asString(), tipo.isNull());
+    if (write.documento.kind != DocumentKind::None) {
+        if (write.tipoFilled) {
+            tipo.setAsString(std::string(1, *write.tipoFilled));
         }
-        cgc.setAsString(documento.written);
+        cgc.setAsString(write.documento.written);
     }
     clientes.post();
 }

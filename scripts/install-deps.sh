@@ -30,7 +30,7 @@ if [[ "${1:-}" == "--test" ]]; then
     packages+=(
         firebird3.0-server firebird3.0-utils
         postgresql odbc-postgresql libsqliteodbc tdsodbc unixodbc sqlite3
-        xvfb xdotool imagemagick
+        xvfb xdotool imagemagick chromium
         clang libclang-rt-14-dev
     )
 fi

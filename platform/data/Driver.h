@@ -95,6 +95,11 @@ class TableCursor {
     // The exact row count, else the driver's plain count, else -1.
     virtual std::int64_t recordCount() = 0;
 
+    // True when a read-only table is read while a writer that stopped left a change unfinished
+    // in it (a Paradox table's journal with content), so some rows may be half written. A
+    // driver that never reads such a table answers false.
+    virtual bool holdsUnfinishedChange() const { return false; }
+
     // False only when the table has no row to stand on (also once it is closed).
     virtual bool hasRow() const = 0;
 

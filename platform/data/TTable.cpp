@@ -134,6 +134,11 @@ std::int64_t TTable::recordCount() {
     return guarded(*m_database, [&] { return m_cursor->recordCount(); });
 }
 
+bool TTable::holdsUnfinishedChange() {
+    requireActive();
+    return m_cursor->holdsUnfinishedChange();
+}
+
 void TTable::edit() {
     requireActive();
     if (m_state == DataSetState::Edit) {

@@ -47,6 +47,10 @@ class TTable {
     // The engine's exact count, else its plain count, else -1.
     std::int64_t recordCount();
 
+    // True when the open table is read while a stopped writer's change is unfinished in it
+    // (TableCursor::holdsUnfinishedChange): some rows may be half written.
+    bool holdsUnfinishedChange();
+
     // Re-reads and locks the current row; nothing when already editing.
     void edit();
     // Writes the row back (also when nothing changed) and releases its lock.

@@ -82,6 +82,10 @@
 //     format (no identity) is put back under J5 and J8; J7 and J9 need what it never recorded.
 //     A torn journal of ours is recognised by our magic (or a part of it, or zeros) and
 //     discarded (J1); nothing else is ever taken for one.
+// J12. With DriverOptions::readOnly (a program that only reads, the register report) a table is
+//     opened read-only whatever the file system allows and nothing of J1 to J6 happens: a
+//     journal with content is neither undone nor refused but reported
+//     (holdsUnfinishedChange), and the rows are read as they stand.
 //
 // What a crash can leave
 // ----------------------

@@ -77,7 +77,8 @@ std::vector<data::ColumnInfo> describeColumns(const Header& header, const AlphaC
 
 Table::Table(const std::string& directory, const std::string& tableName, DriverOptions options)
     : m_family(findFamily(directory, tableName)),
-      m_file(File::openForUpdate(m_family.tablePath, m_writable)),
+      m_file(options.readOnly ? File(m_family.tablePath, File::Mode::ReadOnly)
+                              : File::openForUpdate(m_family.tablePath, m_writable)),
       m_header(readTableHeader(*m_file)),
       m_codec(tableCodePage(m_header, m_family.tablePath)),
       m_columns(describeColumns(m_header, m_codec)),
@@ -100,7 +101,10 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
     // While the original engine's programs may be in, the table is read but not written: not
     // even to undo a stopped step (edit() says why).
     m_originalEngineIn = !m_family.originalEngineLocks.empty();
-    if (m_writable && !m_originalEngineIn) {
+    if (m_options.readOnly) {
+        // Only looked at: a step left in the journal stays there for a writer to undo.
+        m_unfinishedStep = File::sizeOf(m_journal->path()).value_or(0) > 0;
+    } else if (m_writable && !m_originalEngineIn) {
         m_journal->recover();
     } else {
         m_journal->refuseIfUnfinished(howToUndoAStoppedStep());

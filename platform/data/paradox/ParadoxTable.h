@@ -33,6 +33,7 @@ class Table final : public data::TableCursor {
     const std::vector<data::ColumnInfo>& columns() const override { return m_columns; }
     bool isReadOnly() const override { return !m_writable; }
     std::int64_t recordCount() override;
+    bool holdsUnfinishedChange() const override { return m_unfinishedStep; }
     bool hasRow() const override { return m_hasRow; }
     data::FieldValue value(std::size_t column) const override;
     void edit() override;
@@ -85,6 +86,7 @@ class Table final : public data::TableCursor {
     TableFamily m_family;
     bool m_writable = false;
     bool m_originalEngineIn = false;  // their lock files are in the directory: nothing is written
+    bool m_unfinishedStep = false;    // read-only option: the journal has content
     std::optional<File> m_file;
     Header m_header;
     AlphaCodec m_codec;

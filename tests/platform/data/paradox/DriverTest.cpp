@@ -127,3 +127,34 @@ TEST_F(TableLookupTest, NameThatIsAPathIsNotATable) {
 
 }  // namespace
 }  // namespace paradox::test
+
+namespace paradox::test {
+namespace {
+
+// The read-only option, for a program that only reads: a stopped step's journal is neither
+// undone nor refused but reported, and not a byte of the directory changes. Guards J12.
+TEST(ParadoxReadOnlyOptionTest, ReadsBesideAStoppedStepReportsItAndWritesNothing) {
+    TempDir dir;
+    makeCustomer(dir.path());
+    DriverOptions options;
+    options.readOnly = true;
+    {
+        const auto table = openTable(dir.path(), "CUSTOMER", options);
+        EXPECT_TRUE(table->isReadOnly()) << "whatever the file system allows";
+        EXPECT_FALSE(table->holdsUnfinishedChange());
+        table->close();
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "CUSTOMER.DB-journal"));
+
+    writeFile(dir.path() / "CUSTOMER.DB-journal", "TAVJRNL1" + std::string(56, '\x05'));
+    const auto before = snapshot(dir.path());
+    const auto table = openTable(dir.path(), "CUSTOMER", options);
+    EXPECT_TRUE(table->holdsUnfinishedChange());
+    EXPECT_EQ(table->value(0), "1015");
+    EXPECT_EQ(engineErrorOf([&] { table->edit(); }).rfind(data::kTableReadOnly, 0), 0U);
+    table->close();
+    EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+}  // namespace
+}  // namespace paradox::test

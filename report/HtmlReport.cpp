@@ -1,0 +1,140 @@
+#include "report/HtmlReport.h"
+
+#include <algorithm>
+
+#include "platform/text/CodePage.h"
+
+namespace report {
+namespace {
+
+constexpr int kChartLabelWidth = 330;
+constexpr int kChartBarWidth = 360;
+constexpr int kChartRowHeight = 26;
+
+// Windows-1252 text as HTML text in UTF-8.
+std::string escaped(std::string_view value) {
+    std::string html;
+    for (const char c : text::cp1252ToUtf8(value)) {
+        switch (c) {
+            case '&':
+                html += "&amp;";
+                break;
+            case '<':
+                html += "&lt;";
+                break;
+            case '>':
+                html += "&gt;";
+                break;
+            case '"':
+                html += "&quot;";
+                break;
+            case '\'':
+                html += "&#39;";
+                break;
+            default:
+                html += c;
+        }
+    }
+    return html;
+}
+
+constexpr const char* kStyle = R"(<style>
+body { font-family: "DejaVu Sans", Arial, sans-serif; margin: 1.5em; color: #000; }
+h1 { font-size: 1.4em; margin: 0 0 .3em 0; }
+h2 { font-size: 1.1em; margin: 1.4em 0 .4em 0; break-after: avoid; }
+p.pessoal { border: 2px solid #a00000; padding: .4em .6em; font-weight: bold; }
+p.inacabado { border: 2px solid #a00000; background: #fde8e8; padding: .4em .6em; }
+p.nota { font-size: .9em; font-style: italic; }
+table { border-collapse: collapse; font-size: .9em; margin-bottom: .5em; }
+th, td { border: 1px solid #777; padding: 2px 8px; text-align: left; vertical-align: top; }
+th { background: #e8e8e8; }
+thead { display: table-header-group; }
+tr { break-inside: avoid; }
+svg { display: block; margin: .5em 0 1em 0; }
+@media print { body { margin: 0; } svg { break-inside: avoid; } }
+</style>
+)";
+
+std::string chart(const RegisterReport& report) {
+    std::int64_t largest = 1;
+    for (const SectionTable& section : report.sections) {
+        largest = std::max(largest, section.total);
+    }
+    const int height = int(kSectionCount) * kChartRowHeight + 4;
+    const int width = kChartLabelWidth + kChartBarWidth + 90;
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
+                      "\" height=\"" + std::to_string(height) +
+                      "\" role=\"img\" aria-label=\"Contagens\">\n";
+    for (std::size_t i = 0; i < kSectionCount; ++i) {
+        const std::int64_t total = report.sections[i].total;
+        const int y = int(i) * kChartRowHeight + 2;
+        const int bar = int(total * kChartBarWidth / largest);
+        const char* colour = i < 3 ? "#2f6fb3" : i == 3 ? "#3a8f3a" : "#c0392b";
+        svg += "<text x=\"" + std::to_string(kChartLabelWidth - 8) + "\" y=\"" +
+               std::to_string(y + 17) + "\" text-anchor=\"end\" font-size=\"13\">" +
+               escaped(sectionTitle(Section(i))) + "</text>\n";
+        svg += "<rect x=\"" + std::to_string(kChartLabelWidth) + "\" y=\"" + std::to_string(y + 3) +
+               "\" width=\"" + std::to_string(std::max(bar, 1)) + "\" height=\"" +
+               std::to_string(kChartRowHeight - 8) + "\" fill=\"" + colour + "\"/>\n";
+        svg += "<text x=\"" + std::to_string(kChartLabelWidth + std::max(bar, 1) + 6) + "\" y=\"" +
+               std::to_string(y + 17) + "\" font-size=\"13\">" + std::to_string(total) +
+               "</text>\n";
+    }
+    return svg + "</svg>\n";
+}
+
+std::string table(const SectionTable& section) {
+    if (section.total == 0) {
+        return "<p class=\"nota\">Nenhum.</p>\n";
+    }
+    std::string html = "<table>\n<thead><tr>";
+    for (const std::string& column : section.columns) {
+        html += "<th>" + escaped(column) + "</th>";
+    }
+    html += "</tr></thead>\n<tbody>\n";
+    for (const auto& row : section.rows) {
+        html += "<tr>";
+        for (const std::string& value : row) {
+            html += "<td>" + escaped(value) + "</td>";
+        }
+        html += "</tr>\n";
+    }
+    html += "</tbody>\n</table>\n";
+    if (std::int64_t(section.rows.size()) < section.total) {
+        html += "<p class=\"nota\">" +
+                escaped("Mostrando os primeiros " + std::to_string(section.rows.size()) + " de " +
+                        std::to_string(section.total) + "; o arquivo CSV tem todos os clientes.") +
+                "</p>\n";
+    }
+    return html;
+}
+
+}  // namespace
+
+std::string htmlReport(const RegisterReport& report, const std::string& generatedAt) {
+    std::string html = "<!-- " + escaped(kPersonalDataNotice) + " -->\n";
+    html += "<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n";
+    html += "<title>" + escaped("Tavelin: relat\xF3rio do cadastro de clientes") + "</title>\n";
+    html += kStyle;
+    html += "</head>\n<body>\n";
+    html += "<p class=\"pessoal\">" + escaped(kPersonalDataNotice) + "</p>\n";
+    if (report.unfinishedChange) {
+        html += "<p class=\"inacabado\">" + escaped(kUnfinishedStepNotice) + "</p>\n";
+    }
+    html += "<h1>" + escaped("Relat\xF3rio do cadastro de clientes") + "</h1>\n";
+    html +=
+        "<p>" +
+        escaped("Gerado em " + generatedAt + ". Clientes lidos: " + std::to_string(report.clients) +
+                ". Nada foi gravado na tabela: o relat\xF3rio diz o que uma "
+                "execu\xE7\xE3o do processo faria e o que ficaria por corrigir.") +
+        "</p>\n";
+    html += chart(report);
+    for (std::size_t i = 0; i < kSectionCount; ++i) {
+        html += "<h2>" + escaped(sectionTitle(Section(i))) + " (" +
+                std::to_string(report.sections[i].total) + ")</h2>\n";
+        html += table(report.sections[i]);
+    }
+    return html + "</body>\n</html>\n";
+}
+
+}  // namespace report

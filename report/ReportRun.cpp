@@ -1,0 +1,86 @@
+#include "report/ReportRun.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "connection/ConnectionSetup.h"
+#include "platform/data/Engine.h"
+#include "platform/data/TDatabase.h"
+#include "platform/data/paradox/ParadoxDriver.h"
+#include "platform/os/LocalTime.h"
+#include "platform/os/PrivateFile.h"
+#include "report/CsvReport.h"
+#include "report/HtmlReport.h"
+#include "settings/ConnectionSettings.h"
+
+namespace report {
+namespace {
+
+// The window program's data components, as it configures them.
+struct RegisterComponents {
+    RegisterComponents() {
+        Database1.setDatabaseName("Confeccao");
+        Database1.setDriverName("STANDARD");
+        Database1.setLoginPrompt(false);
+        TClientes.setDatabaseName("Confeccao");
+        TClientes.setTableName("Cad_Clientes");
+    }
+
+    data::TDatabase Database1{"Database1"};
+    data::TTable TClientes{"TClientes"};
+    data::TStringField TClientesCliente{TClientes, "TClientesCliente", "Cliente", 4};
+    data::TStringField TClientesCGC{TClientes, "TClientesCGC", "CGC", 20};
+    data::TStringField TClientesTipo{TClientes, "TClientesTipo", "Tipo", 1};
+};
+
+std::string twoDigits(int value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", value);
+    return text;
+}
+
+std::string pathIn(const std::string& directory, const std::string& name) {
+    const std::filesystem::path path =
+        std::filesystem::path(std::u8string(directory.begin(), directory.end())) /
+        std::u8string(name.begin(), name.end());
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+void useReadOnlyParadoxDriver() {
+    paradox::DriverOptions options;
+    options.readOnly = true;
+    data::Engine::instance().registerDriver(paradox::makeDriver(options));
+}
+
+ReportFiles writeReport(const std::string& outputDirectory) {
+    RegisterComponents components;
+    connection::connectDatabase(components.Database1, settings::readConnectionSettings());
+
+    const os::LocalTime now = os::localNow();
+    const std::string stamp = std::to_string(now.year) + twoDigits(now.month) + twoDigits(now.day) +
+                              "-" + twoDigits(now.hour) + twoDigits(now.minute) +
+                              twoDigits(now.second);
+    const std::string shownTime = twoDigits(now.day) + "/" + twoDigits(now.month) + "/" +
+                                  std::to_string(now.year) + " " + twoDigits(now.hour) + ":" +
+                                  twoDigits(now.minute) + ":" + twoDigits(now.second);
+    os::PrivateFile html(pathIn(outputDirectory, "Tavelin-relatorio-" + stamp + ".html"));
+    os::PrivateFile csv(pathIn(outputDirectory, "Tavelin-relatorio-" + stamp + ".csv"));
+
+    csv.write(csvHeader());
+    const RegisterFields fields{components.TClientes, components.TClientesCliente,
+                                components.TClientesCGC, components.TClientesTipo};
+    ReportFiles files;
+    files.report =
+        readRegister(fields, kRowsShown, [&csv](const ClientRow& row) { csv.write(csvLine(row)); });
+    html.write(htmlReport(files.report, shownTime));
+    csv.close();
+    html.close();
+    files.htmlPath = html.path();
+    files.csvPath = csv.path();
+    return files;
+}
+
+}  // namespace report

@@ -1,0 +1,77 @@
+// tavelin-relatorio: the register report. Reads the client register as the window program would
+// reach it and writes what a pass would change and what stays wrong, without writing anything
+// to the register.
+//
+//   tavelin-relatorio [--saida DIR] [--abrir]
+//
+// --saida DIR writes the files in DIR instead of the working directory; --abrir opens the HTML
+// in the desktop's browser. Prints the counts and the files' paths; an error is printed with the
+// window program's text and ends the program with status 1.
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "platform/os/CoreDumps.h"
+#include "platform/os/OpenDocument.h"
+#include "platform/text/CodePage.h"
+#include "platform/ui/ErrorText.h"
+#include "report/ReportRun.h"
+
+namespace {
+
+constexpr int kExitError = 1;
+constexpr int kExitUsage = 2;
+
+// One line: program text (Windows-1252) and, after it, a file's path as the system names it.
+void print(std::FILE* stream, std::string_view cp1252, std::string_view path = {}) {
+    const std::string text = text::cp1252ToUtf8(cp1252) + std::string(path) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+void printSummary(const report::ReportFiles& files) {
+    print(stdout, report::kPersonalDataNotice);
+    if (files.report.unfinishedChange) {
+        print(stdout, report::kUnfinishedStepNotice);
+    }
+    print(stdout, "Clientes lidos: " + std::to_string(files.report.clients));
+    for (std::size_t i = 0; i < report::kSectionCount; ++i) {
+        print(stdout, std::string("  ") + report::sectionTitle(report::Section(i)) + ": " +
+                          std::to_string(files.report.sections[i].total));
+    }
+    print(stdout, "Relat\xF3rio: ", files.htmlPath);
+    print(stdout, "Planilha: ", files.csvPath);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The decoded database password stays in memory for the whole run: no core file may hold it.
+    os::disableCoreDumps();
+    std::string outputDirectory = ".";
+    bool open = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--saida" && i + 1 < argc) {
+            outputDirectory = argv[++i];
+        } else if (argument == "--abrir") {
+            open = true;
+        } else {
+            print(stderr, "Uso: tavelin-relatorio [--saida PASTA] [--abrir]");
+            return kExitUsage;
+        }
+    }
+    try {
+        report::useReadOnlyParadoxDriver();
+        const report::ReportFiles files = report::writeReport(outputDirectory);
+        printSummary(files);
+        if (open) {
+            os::openDocument(files.htmlPath);
+        }
+    } catch (const std::exception& error) {
+        print(stderr, ui::errorReportText(error.what()));
+        return kExitError;
+    }
+    return 0;
+}

@@ -1,0 +1,240 @@
+// tavelin-relatorio run as the operator runs it, over registers made by the table maker: its
+// files (the CSV read back by Python's csv module), and the register left byte for byte and
+// time for time as it was, also beside the original engine's lock files and a stopped step's
+// journal.
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "normalisation/ClientFindings.h"
+#include "report/ReportTexts.h"
+#include "tests/normalisation/ClientCases.h"
+#include "tests/report/ReportProgram.h"
+#include "tests/support/ParadoxFixture.h"
+#include "tests/support/ParadoxRegister.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using reporttest::utf8;
+
+// Every file of a directory: its bytes and its modification time in nanoseconds.
+using Snapshot = std::map<std::string, std::pair<std::string, std::int64_t>>;
+
+Snapshot snapshot(const fs::path& dir) {
+    Snapshot files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        struct stat info {};
+        EXPECT_EQ(::stat(entry.path().c_str(), &info), 0);
+        files[entry.path().filename().string()] = {
+            testsupport::readFileBytes(entry.path()),
+            std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+    }
+    return files;
+}
+
+class ReportProgramTest : public testing::Test {
+  protected:
+    ReportProgramTest() {
+        fs::create_directory(registerDir());
+        fs::create_directory(outDir());
+        m_work.write("Brivanto.ini",
+                     "[BDados]\r\nTipo=Standard\r\nCaminho=" + registerDir().string() + "\r\n");
+    }
+
+    fs::path registerDir() const { return m_work.path() / "dados"; }
+    fs::path outDir() const { return m_work.path() / "saida"; }
+
+    void makeCaseRegister() {
+        std::vector<testsupport::Row> rows;
+        for (const testcases::ClientCase& c : testcases::clientCases()) {
+            rows.push_back({c.key, c.cgc.value_or(""), c.tipo.value_or(""), "Nome"});
+        }
+        testsupport::makeTable(registerDir(), "Cad_Clientes", testsupport::kRegisterFields, rows);
+    }
+
+    reporttest::ProgramRun runReport() const {
+        return reporttest::runReportProgram(m_work.path(), outDir());
+    }
+    fs::path reportFile(const std::string& extension) const {
+        return reporttest::reportFile(outDir(), extension);
+    }
+
+    testsupport::TempDir m_work;
+};
+
+TEST_F(ReportProgramTest, TheCsvSaysEveryFindingOfTheCaseTable) {
+    makeCaseRegister();
+    const reporttest::ProgramRun run = runReport();
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    const fs::path csv = reportFile(".csv");
+    const std::string bytes = testsupport::readFileBytes(csv);
+    ASSERT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF") << "a byte-order mark";
+    for (std::size_t at = bytes.find('\n'); at != std::string::npos;
+         at = bytes.find('\n', at + 1)) {
+        ASSERT_EQ(bytes[at - 1], '\r') << "CRLF at byte " << at;
+    }
+    const auto lines = reporttest::readCsv(csv);
+    ASSERT_EQ(lines.size(), testcases::clientCases().size() + 1);
+    EXPECT_EQ(lines[0],
+              (std::vector<std::string>{"Cliente", "CGC gravado", "Tipo gravado", "Categoria",
+                                        "Motivo", "CGC escrito", "Tipo a preencher"}));
+
+    const std::set<std::string> repeated{"0001", "0002", "0003", "0017",
+                                         "0008", "0009", "0010", "0011"};
+    for (std::size_t i = 0; i < testcases::clientCases().size(); ++i) {
+        const testcases::ClientCase& c = testcases::clientCases()[i];
+        SCOPED_TRACE(c.key);
+        const std::vector<std::string>& cells = lines[i + 1];
+        EXPECT_EQ(cells[0], c.key);
+        EXPECT_EQ(cells[1], c.cgc.value_or(""));
+        EXPECT_EQ(cells[2], c.tipo.value_or(""));
+        EXPECT_EQ(cells[3], utf8(report::categoryText(c.category)));
+        EXPECT_EQ(cells[4].find("mesmo documento em outro cliente") != std::string::npos,
+                  repeated.contains(c.key))
+            << cells[4];
+        EXPECT_EQ(cells[4].find(utf8("d\xEDgitos verificadores errados")) != std::string::npos,
+                  c.wrongCheckDigits ||
+                      c.reason == normalisation::LeftReason::AlphanumericWrongCheckDigits)
+            << cells[4];
+        EXPECT_EQ(cells[5], c.written);
+        EXPECT_EQ(cells[6], c.tipoFilled ? std::string(1, c.tipoFilled) : std::string());
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(csv.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600U);
+}
+
+TEST_F(ReportProgramTest, TheHtmlAndTheSummaryCountEverySection) {
+    makeCaseRegister();
+    const reporttest::ProgramRun run = runReport();
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    // clang-format off
+    const std::vector<std::pair<report::Section, int>> counts{
+        {report::Section::RewrittenAsCpf, 4},   {report::Section::RewrittenAsCnpj, 2},
+        {report::Section::RewrittenAsAlphanumericCnpj, 1}, {report::Section::AlreadyStandard, 5},
+        {report::Section::LeftAsStored, 5},     {report::Section::WrongCheckDigits, 2},
+        {report::Section::Repeated, 3},         {report::Section::TipoDisagrees, 3},
+    };
+    // clang-format on
+    const fs::path htmlFile = reportFile(".html");
+    const std::string html = testsupport::readFileBytes(htmlFile);
+    EXPECT_NE(html.substr(0, html.find('\n')).find("dados pessoais"), std::string::npos);
+    EXPECT_EQ(html.find("<script"), std::string::npos);
+    EXPECT_EQ(html.find("http", html.find("<svg")), html.find("http://www.w3.org/2000/svg"))
+        << "nothing fetched from the network";
+    EXPECT_EQ(html.find("passo inacabado"), std::string::npos);
+    EXPECT_NE(run.output.find("Clientes lidos: 17"), std::string::npos) << run.output;
+    for (const auto& [section, count] : counts) {
+        const std::string title = utf8(report::sectionTitle(section));
+        EXPECT_NE(html.find("<h2>" + title + " (" + std::to_string(count) + ")</h2>"),
+                  std::string::npos)
+            << title;
+        EXPECT_NE(run.output.find(title + ": " + std::to_string(count)), std::string::npos)
+            << title;
+    }
+    // The repeated documents with their clients' keys.
+    EXPECT_NE(html.find("<td>390.533.447-05</td><td>0001, 0002, 0003, 0017</td>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<td>12.ABC.345/01DE-35</td><td>0010, 0011</td>"), std::string::npos);
+    EXPECT_NE(run.output.find(htmlFile.string()), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(::stat(htmlFile.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600U);
+}
+
+TEST_F(ReportProgramTest, TheRegisterIsLeftByteForByteBesideLockFilesAndAStoppedStep) {
+    makeCaseRegister();
+    // The original engine at work, and a step a stopped process left in the journal.
+    m_work.write("dados/PDOXUSRS.LCK", std::string(128, '\x01'));
+    m_work.write("dados/Cad_Clientes.DB-journal", "TAVJRNL1" + std::string(64, '\x07'));
+    for (const auto& entry : fs::directory_iterator(registerDir())) {
+        fs::last_write_time(entry.path(),
+                            fs::file_time_type::clock::now() - std::chrono::hours(50));
+    }
+    const Snapshot before = snapshot(registerDir());
+
+    const reporttest::ProgramRun run = runReport();
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    EXPECT_EQ(snapshot(registerDir()), before);
+    EXPECT_NE(run.output.find("passo inacabado"), std::string::npos) << run.output;
+    const std::string html = testsupport::readFileBytes(reportFile(".html"));
+    EXPECT_LT(html.find("passo inacabado"), html.find("<h1>")) << "at the top of the report";
+}
+
+// Debian's headless Chromium reads the page as written: every section's table and the chart's
+// bars in its document, a screenshot of the size asked for with something drawn on it, and a
+// printout.
+TEST_F(ReportProgramTest, ARealBrowserReadsDrawsAndPrintsThePage) {
+#ifndef TAVELIN_CHROMIUM
+    GTEST_SKIP() << "no chromium (scripts/install-deps.sh --test installs it)";
+#else
+    makeCaseRegister();
+    ASSERT_EQ(runReport().status, 0);
+    const std::string page = "file://" + reportFile(".html").string();
+    const auto browser = [&](const std::string& arguments) {
+        std::string output;
+        const int status = testsupport::runCommand(
+            {"/bin/sh", "-c",
+             std::string("'") + TAVELIN_CHROMIUM +
+                 "' --headless --no-sandbox --disable-gpu --hide-scrollbars --user-data-dir='" +
+                 (m_work.path() / "browser").string() + "' " + arguments + " '" + page +
+                 "' 2>/dev/null"},
+            "", &output);
+        EXPECT_EQ(status, 0) << arguments;
+        return output;
+    };
+    const auto count = [](const std::string& text, const std::string& what) {
+        std::size_t found = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+
+    const std::string dom = browser("--dump-dom");
+    EXPECT_EQ(count(dom, "<table>"), report::kSectionCount);
+    EXPECT_EQ(count(dom, "<rect "), report::kSectionCount);
+    EXPECT_NE(dom.find("dados pessoais"), std::string::npos);
+
+    const fs::path shot = m_work.path() / "shot.png";
+    browser("--window-size=900,1500 --screenshot='" + shot.string() + "'");
+    const std::string png = testsupport::readFileBytes(shot);
+    ASSERT_GT(png.size(), 24U);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
+    const auto word = [&](std::size_t at) {
+        return (std::uint32_t(std::uint8_t(png[at])) << 24) |
+               (std::uint32_t(std::uint8_t(png[at + 1])) << 16) |
+               (std::uint32_t(std::uint8_t(png[at + 2])) << 8) | std::uint8_t(png[at + 3]);
+    };
+    EXPECT_EQ(word(16), 900U) << "width";
+    EXPECT_EQ(word(20), 1500U) << "height";
+    EXPECT_GT(png.size(), 30000U) << "a blank page compresses to far less";
+
+    const fs::path pdf = m_work.path() / "print.pdf";
+    browser("--print-to-pdf='" + pdf.string() + "'");
+    const std::string printed = testsupport::readFileBytes(pdf);
+    EXPECT_EQ(printed.substr(0, 5), "%PDF-");
+    EXPECT_GE(count(printed, "/Type /Page\n") + count(printed, "/Type /Page "), 1U);
+#endif
+}
+
+TEST_F(ReportProgramTest, AFailureLeavesNoFileAndSaysWhy) {
+    const reporttest::ProgramRun run = runReport();  // no register in the directory
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("Cad_Clientes"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::is_empty(outDir()));
+}
+
+}  // namespace
