@@ -23,9 +23,14 @@ DWORD access(File::Mode mode) {
 }
 
 // The security attributes' default keeps the handle from being inherited by child processes.
-HANDLE openHandle(const std::string& path, DWORD desiredAccess, DWORD disposition) {
+HANDLE openHandle(const std::string& path, DWORD desiredAccess, DWORD disposition,
+                  DWORD flags = FILE_ATTRIBUTE_NORMAL) {
     return CreateFileW(widePath(path).c_str(), desiredAccess, kShareAll, nullptr, disposition,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+                       flags, nullptr);
+}
+
+bool isNotFound(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 [[noreturn]] void failOpen(const std::string& first, const std::string& path, DWORD error) {
@@ -57,6 +62,40 @@ File File::openForUpdate(const std::string& path, bool& writable) {
     return File(path, Mode::ReadOnly);
 }
 
+// The entry itself, never what a reparse point (a symbolic link, a junction) leads to; a directory
+// opens too, so that identity() can tell what it is.
+std::optional<File> File::openNoFollow(const std::string& path, Mode mode) {
+    const HANDLE handle = openHandle(
+        path, access(mode), OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (isNotFound(error)) {
+            return std::nullopt;
+        }
+        failOpen("Cannot open file.", path, error);
+    }
+    File file(handle, path);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle, &info)) {
+        file.failWithSystemError("Cannot examine the file.", GetLastError());
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        throw data::EngineError(
+            {"Cannot open file: it is a symbolic link.", "File: " + text::fileNameToCp1252(path)});
+    }
+    return file;
+}
+
+File File::createExclusive(const std::string& path, std::uint32_t /*permissions*/) {
+    const HANDLE handle = openHandle(path, access(Mode::ReadWrite), CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+    if (handle == INVALID_HANDLE_VALUE) {
+        failOpen("Cannot create file.", path, GetLastError());
+    }
+    return File(handle, path);
+}
+
 File File::openOrCreate(const std::string& path, bool& created) {
     const HANDLE handle = openHandle(path, access(Mode::ReadWrite), CREATE_NEW);
     if (handle != INVALID_HANDLE_VALUE) {
@@ -74,7 +113,7 @@ File File::openOrCreate(const std::string& path, bool& created) {
 void File::remove(const std::string& path) {
     if (!DeleteFileW(widePath(path).c_str())) {
         const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+        if (!isNotFound(error)) {
             failOpen("Cannot remove file.", path, error);
         }
     }
@@ -82,8 +121,14 @@ void File::remove(const std::string& path) {
 
 std::optional<FileOffset> File::sizeOf(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA info{};
-    if (!GetFileAttributesExW(widePath(path).c_str(), GetFileExInfoStandard, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (!GetFileAttributesExW(widePath(path).c_str(), GetFileExInfoStandard, &info)) {
+        const DWORD error = GetLastError();
+        if (isNotFound(error)) {
+            return std::nullopt;
+        }
+        failOpen("Cannot examine file.", path, error);
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return std::nullopt;
     }
     return FileOffset((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
@@ -107,6 +152,31 @@ FileOffset File::size() const {
         failWithSystemError("Cannot read the file's size.", GetLastError());
     }
     return size.QuadPart;
+}
+
+FileIdentity File::identity() const {
+    FileIdentity identity;
+    // A handle of a pipe or a device has no file index; only a disk file is a regular file.
+    const DWORD type = GetFileType(m_handle);
+    if (type == FILE_TYPE_UNKNOWN) {
+        const DWORD error = GetLastError();
+        if (error != NO_ERROR) {
+            failWithSystemError("Cannot examine the file.", error);
+        }
+    }
+    if (type != FILE_TYPE_DISK) {
+        return identity;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(m_handle, &info)) {
+        failWithSystemError("Cannot examine the file.", GetLastError());
+    }
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.index = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    identity.links = info.nNumberOfLinks;
+    identity.regularFile =
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    return identity;
 }
 
 unsigned long File::lastSystemError() {
