@@ -109,10 +109,12 @@
 //
 // I/O faults
 // ----------
-// Every read, write, sync and truncation goes through the process's FileCalls (FileCalls.h),
-// the system's own unless a test installs a fault plan. EINTR is retried and a short read or
-// write is continued; any other failure is an EngineError naming the operation, the file and
-// the reason.
+// Every call to the file system (open, create, read, write, sync, truncation, unlink, stat, the
+// directory listing and the byte-range locks) goes through the process's FileCalls
+// (FileCalls.h), the system's own unless a test installs a fault plan. EINTR is retried and a
+// short read or write is continued; any other failure is an EngineError naming the operation,
+// the file and the reason. A listing or a stat that fails is such an error, never an empty
+// directory or a missing file.
 
 #include "platform/data/paradox/ParadoxDriver.h"
 

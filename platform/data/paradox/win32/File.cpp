@@ -1,32 +1,27 @@
 // File on Windows: CreateFileW handles shared for reading and writing, ReadFile/WriteFile at an
-// offset, FlushFileBuffers, and LockFileEx locks.
+// offset, FlushFileBuffers, and LockFileEx locks, all through fileCalls().
 
 #include <windows.h>
 
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/File.h"
-#include "platform/data/paradox/win32/Overlapped.h"
 #include "platform/data/paradox/win32/SystemError.h"
-#include "platform/data/paradox/win32/WidePath.h"
 #include "platform/text/FileNameText.h"
 
 namespace paradox {
 namespace {
 
-// Other processes (the original engine's programs, other Tavelin processes) keep reading and
-// writing the table while it is open, as on POSIX; FILE_SHARE_DELETE lets a process remove an
-// empty journal another one has open (J6).
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
 DWORD access(File::Mode mode) {
     return mode == File::Mode::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
 }
 
-// The security attributes' default keeps the handle from being inherited by child processes.
 HANDLE openHandle(const std::string& path, DWORD desiredAccess, DWORD disposition,
                   DWORD flags = FILE_ATTRIBUTE_NORMAL) {
-    return CreateFileW(widePath(path).c_str(), desiredAccess, kShareAll, nullptr, disposition,
-                       flags, nullptr);
+    OpenFlags how;
+    how.access = desiredAccess;
+    how.disposition = disposition;
+    how.attributes = flags;
+    return fileCalls().open(path, how);
 }
 
 bool isNotFound(DWORD error) {
@@ -76,11 +71,11 @@ std::optional<File> File::openNoFollow(const std::string& path, Mode mode) {
         failOpen("Cannot open file.", path, error);
     }
     File file(handle, path);
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(handle, &info)) {
+    FileStatus status;
+    if (fileCalls().fstat(handle, status) != 0) {
         file.failWithSystemError("Cannot examine the file.", GetLastError());
     }
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    if (status.link) {
         throw data::EngineError(
             {"Cannot open file: it is a symbolic link.", "File: " + text::fileNameToCp1252(path)});
     }
@@ -111,7 +106,7 @@ File File::openOrCreate(const std::string& path, bool& created) {
 }
 
 void File::remove(const std::string& path) {
-    if (!DeleteFileW(widePath(path).c_str())) {
+    if (fileCalls().unlink(path) != 0) {
         const DWORD error = GetLastError();
         if (!isNotFound(error)) {
             failOpen("Cannot remove file.", path, error);
@@ -120,18 +115,18 @@ void File::remove(const std::string& path) {
 }
 
 std::optional<FileOffset> File::sizeOf(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA info{};
-    if (!GetFileAttributesExW(widePath(path).c_str(), GetFileExInfoStandard, &info)) {
+    FileStatus status;
+    if (fileCalls().stat(path, status) != 0) {
         const DWORD error = GetLastError();
         if (isNotFound(error)) {
             return std::nullopt;
         }
         failOpen("Cannot examine file.", path, error);
     }
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (status.directory) {
         return std::nullopt;
     }
-    return FileOffset((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    return status.size;
 }
 
 // Nothing to do (see "The two systems" in ParadoxDriver.cpp): Windows documents no flush of a
@@ -147,36 +142,19 @@ void File::close() noexcept {
 }
 
 FileOffset File::size() const {
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(m_handle, &size)) {
+    FileStatus status;
+    if (fileCalls().fstat(m_handle, status) != 0) {
         failWithSystemError("Cannot read the file's size.", GetLastError());
     }
-    return size.QuadPart;
+    return status.size;
 }
 
 FileIdentity File::identity() const {
-    FileIdentity identity;
-    // A handle of a pipe or a device has no file index; only a disk file is a regular file.
-    const DWORD type = GetFileType(m_handle);
-    if (type == FILE_TYPE_UNKNOWN) {
-        const DWORD error = GetLastError();
-        if (error != NO_ERROR) {
-            failWithSystemError("Cannot examine the file.", error);
-        }
-    }
-    if (type != FILE_TYPE_DISK) {
-        return identity;
-    }
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(m_handle, &info)) {
+    FileStatus status;
+    if (fileCalls().fstat(m_handle, status) != 0) {
         failWithSystemError("Cannot examine the file.", GetLastError());
     }
-    identity.volume = info.dwVolumeSerialNumber;
-    identity.index = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    identity.links = info.nNumberOfLinks;
-    identity.regularFile =
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-    return identity;
+    return status.identity;
 }
 
 unsigned long File::lastSystemError() {
@@ -206,9 +184,7 @@ void File::truncate(FileOffset length) {
 }
 
 bool File::tryLock(FileOffset offset, FileOffset length, bool exclusive) const {
-    OVERLAPPED overlapped = overlappedAt(offset);
-    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-    if (LockFileEx(m_handle, flags, 0, lowHalf(length), highHalf(length), &overlapped)) {
+    if (fileCalls().lock(m_handle, offset, length, exclusive) == 0) {
         return true;
     }
     const DWORD error = GetLastError();
@@ -219,8 +195,7 @@ bool File::tryLock(FileOffset offset, FileOffset length, bool exclusive) const {
 }
 
 void File::unlock(FileOffset offset, FileOffset length) const {
-    OVERLAPPED overlapped = overlappedAt(offset);
-    if (!UnlockFileEx(m_handle, 0, lowHalf(length), highHalf(length), &overlapped)) {
+    if (fileCalls().unlock(m_handle, offset, length) != 0) {
         const DWORD error = GetLastError();
         if (error != ERROR_NOT_LOCKED) {
             throw data::EngineError(
