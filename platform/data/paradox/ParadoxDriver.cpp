@@ -115,10 +115,15 @@
 // short read or write is continued; any other failure is an EngineError naming the operation,
 // the file and the reason. A listing or a stat that fails is such an error, never an empty
 // directory or a missing file.
+//
+// Names
+// -----
+// The table's files, its journal and the original engine's lock files are found by comparing
+// names by ASCII case only (platform/text/AsciiCase.h), never by the locale's rules, which the
+// program takes from the environment (under a Turkish locale 'I' and 'i' are not each other's
+// case).
 
 #include "platform/data/paradox/ParadoxDriver.h"
-
-#include <strings.h>
 
 #include <filesystem>
 
@@ -126,6 +131,7 @@
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/FileSystem.h"
 #include "platform/data/paradox/ParadoxTable.h"
+#include "platform/text/AsciiCase.h"
 
 namespace paradox {
 namespace {
@@ -164,7 +170,7 @@ class Driver final : public data::Driver {
     std::unique_ptr<data::Connection> connect(const data::ParamList& params,
                                               const std::string& /*password*/) override {
         const std::string defaultDriver = paramValue(params, "DEFAULT DRIVER");
-        if (!defaultDriver.empty() && strcasecmp(defaultDriver.c_str(), "PARADOX") != 0) {
+        if (!defaultDriver.empty() && !text::equalsIgnoringAsciiCase(defaultDriver, "PARADOX")) {
             throw data::EngineError({"This database can only hold Paradox tables.",
                                      "DEFAULT DRIVER: " + defaultDriver});
         }
