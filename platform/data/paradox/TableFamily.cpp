@@ -165,10 +165,13 @@ TableFamily findFamily(const std::string& directory, const std::string& tableNam
         } else if (ext == "PX") {
             primaries.push_back(name);
             family.primaryIndex = path;
+        } else if (ext == "DB-JOURNAL") {
+            family.journals.push_back(path);
         } else if (isSecondaryIndexExtension(ext)) {
             family.secondaryIndexes.push_back(path);
         }
     }
+    std::ranges::sort(family.journals);
     if (tables.empty()) {
         throw notFound();
     }

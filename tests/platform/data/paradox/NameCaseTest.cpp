@@ -85,5 +85,32 @@ TEST_F(NameCaseTest, ALockFileNamedInUpperCaseKeepsThePassFromWriting) {
     EXPECT_EQ(postNewCgc(), "");
 }
 
+// A table renamed by case keeps its journal: the journals are the entries named as the table's
+// file with "-journal" after it, in any case, and nothing else.
+TEST(TableFamilyTest, TheJournalsAreTheTablesNameWithJournalAfterItInAnyCase) {
+    TempDir dir;
+    testsupport::makeTable(dir.path(), "Cad_Clientes", "Cliente:A4:key,CGC:A20", {{"0001", "1"}});
+    fs::rename(dir.path() / "Cad_Clientes.DB", dir.path() / "CAD_CLIENTES.DB");
+    fs::rename(dir.path() / "Cad_Clientes.PX", dir.path() / "CAD_CLIENTES.PX");
+    std::vector<std::string> journals = {"Cad_Clientes.DB-journal"};
+#ifndef _WIN32
+    journals.push_back("CAD_CLIENTES.db-JOURNAL");  // a Windows folder cannot hold both names
+#endif
+    for (const std::string& name : journals) {
+        writeFile(dir.path() / name, "");
+    }
+    for (const char* other : {"Cad_Clientes.DB-journal.bak", "Cad_Clientes-journal",
+                              "Cad_Clientes.PX-journal", "Cad_Client.DB-journal"}) {
+        writeFile(dir.path() / other, "");
+    }
+    const std::string directory = dir.path().string();
+    std::vector<std::string> expected;
+    for (const std::string& name : journals) {
+        expected.push_back(directory + kPathSeparator + name);
+    }
+    std::ranges::sort(expected);
+    EXPECT_EQ(findFamily(directory, "Cad_Clientes").journals, expected);
+}
+
 }  // namespace
 }  // namespace paradox::test
