@@ -1,7 +1,6 @@
 #include "reliability/RegisterCopy.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -9,6 +8,7 @@
 #include <stdexcept>
 
 #include "normalisation/DocumentRules.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
 #include "tools/Dumper.h"
 #include "tools/Header.h"
@@ -70,12 +70,6 @@ void writeBytes(const fs::path& file, const std::string& bytes) {
     }
 }
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 std::size_t columnOf(const Row& names, const std::string& name, const fs::path& file) {
     const auto it = std::find(names.begin(), names.end(), name);
     if (it == names.end()) {
@@ -120,9 +114,9 @@ void copyCorpusFamily(const fs::path& corpusDir, const fs::path& dir) {
         throw std::runtime_error(source.string() +
                                  ": corpus table not found (give the corpus with --corpus DIR)");
     }
-    const std::string stem = lower(source.stem().string());
+    const std::string stem = text::asciiLower(source.stem().string());
     for (const auto& entry : fs::directory_iterator(source.parent_path())) {
-        if (lower(entry.path().stem().string()) == stem) {
+        if (text::asciiLower(entry.path().stem().string()) == stem) {
             const fs::path to =
                 dir / (std::string(kRegisterTable) + entry.path().extension().string());
             fs::copy_file(entry.path(), to);

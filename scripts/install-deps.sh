@@ -32,6 +32,7 @@ if [[ "${1:-}" == "--test" ]]; then
         postgresql odbc-postgresql libsqliteodbc tdsodbc unixodbc sqlite3
         xvfb xdotool imagemagick chromium
         clang libclang-rt-14-dev
+        locales
     )
 fi
 
@@ -40,6 +41,14 @@ if [[ $(id -u) -ne 0 ]]; then
     as_root=(sudo)
 fi
 
+# The Turkish locale, under which the tests check that names are matched by ASCII case only
+# (in it 'I' and 'i' are not each other's case).
+make_test_locale() {
+    if [[ "${1:-}" == "--test" ]] && ! locale -a 2>/dev/null | grep -qix 'tr_TR\.utf-\?8'; then
+        "${as_root[@]}" localedef -i tr_TR -f UTF-8 tr_TR.UTF-8
+    fi
+}
+
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -47,6 +56,7 @@ for p in "${packages[@]}"; do
     fi
 done
 if [[ ${#missing[@]} -eq 0 ]]; then
+    make_test_locale "$@"
     exit 0
 fi
 
@@ -59,3 +69,4 @@ echo "firebird3.0-server shared/firebird/enabled boolean false" | "${as_root[@]}
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+make_test_locale "$@"

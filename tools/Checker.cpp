@@ -6,6 +6,7 @@
 #include <regex>
 #include <set>
 
+#include "platform/text/AsciiCase.h"
 #include "tools/Bytes.h"
 #include "tools/TableFile.h"
 
@@ -222,7 +223,7 @@ std::string upperAlpha(std::string s, const std::vector<FieldDescriptor>& fields
     for (std::size_t i = 0; i < count; ++i) {
         if (fields[i].type == 'A') {
             for (std::size_t k = at; k < at + fields[i].sizeByte; ++k) {
-                s[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[k])));
+                s[k] = text::asciiUpper(s[k]);
             }
         }
         at += fields[i].recordBytes();
@@ -315,9 +316,7 @@ void checkSecondaryIndex(const TableFile& table, const std::vector<ChainBlock>& 
                          const std::filesystem::path& xPath, CheckReport& out) {
     SecondaryIndexReport report;
     const std::string ext = xPath.extension().string().substr(1);
-    report.extension = ext;
-    std::transform(report.extension.begin(), report.extension.end(), report.extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    report.extension = text::asciiUpper(ext);
     try {
         const TableFile x(xPath);
         const Header& xh = x.header();
@@ -361,11 +360,7 @@ std::vector<std::filesystem::path> secondaryIndexFiles(const std::filesystem::pa
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
         const auto& p = entry.path();
         std::string s = p.stem().string();
-        if (s.size() == stem.size() &&
-            std::equal(s.begin(), s.end(), stem.begin(),
-                       [](unsigned char a, unsigned char b) {
-                           return std::tolower(a) == std::tolower(b);
-                       }) &&
+        if (text::equalsIgnoringAsciiCase(s, stem) &&
             std::regex_match(p.extension().string(), kPattern)) {
             files.push_back(p);
         }

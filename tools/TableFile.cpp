@@ -5,19 +5,12 @@
 #include <iterator>
 #include <set>
 
+#include "platform/text/AsciiCase.h"
 #include "tools/Bytes.h"
 
 namespace tools {
 
-namespace {
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TableFile::TableFile(const std::filesystem::path& path) : m_path(path) {
     std::error_code ec;
@@ -161,10 +154,10 @@ std::vector<ChainBlock> TableFile::chain() const {
 
 std::filesystem::path findFamilyFile(const std::filesystem::path& dbFile, const std::string& ext) {
     const auto dir = dbFile.has_parent_path() ? dbFile.parent_path() : std::filesystem::path(".");
-    const std::string wanted = lower(dbFile.stem().string() + "." + ext);
+    const std::string wanted = text::asciiLower(dbFile.stem().string() + "." + ext);
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        if (lower(entry.path().filename().string()) == wanted) {
+        if (text::asciiLower(entry.path().filename().string()) == wanted) {
             return entry.path();
         }
     }

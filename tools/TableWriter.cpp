@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/text/AsciiCase.h"
 #include "tools/Bytes.h"
 #include "tools/FieldCodec.h"
 
@@ -19,13 +20,6 @@ namespace {
 // a subtree's record count in a higher-level entry too.
 constexpr std::uint32_t kMaxIndexShort = 32767;
 constexpr std::uint32_t kMaxBlocks = 65535;
-
-std::string upper(std::string_view s) {
-    std::string u(s);
-    std::transform(u.begin(), u.end(), u.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return u;
-}
 
 FieldDescriptor parseType(std::string_view name, std::string_view type) {
     FieldDescriptor f;
@@ -324,9 +318,10 @@ std::vector<SecondaryIndex> planSecondaryIndexes(
             throw MakeError("a secondary index needs at least one field");
         }
         for (const std::string& name : list) {
-            const auto found = std::find_if(
-                fields.begin(), fields.end(),
-                [&](const FieldDefinition& d) { return upper(d.field.rawName) == upper(name); });
+            const auto found =
+                std::find_if(fields.begin(), fields.end(), [&](const FieldDefinition& d) {
+                    return text::asciiUpper(d.field.rawName) == text::asciiUpper(name);
+                });
             if (found == fields.end()) {
                 throw MakeError("index field \"" + name + "\" is not a field of the table");
             }
@@ -499,7 +494,7 @@ std::vector<FieldDefinition> parseFieldList(std::string_view list) {
                                 "\" must be printable ASCII");
             }
         }
-        if (!names.insert(upper(definition.field.rawName)).second) {
+        if (!names.insert(text::asciiUpper(definition.field.rawName)).second) {
             throw MakeError("field name \"" + definition.field.rawName + "\" is used twice");
         }
         if (definition.key && keysEnded) {

@@ -1,16 +1,15 @@
 #include "platform/data/Driver.h"
 
-#include <strings.h>
-
 #include <charconv>
 
 #include "platform/data/Errors.h"
+#include "platform/text/AsciiCase.h"
 
 namespace data {
 
 const Param* findParam(const ParamList& params, const std::string& name) {
     for (const Param& param : params) {
-        if (strcasecmp(param.name.c_str(), name.c_str()) == 0) {
+        if (text::equalsIgnoringAsciiCase(param.name, name)) {
             return &param;
         }
     }

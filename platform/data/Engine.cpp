@@ -1,9 +1,8 @@
 #include "platform/data/Engine.h"
 
-#include <strings.h>
-
 #include "platform/data/BuiltInDrivers.h"
 #include "platform/data/Errors.h"
+#include "platform/text/AsciiCase.h"
 
 namespace data {
 
@@ -20,7 +19,7 @@ Engine::Engine() {
 
 void Engine::registerDriver(std::unique_ptr<Driver> driver) {
     for (auto& existing : m_drivers) {
-        if (strcasecmp(existing->name().c_str(), driver->name().c_str()) == 0) {
+        if (text::equalsIgnoringAsciiCase(existing->name(), driver->name())) {
             existing = std::move(driver);
             return;
         }
@@ -30,7 +29,7 @@ void Engine::registerDriver(std::unique_ptr<Driver> driver) {
 
 Driver& Engine::driver(const std::string& name) {
     for (auto& driver : m_drivers) {
-        if (strcasecmp(driver->name().c_str(), name.c_str()) == 0) {
+        if (text::equalsIgnoringAsciiCase(driver->name(), name)) {
             return *driver;
         }
     }
@@ -52,7 +51,7 @@ ResolvedDatabase Engine::resolveAlias(const std::string& alias) {
             EngineConfiguration::current().withDriverSettings(found.name(), found.defaultParams());
         for (const Param& value : definition->params) {
             for (Param& param : params) {
-                if (strcasecmp(param.name.c_str(), value.name.c_str()) == 0) {
+                if (text::equalsIgnoringAsciiCase(param.name, value.name)) {
                     param.value = value.value;
                 }
             }

@@ -1,27 +1,17 @@
 #include "platform/data/EngineConfiguration.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/data/ConfigurationLocations.h"
 #include "platform/data/Errors.h"
 #include "platform/profile/TIniFile.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileNameText.h"
 
 namespace data {
-namespace {
-
-std::string upperAscii(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
-}  // namespace
-
 EngineConfiguration EngineConfiguration::builtIn() {
     EngineConfiguration config;
     config.aliases["MORVEL"] =
@@ -39,18 +29,17 @@ EngineConfiguration EngineConfiguration::load(const std::string& file) {
                                                     "File: " + text::fileNameToCp1252(file), what});
     };
     for (const std::string& section : ini.ReadSections()) {
-        const std::string upper = upperAscii(section);
+        const std::string upper = text::asciiUpper(section);
         if (upper == "DRIVES") {
             for (const std::string& key : ini.ReadSection(section)) {
-                if (key.size() != 1 || !std::isalpha(static_cast<unsigned char>(key[0]))) {
+                if (key.size() != 1 || !text::isAsciiLetter(key[0])) {
                     throw invalid("Drive: " + key);
                 }
-                config.drives[static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])))] =
-                    ini.ReadString(section, key, "");
+                config.drives[text::asciiUpper(key[0])] = ini.ReadString(section, key, "");
             }
         } else if (upper.starts_with(driverPrefix)) {
             ParamList& settings =
-                config.driverSettings[upperAscii(section.substr(driverPrefix.size()))];
+                config.driverSettings[text::asciiUpper(section.substr(driverPrefix.size()))];
             for (const std::string& key : ini.ReadSection(section)) {
                 settings.push_back(Param{key, ini.ReadString(section, key, "")});
             }
@@ -59,7 +48,7 @@ EngineConfiguration EngineConfiguration::load(const std::string& file) {
             AliasDefinition alias;
             for (const std::string& key : ini.ReadSection(section)) {
                 const std::string value = ini.ReadString(section, key, "");
-                if (upperAscii(key) == "DRIVER") {
+                if (text::asciiUpper(key) == "DRIVER") {
                     alias.driverName = value;
                 } else {
                     alias.params.push_back(Param{key, value});
@@ -68,7 +57,7 @@ EngineConfiguration EngineConfiguration::load(const std::string& file) {
             if (alias.driverName.empty()) {
                 throw invalid("Alias without DRIVER: " + name);
             }
-            config.aliases[upperAscii(name)] = std::move(alias);
+            config.aliases[text::asciiUpper(name)] = std::move(alias);
         }
     }
     return config;
@@ -109,19 +98,19 @@ void EngineConfiguration::setCurrent(EngineConfiguration configuration) {
 }
 
 const AliasDefinition* EngineConfiguration::findAlias(const std::string& name) const {
-    const auto it = aliases.find(upperAscii(name));
+    const auto it = aliases.find(text::asciiUpper(name));
     return it == aliases.end() ? nullptr : &it->second;
 }
 
 ParamList EngineConfiguration::withDriverSettings(const std::string& driverName,
                                                   ParamList params) const {
-    const auto it = driverSettings.find(upperAscii(driverName));
+    const auto it = driverSettings.find(text::asciiUpper(driverName));
     if (it == driverSettings.end()) {
         return params;
     }
     for (const Param& value : it->second) {
         for (Param& param : params) {
-            if (upperAscii(param.name) == upperAscii(value.name)) {
+            if (text::asciiUpper(param.name) == text::asciiUpper(value.name)) {
                 param.value = value.value;
             }
         }
@@ -133,13 +122,11 @@ std::string EngineConfiguration::localPath(const std::string& sitePath) const {
     // The site's text is Windows-1252; this machine's file names are UTF-8.
     std::string path = text::cp1252ToUtf8(sitePath);
     std::replace(path.begin(), path.end(), '\\', '/');
-    const bool hasDrive =
-        path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+    const bool hasDrive = path.size() >= 2 && path[1] == ':' && text::isAsciiLetter(path[0]);
     if (!hasDrive) {
         return path;
     }
-    const auto it =
-        drives.find(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
+    const auto it = drives.find(text::asciiUpper(path[0]));
     if (it == drives.end()) {
         return path;
     }

@@ -1,10 +1,9 @@
 #include "platform/data/Session.h"
 
-#include <strings.h>
-
 #include <algorithm>
 
 #include "platform/data/TDatabase.h"
+#include "platform/text/AsciiCase.h"
 
 namespace data {
 
@@ -15,7 +14,7 @@ Session& Session::Default() {
 
 TDatabase* Session::findDatabase(const std::string& databaseName) const {
     for (TDatabase* database : m_databases) {
-        if (strcasecmp(database->databaseName().c_str(), databaseName.c_str()) == 0) {
+        if (text::equalsIgnoringAsciiCase(database->databaseName(), databaseName)) {
             return database;
         }
     }

@@ -1,13 +1,12 @@
 #include "platform/data/TDatabase.h"
 
-#include <strings.h>
-
 #include <algorithm>
 
 #include "platform/data/Engine.h"
 #include "platform/data/Errors.h"
 #include "platform/data/Session.h"
 #include "platform/data/TTable.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/Wipe.h"
 
 namespace data {
@@ -25,7 +24,7 @@ std::string applyComponentParams(const std::vector<std::string>& texts, ParamLis
         }
         const std::string name = text.substr(0, equals);
         std::string value = text.substr(equals + 1);
-        if (strcasecmp(name.c_str(), "password") == 0) {
+        if (text::equalsIgnoringAsciiCase(name, "password")) {
             password = std::move(value);
             continue;
         }
@@ -33,7 +32,7 @@ std::string applyComponentParams(const std::vector<std::string>& texts, ParamLis
             continue;
         }
         for (Param& param : params) {
-            if (strcasecmp(param.name.c_str(), name.c_str()) == 0) {
+            if (text::equalsIgnoringAsciiCase(param.name, name)) {
                 param.value = value;
             }
         }

@@ -1,13 +1,12 @@
 #include "platform/data/TTable.h"
 
-#include <strings.h>
-
 #include <utility>
 
 #include "platform/data/Errors.h"
 #include "platform/data/Session.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TStringField.h"
+#include "platform/text/AsciiCase.h"
 
 namespace data {
 
@@ -75,7 +74,7 @@ void TTable::open() {
     for (const TStringField* field : m_fields) {
         std::size_t found = columns.size();
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (strcasecmp(columns[i].name.c_str(), field->fieldName().c_str()) == 0) {
+            if (text::equalsIgnoringAsciiCase(columns[i].name, field->fieldName())) {
                 found = i;
                 break;
             }

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/text/AsciiCase.h"
 #include "platform/text/FileNameText.h"
 
 namespace profile {
@@ -68,7 +68,7 @@ std::vector<std::string> caseBlindMatches(const std::string& path) {
         return matches;
     }
     while (const dirent* entry = ::readdir(dir.get())) {
-        if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+        if (text::equalsIgnoringAsciiCase(entry->d_name, name)) {
             matches.push_back(prefix + entry->d_name);
         }
     }

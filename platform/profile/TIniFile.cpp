@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text/AsciiCase.h"
 #include "platform/text/FileNameText.h"
 #include "platform/text/Wipe.h"
 
@@ -41,14 +42,6 @@ std::string_view trim(std::string_view s) {
         s.remove_suffix(1);
     }
     return s;
-}
-
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
 // The name of a section line (already trimmed on the left); nullopt for any other line.
@@ -116,7 +109,7 @@ void scanSection(std::string_view contents, std::string_view section, OnKey onKe
             if (inSection) {
                 return false;  // the end of the first section of that name
             }
-            inSection = !seen && equalsIgnoringAsciiCase(name, section);
+            inSection = !seen && text::equalsIgnoringAsciiCase(name, section);
             seen = seen || inSection;
             return true;
         },
@@ -130,7 +123,7 @@ std::optional<std::string_view> findValue(std::string_view contents, std::string
                                           std::string_view key) {
     std::optional<std::string_view> found;
     scanSection(contents, section, [&](std::string_view name, std::string_view value) {
-        if (!equalsIgnoringAsciiCase(name, key)) {
+        if (!text::equalsIgnoringAsciiCase(name, key)) {
             return true;
         }
         found = unquote(value).substr(0, kMaxValueLength);
@@ -140,8 +133,9 @@ std::optional<std::string_view> findValue(std::string_view contents, std::string
 }
 
 bool containsIgnoringAsciiCase(const std::vector<std::string>& names, std::string_view name) {
-    return std::ranges::any_of(
-        names, [&](const std::string& known) { return equalsIgnoringAsciiCase(known, name); });
+    return std::ranges::any_of(names, [&](const std::string& known) {
+        return text::equalsIgnoringAsciiCase(known, name);
+    });
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "platform/data/EngineConfiguration.h"
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/ParadoxDriver.h"
+#include "platform/text/AsciiCase.h"
 #include "tests/badinput/Watchdog.h"
 #include "tests/support/ParadoxFixture.h"
 
@@ -86,11 +87,7 @@ bool isEncrypted(const std::string& header) {
 
 // The file's extension, upper-cased (".DB" for "x.db").
 std::string upperExtension(const fs::path& file) {
-    std::string extension = file.extension().string();
-    for (char& c : extension) {
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return extension;
+    return text::asciiUpper(file.extension().string());
 }
 
 // Every unencrypted .DB of the corpus, as a path relative to it ("db/CONTACTS.DB").

@@ -2,9 +2,9 @@
 
 #include "platform/data/Errors.h"
 #include "platform/data/interbase/Query.h"
+#include "platform/text/AsciiCase.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 
 namespace interbase {
@@ -24,12 +24,6 @@ constexpr int kTimestamp = 35;
 constexpr int kVarchar = 37;
 constexpr int kBlob = 261;
 
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
 int toInt(const data::FieldValue& value) {
     return value ? std::stoi(*value) : 0;
 }
@@ -45,7 +39,7 @@ std::string storedName(Firebird::IAttachment* attachment, Firebird::ITransaction
     for (const TextRow& row : rows) {
         names.push_back(row[0].value_or(""));
     }
-    for (const std::string& wanted : {requested, upper(requested)}) {
+    for (const std::string& wanted : {requested, text::asciiUpper(requested)}) {
         if (std::find(names.begin(), names.end(), wanted) != names.end()) {
             return wanted;
         }

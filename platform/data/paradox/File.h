@@ -1,9 +1,9 @@
 #pragma once
 // One open file of a Paradox family, owned for its whole life (RAII over the system's handle).
 // Every failure is an EngineError naming the operation, the file and the reason, so callers never
-// see a bare system error. Reads, writes, syncs and truncations go through fileCalls()
-// (FileCalls.h). Paths are UTF-8 (UTF-16 for the system on Windows). The system's half is
-// posix/File.cpp or win32/File.cpp.
+// see a bare system error. Every call to the system goes through fileCalls() (FileCalls.h, which
+// also holds FileIdentity). Paths are UTF-8 (UTF-16 for the system on Windows). The system's half
+// is posix/File.cpp or win32/File.cpp.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,21 +14,6 @@
 #include "platform/data/paradox/FileCalls.h"
 
 namespace paradox {
-
-// What the system says of an open file: which file it is on its volume, how many names it has
-// and whether it is a plain file.
-struct FileIdentity {
-    std::uint64_t volume = 0;       // st_dev; the volume serial number on Windows
-    std::uint64_t index = 0;        // st_ino; the file index on Windows
-    std::uint64_t links = 0;        // the number of names (hard links) of the file
-    bool regularFile = false;       // not a directory, FIFO, device, socket or reparse point
-    std::uint32_t permissions = 0;  // the POSIX mode bits (07777); 0 on Windows
-
-    // The same file (volume and index), whatever its names.
-    bool sameFileAs(const FileIdentity& other) const {
-        return volume == other.volume && index == other.index;
-    }
-};
 
 class File {
   public:

@@ -144,14 +144,21 @@
 //
 // I/O faults
 // ----------
-// Every read, write, sync and truncation goes through the process's FileCalls (FileCalls.h),
-// the system's own unless a test installs a fault plan. EINTR is retried and a short read or
-// write is continued; any other failure is an EngineError naming the operation, the file and
-// the reason.
+// Every call to the file system (open, create, read, write, sync, truncation, unlink, stat, the
+// directory listing and the byte-range locks) goes through the process's FileCalls
+// (FileCalls.h), the system's own unless a test installs a fault plan. EINTR is retried and a
+// short read or write is continued; any other failure is an EngineError naming the operation,
+// the file and the reason. A listing or a stat that fails is such an error, never an empty
+// directory or a missing file.
+//
+// Names
+// -----
+// The table's files, its journal and the original engine's lock files are found by comparing
+// names by ASCII case only (platform/text/AsciiCase.h), never by the locale's rules, which the
+// program takes from the environment (under a Turkish locale 'I' and 'i' are not each other's
+// case).
 
 #include "platform/data/paradox/ParadoxDriver.h"
-
-#include <strings.h>
 
 #include <filesystem>
 
@@ -159,6 +166,7 @@
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/FileSystem.h"
 #include "platform/data/paradox/ParadoxTable.h"
+#include "platform/text/AsciiCase.h"
 
 namespace paradox {
 namespace {
@@ -197,7 +205,7 @@ class Driver final : public data::Driver {
     std::unique_ptr<data::Connection> connect(const data::ParamList& params,
                                               const std::string& /*password*/) override {
         const std::string defaultDriver = paramValue(params, "DEFAULT DRIVER");
-        if (!defaultDriver.empty() && strcasecmp(defaultDriver.c_str(), "PARADOX") != 0) {
+        if (!defaultDriver.empty() && !text::equalsIgnoringAsciiCase(defaultDriver, "PARADOX")) {
             throw data::EngineError({"This database can only hold Paradox tables.",
                                      "DEFAULT DRIVER: " + defaultDriver});
         }

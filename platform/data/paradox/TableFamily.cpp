@@ -1,33 +1,20 @@
 #include "platform/data/paradox/TableFamily.h"
 
-#include <strings.h>
-
 #include <algorithm>
-#include <cctype>
 
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/Faults.h"
 #include "platform/data/paradox/File.h"
 #include "platform/data/paradox/FileSystem.h"
 #include "platform/data/paradox/Header.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/FileNameText.h"
 
 namespace paradox {
 namespace {
 
-bool equalNoCase(const std::string& a, const std::string& b) {
-    return strcasecmp(a.c_str(), b.c_str()) == 0;
-}
-
-std::string upper(std::string text) {
-    for (char& c : text) {
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
 bool isHex(char c) {
-    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+    return (c >= '0' && c <= '9') || (text::asciiUpper(c) >= 'A' && text::asciiUpper(c) <= 'F');
 }
 
 // "Xnn" (two hex digits) or "XGn" (one or more hex digits), upper-cased extension.
@@ -85,7 +72,8 @@ void noteNumberedFields(std::vector<std::string>& indexOf, const std::string& pa
     for (std::size_t i = 0; i < index.fields.size() - others; ++i) {
         const std::size_t number = index.fieldNumbers[i] & 0x7FFF;
         if (number == 0 || number > table.fields.size() ||
-            !equalNoCase(index.fields[i].rawName, table.fields[number - 1].rawName)) {
+            !text::equalsIgnoringAsciiCase(index.fields[i].rawName,
+                                           table.fields[number - 1].rawName)) {
             throwDamaged(path, "its field " + std::to_string(i + 1) + " (\"" +
                                    index.fields[i].rawName + "\") is listed as table field " +
                                    std::to_string(number) + ", which is not a field of that name");
@@ -101,7 +89,7 @@ void noteUnnumberedFields(std::vector<std::string>& indexOf, const std::string& 
                           const Header& index, const Header& table) {
     const std::string name = fileNameOf(path);
     noteIndex(indexOf, std::size_t(index.indexFirstField) - 1, name);
-    const std::string ext = upper(name.substr(name.rfind('.') + 1));
+    const std::string ext = text::asciiUpper(name.substr(name.rfind('.') + 1));
     if (ext.size() == 3 && ext[1] != 'G') {
         noteIndex(indexOf, std::stoul(ext.substr(1), nullptr, 16) - 1, name);
     }
@@ -109,7 +97,7 @@ void noteUnnumberedFields(std::vector<std::string>& indexOf, const std::string& 
         index.fields.size() - std::min(index.fields.size(), tieBreakerFields(index));
     for (std::size_t i = 0; i < held; ++i) {
         for (std::size_t f = 0; f < table.fields.size(); ++f) {
-            if (equalNoCase(index.fields[i].rawName, table.fields[f].rawName)) {
+            if (text::equalsIgnoringAsciiCase(index.fields[i].rawName, table.fields[f].rawName)) {
                 noteIndex(indexOf, f, name);
             }
         }
@@ -144,7 +132,7 @@ std::string fileNameOf(const std::string& path) {
 
 TableFamily findFamily(const std::string& directory, const std::string& tableName) {
     std::string stem = tableName;
-    if (stem.size() > 3 && equalNoCase(stem.substr(stem.size() - 3), ".DB")) {
+    if (stem.size() > 3 && text::equalsIgnoringAsciiCase(stem.substr(stem.size() - 3), ".DB")) {
         stem.resize(stem.size() - 3);
     }
     const auto notFound = [&] {
@@ -159,16 +147,17 @@ TableFamily findFamily(const std::string& directory, const std::string& tableNam
     std::vector<std::string> primaries;
     TableFamily family;
     for (const std::string& name : listDirectory(directory)) {
-        if (equalNoCase(name, "PARADOX.LCK") || equalNoCase(name, "PDOXUSRS.LCK") ||
-            equalNoCase(name, stem + ".LCK")) {
+        if (text::equalsIgnoringAsciiCase(name, "PARADOX.LCK") ||
+            text::equalsIgnoringAsciiCase(name, "PDOXUSRS.LCK") ||
+            text::equalsIgnoringAsciiCase(name, stem + ".LCK")) {
             family.originalEngineLocks.push_back(directory + kPathSeparator + name);
             continue;
         }
         const std::size_t dot = name.rfind('.');
-        if (dot == std::string::npos || !equalNoCase(name.substr(0, dot), stem)) {
+        if (dot == std::string::npos || !text::equalsIgnoringAsciiCase(name.substr(0, dot), stem)) {
             continue;
         }
-        const std::string ext = upper(name.substr(dot + 1));
+        const std::string ext = text::asciiUpper(name.substr(dot + 1));
         const std::string path = directory + kPathSeparator + name;
         if (ext == "DB") {
             tables.push_back(name);
@@ -176,10 +165,13 @@ TableFamily findFamily(const std::string& directory, const std::string& tableNam
         } else if (ext == "PX") {
             primaries.push_back(name);
             family.primaryIndex = path;
+        } else if (ext == "DB-JOURNAL") {
+            family.journals.push_back(path);
         } else if (isSecondaryIndexExtension(ext)) {
             family.secondaryIndexes.push_back(path);
         }
     }
+    std::ranges::sort(family.journals);
     if (tables.empty()) {
         throw notFound();
     }

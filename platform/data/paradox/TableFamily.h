@@ -18,9 +18,14 @@ struct TableFamily {
     // The original engine's lock files in the directory: PARADOX.LCK, PDOXUSRS.LCK and the
     // table's own .LCK, in whatever case they are written.
     std::vector<std::string> originalEngineLocks;
+    // The journals left beside the table: every entry named as the .DB with "-journal" after it,
+    // in whatever case (so that a table renamed by case keeps its journal), sorted by name.
+    // More than one is for the journal's owner to refuse.
+    std::vector<std::string> journals;
 };
 
-// Finds `tableName` (with or without its ".DB") in `directory`, and the lock files there. Raises
+// Finds `tableName` (with or without its ".DB") in `directory`, its journals and the lock files
+// there. Names are compared by ASCII case only, never by the locale's rules. Raises
 // EngineError when the table is missing, or when several files differ only in case so that the
 // choice would be a guess.
 TableFamily findFamily(const std::string& directory, const std::string& tableName);

@@ -5,7 +5,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include "platform/data/odbc/ConnectionString.h"
 #include "platform/data/odbc/OdbcDriver.h"
 #include "platform/data/paradox/ParadoxDriver.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
 #include "tests/platform/data/interbase/ScratchDatabase.h"
 #include "tests/platform/data/odbc/RawConnection.h"
@@ -398,7 +398,7 @@ class DriverContract : public ::testing::TestWithParam<Configuration> {
     static std::size_t column(const data::TableCursor& cursor, const char* name) {
         const auto& columns = cursor.columns();
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (strcasecmp(columns[i].name.c_str(), name) == 0) {
+            if (text::equalsIgnoringAsciiCase(columns[i].name, name)) {
                 return i;
             }
         }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/profile/TIniFile.h"
+#include "tests/support/ScopedLocale.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -55,6 +56,20 @@ TEST_P(SettingsFileNamed, IsFoundWithoutRegardToCase) {
 INSTANTIATE_TEST_SUITE_P(Names, SettingsFileNamed,
                          testing::Values("Brivanto.ini", "BRIVANTO.INI", "brivanto.ini",
                                          "bRiVaNtO.iNi"));
+
+// Names match by ASCII case, never by the locale's rules: in a Turkish one 'I' and 'i' are not
+// each other's case.
+TEST(ProfileFile, IsFoundWithoutRegardToCaseUnderATurkishLocale) {
+    const testsupport::ScopedLocale turkish(testsupport::kTurkishLocale);
+    if (!turkish.isSet()) {
+        GTEST_SKIP() << "The locale " << testsupport::kTurkishLocale
+                     << " is not installed (scripts/install-deps.sh --test makes it).";
+    }
+    const TempDir dir;
+    dir.write("BRIVANTO.INI", "[BDADOS]\nTIPO=Interbase\n");
+    const WorkingDirectory cwd(dir.path());
+    EXPECT_EQ(readTipo(), "Interbase");
+}
 
 TEST(ProfileFile, TheExactNameWinsOverNamesThatDifferInCase) {
     const TempDir dir;

@@ -1,4 +1,5 @@
-// File on POSIX: descriptors, pread/pwrite, fdatasync, and open-file-description locks.
+// File on POSIX: descriptors, pread/pwrite, fdatasync, and open-file-description locks, all
+// through fileCalls().
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,22 +24,30 @@ int openFlags(File::Mode mode) {
                              std::string("Reason: ") + std::strerror(error)});
 }
 
+// open(), made again when interrupted.
+int openFile(const std::string& path, int flags, unsigned int mode = 0) {
+    OpenFlags how;
+    how.flags = flags;
+    how.mode = mode;
+    FileCalls& calls = fileCalls();
+    int fd = -1;
+    do {
+        fd = calls.open(path, how);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 }  // namespace
 
 File::File(const std::string& path, Mode mode) : m_path(path) {
-    do {
-        m_handle = ::open(path.c_str(), openFlags(mode));
-    } while (m_handle < 0 && errno == EINTR);
+    m_handle = openFile(path, openFlags(mode));
     if (m_handle < 0) {
         failOpen(path, errno);
     }
 }
 
 File File::openForUpdate(const std::string& path, bool& writable) {
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), openFlags(Mode::ReadWrite));
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openFile(path, openFlags(Mode::ReadWrite));
     if (fd >= 0) {
         writable = true;
         return File(fd, path);
@@ -51,10 +60,7 @@ File File::openForUpdate(const std::string& path, bool& writable) {
 }
 
 std::optional<File> File::openNoFollow(const std::string& path, Mode mode) {
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), openFlags(mode) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openFile(path, openFlags(mode) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd >= 0) {
         return File(fd, path);
     }
@@ -69,10 +75,7 @@ std::optional<File> File::openNoFollow(const std::string& path, Mode mode) {
 }
 
 File File::createExclusive(const std::string& path, std::uint32_t permissions) {
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openFile(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         throw data::EngineError({"Cannot create file.", "File: " + text::fileNameToCp1252(path),
                                  std::string("Reason: ") + std::strerror(errno)});
@@ -87,10 +90,7 @@ File File::createExclusive(const std::string& path, std::uint32_t permissions) {
 }
 
 File File::openOrCreate(const std::string& path, bool& created) {
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openFile(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
         created = true;
         return File(fd, path);
@@ -104,7 +104,7 @@ File File::openOrCreate(const std::string& path, bool& created) {
 }
 
 void File::remove(const std::string& path) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    if (fileCalls().unlink(path) != 0 && errno != ENOENT) {
         throw data::EngineError({"Cannot remove file.", "File: " + text::fileNameToCp1252(path),
                                  std::string("Reason: ") + std::strerror(errno)});
     }
@@ -122,22 +122,19 @@ bool File::removeIfAllowed(const std::string& path) {
 }
 
 std::optional<FileOffset> File::sizeOf(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    FileStatus status;
+    if (fileCalls().stat(path, status) != 0) {
         if (errno == ENOENT) {
             return std::nullopt;
         }
         throw data::EngineError({"Cannot examine file.", "File: " + text::fileNameToCp1252(path),
                                  std::string("Reason: ") + std::strerror(errno)});
     }
-    return FileOffset(info.st_size);
+    return status.size;
 }
 
 void File::syncDirectory(const std::string& directory) {
-    int fd = -1;
-    do {
-        fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openFile(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         failOpen(directory, errno);
     }
@@ -159,25 +156,19 @@ void File::close() noexcept {
 }
 
 FileOffset File::size() const {
-    struct stat info {};
-    if (::fstat(m_handle, &info) != 0) {
+    FileStatus status;
+    if (fileCalls().fstat(m_handle, status) != 0) {
         failWithSystemError("Cannot read the file's size.", errno);
     }
-    return FileOffset(info.st_size);
+    return status.size;
 }
 
 FileIdentity File::identity() const {
-    struct stat info {};
-    if (::fstat(m_handle, &info) != 0) {
+    FileStatus status;
+    if (fileCalls().fstat(m_handle, status) != 0) {
         failWithSystemError("Cannot examine the file.", errno);
     }
-    FileIdentity identity;
-    identity.volume = std::uint64_t(info.st_dev);
-    identity.index = std::uint64_t(info.st_ino);
-    identity.links = std::uint64_t(info.st_nlink);
-    identity.regularFile = S_ISREG(info.st_mode);
-    identity.permissions = std::uint32_t(info.st_mode & 07777);
-    return identity;
+    return status.identity;
 }
 
 unsigned long File::lastSystemError() {
@@ -214,16 +205,9 @@ void File::truncate(FileOffset length) {
     }
 }
 
-namespace {
-
-bool setLock(int fd, FileOffset offset, FileOffset length, short type) {
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = off_t(offset);
-    lock.l_len = off_t(length);
-    lock.l_pid = 0;  // required for open-file-description locks
-    while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+bool File::tryLock(FileOffset offset, FileOffset length, bool exclusive) const {
+    FileCalls& calls = fileCalls();
+    while (calls.lock(m_handle, offset, length, exclusive) != 0) {
         if (errno == EINTR) {
             continue;
         }
@@ -236,14 +220,14 @@ bool setLock(int fd, FileOffset offset, FileOffset length, short type) {
     return true;
 }
 
-}  // namespace
-
-bool File::tryLock(FileOffset offset, FileOffset length, bool exclusive) const {
-    return setLock(m_handle, offset, length, exclusive ? F_WRLCK : F_RDLCK);
-}
-
 void File::unlock(FileOffset offset, FileOffset length) const {
-    setLock(m_handle, offset, length, F_UNLCK);
+    FileCalls& calls = fileCalls();
+    while (calls.unlock(m_handle, offset, length) != 0) {
+        if (errno != EINTR) {
+            throw data::EngineError(
+                {"Cannot unlock the table.", std::string("Reason: ") + std::strerror(errno)});
+        }
+    }
 }
 
 void File::fail(const std::string& what, const std::string& reason) const {

@@ -1,10 +1,38 @@
 // The system calls of FileCalls.h on POSIX.
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/data/paradox/FileCalls.h"
 
 namespace paradox {
+namespace {
+
+void fill(const struct stat& info, FileStatus& status) {
+    status.size = FileOffset(info.st_size);
+    status.directory = S_ISDIR(info.st_mode);
+    status.identity.volume = std::uint64_t(info.st_dev);
+    status.identity.index = std::uint64_t(info.st_ino);
+    status.identity.links = std::uint64_t(info.st_nlink);
+    status.identity.regularFile = S_ISREG(info.st_mode);
+    status.identity.permissions = std::uint32_t(info.st_mode & 07777);
+}
+
+int setLock(int fd, FileOffset offset, FileOffset length, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = off_t(offset);
+    lock.l_len = off_t(length);
+    lock.l_pid = 0;  // required for open-file-description locks
+    return ::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+}  // namespace
 
 std::int64_t FileCalls::read(FileHandle file, void* buffer, std::size_t length, FileOffset offset) {
     return ::pread(file, buffer, length, off_t(offset));
@@ -25,6 +53,59 @@ int FileCalls::sync(FileHandle file) {
 
 int FileCalls::truncate(FileHandle file, FileOffset length) {
     return ::ftruncate(file, off_t(length));
+}
+
+FileHandle FileCalls::open(const std::string& path, const OpenFlags& how) {
+    return ::open(path.c_str(), how.flags, mode_t(how.mode));
+}
+
+int FileCalls::unlink(const std::string& path) {
+    return ::unlink(path.c_str());
+}
+
+int FileCalls::stat(const std::string& path, FileStatus& status) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return -1;
+    }
+    fill(info, status);
+    return 0;
+}
+
+int FileCalls::fstat(FileHandle file, FileStatus& status) {
+    struct stat info {};
+    if (::fstat(file, &info) != 0) {
+        return -1;
+    }
+    fill(info, status);
+    return 0;
+}
+
+DirectoryHandle FileCalls::openDirectory(const std::string& directory) {
+    return ::opendir(directory.c_str());
+}
+
+int FileCalls::readDirectory(DirectoryHandle listing, std::string& name) {
+    // readdir returns nothing both at the end and on a failure; only errno tells them apart.
+    errno = 0;
+    const dirent* entry = ::readdir(static_cast<DIR*>(listing));
+    if (!entry) {
+        return errno == 0 ? 0 : -1;
+    }
+    name = entry->d_name;
+    return 1;
+}
+
+void FileCalls::closeDirectory(DirectoryHandle listing) {
+    ::closedir(static_cast<DIR*>(listing));
+}
+
+int FileCalls::lock(FileHandle file, FileOffset offset, FileOffset length, bool exclusive) {
+    return setLock(file, offset, length, exclusive ? F_WRLCK : F_RDLCK);
+}
+
+int FileCalls::unlock(FileHandle file, FileOffset offset, FileOffset length) {
+    return setLock(file, offset, length, F_UNLCK);
 }
 
 }  // namespace paradox

@@ -1,14 +1,13 @@
 #include "platform/data/paradox/FileSystem.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <memory>
 
 #include "platform/data/Errors.h"
+#include "platform/data/paradox/FileCalls.h"
 #include "platform/text/FileNameText.h"
 
 namespace paradox {
@@ -21,32 +20,35 @@ std::string nativePath(std::string path) {
 }
 
 bool isDirectory(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    FileStatus status;
+    return fileCalls().stat(path, status) == 0 && status.directory;
 }
 
 std::vector<std::string> listDirectory(const std::string& directory) {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
-    if (!dir) {
-        throw data::EngineError({"Cannot read the directory.",
-                                 "Directory: " + text::fileNameToCp1252(directory),
-                                 std::string("Reason: ") + std::strerror(errno)});
+    const auto fail = [&](int error) {
+        return data::EngineError({"Cannot read the directory.",
+                                  "Directory: " + text::fileNameToCp1252(directory),
+                                  std::string("Reason: ") + std::strerror(error)});
+    };
+    FileCalls& calls = fileCalls();
+    const DirectoryHandle listing = calls.openDirectory(directory);
+    if (!listing) {
+        throw fail(errno);
     }
+    struct Close {
+        FileCalls& calls;
+        DirectoryHandle listing;
+        ~Close() { calls.closeDirectory(listing); }
+    } const closeAtEnd{calls, listing};
     std::vector<std::string> names;
-    for (;;) {
-        // readdir returns nothing both at the end and on a failure; only errno tells them
-        // apart, and a listing cut short must never read as complete.
-        errno = 0;
-        const dirent* entry = ::readdir(dir.get());
-        if (!entry) {
-            break;
-        }
-        names.emplace_back(entry->d_name);
+    std::string name;
+    int read = 0;
+    while ((read = calls.readDirectory(listing, name)) > 0) {
+        names.push_back(name);
     }
-    if (errno != 0) {
-        throw data::EngineError({"Cannot read the directory.",
-                                 "Directory: " + text::fileNameToCp1252(directory),
-                                 std::string("Reason: ") + std::strerror(errno)});
+    // A listing cut short must never read as complete.
+    if (read < 0) {
+        throw fail(errno);
     }
     return names;
 }

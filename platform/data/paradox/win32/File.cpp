@@ -1,31 +1,31 @@
 // File on Windows: CreateFileW handles shared for reading and writing, ReadFile/WriteFile at an
-// offset, FlushFileBuffers, and LockFileEx locks.
+// offset, FlushFileBuffers, and LockFileEx locks, all through fileCalls().
 
 #include <windows.h>
 
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/File.h"
-#include "platform/data/paradox/win32/Overlapped.h"
 #include "platform/data/paradox/win32/SystemError.h"
-#include "platform/data/paradox/win32/WidePath.h"
 #include "platform/text/FileNameText.h"
 
 namespace paradox {
 namespace {
 
-// Other processes (the original engine's programs, other Tavelin processes) keep reading and
-// writing the table while it is open, as on POSIX; FILE_SHARE_DELETE lets a process remove an
-// empty journal another one has open (J6).
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
 DWORD access(File::Mode mode) {
     return mode == File::Mode::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
 }
 
-// The security attributes' default keeps the handle from being inherited by child processes.
-HANDLE openHandle(const std::string& path, DWORD desiredAccess, DWORD disposition) {
-    return CreateFileW(widePath(path).c_str(), desiredAccess, kShareAll, nullptr, disposition,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+HANDLE openHandle(const std::string& path, DWORD desiredAccess, DWORD disposition,
+                  DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+    OpenFlags how;
+    how.access = desiredAccess;
+    how.disposition = disposition;
+    how.attributes = flags;
+    return fileCalls().open(path, how);
+}
+
+bool isNotFound(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 [[noreturn]] void failOpen(const std::string& first, const std::string& path, DWORD error) {
@@ -57,6 +57,40 @@ File File::openForUpdate(const std::string& path, bool& writable) {
     return File(path, Mode::ReadOnly);
 }
 
+// The entry itself, never what a reparse point (a symbolic link, a junction) leads to; a directory
+// opens too, so that identity() can tell what it is.
+std::optional<File> File::openNoFollow(const std::string& path, Mode mode) {
+    const HANDLE handle = openHandle(
+        path, access(mode), OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (isNotFound(error)) {
+            return std::nullopt;
+        }
+        failOpen("Cannot open file.", path, error);
+    }
+    File file(handle, path);
+    FileStatus status;
+    if (fileCalls().fstat(handle, status) != 0) {
+        file.failWithSystemError("Cannot examine the file.", GetLastError());
+    }
+    if (status.link) {
+        throw data::EngineError(
+            {"Cannot open file: it is a symbolic link.", "File: " + text::fileNameToCp1252(path)});
+    }
+    return file;
+}
+
+File File::createExclusive(const std::string& path, std::uint32_t /*permissions*/) {
+    const HANDLE handle = openHandle(path, access(Mode::ReadWrite), CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+    if (handle == INVALID_HANDLE_VALUE) {
+        failOpen("Cannot create file.", path, GetLastError());
+    }
+    return File(handle, path);
+}
+
 File File::openOrCreate(const std::string& path, bool& created) {
     const HANDLE handle = openHandle(path, access(Mode::ReadWrite), CREATE_NEW);
     if (handle != INVALID_HANDLE_VALUE) {
@@ -72,9 +106,9 @@ File File::openOrCreate(const std::string& path, bool& created) {
 }
 
 void File::remove(const std::string& path) {
-    if (!DeleteFileW(widePath(path).c_str())) {
+    if (fileCalls().unlink(path) != 0) {
         const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+        if (!isNotFound(error)) {
             failOpen("Cannot remove file.", path, error);
         }
     }
@@ -96,12 +130,18 @@ bool File::removeIfAllowed(const std::string& path) {
 }
 
 std::optional<FileOffset> File::sizeOf(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA info{};
-    if (!GetFileAttributesExW(widePath(path).c_str(), GetFileExInfoStandard, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    FileStatus status;
+    if (fileCalls().stat(path, status) != 0) {
+        const DWORD error = GetLastError();
+        if (isNotFound(error)) {
+            return std::nullopt;
+        }
+        failOpen("Cannot examine file.", path, error);
+    }
+    if (status.directory) {
         return std::nullopt;
     }
-    return FileOffset((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    return status.size;
 }
 
 // Nothing to do (see "The two systems" in ParadoxDriver.cpp): Windows documents no flush of a
@@ -117,11 +157,19 @@ void File::close() noexcept {
 }
 
 FileOffset File::size() const {
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(m_handle, &size)) {
+    FileStatus status;
+    if (fileCalls().fstat(m_handle, status) != 0) {
         failWithSystemError("Cannot read the file's size.", GetLastError());
     }
-    return size.QuadPart;
+    return status.size;
+}
+
+FileIdentity File::identity() const {
+    FileStatus status;
+    if (fileCalls().fstat(m_handle, status) != 0) {
+        failWithSystemError("Cannot examine the file.", GetLastError());
+    }
+    return status.identity;
 }
 
 unsigned long File::lastSystemError() {
@@ -151,9 +199,7 @@ void File::truncate(FileOffset length) {
 }
 
 bool File::tryLock(FileOffset offset, FileOffset length, bool exclusive) const {
-    OVERLAPPED overlapped = overlappedAt(offset);
-    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-    if (LockFileEx(m_handle, flags, 0, lowHalf(length), highHalf(length), &overlapped)) {
+    if (fileCalls().lock(m_handle, offset, length, exclusive) == 0) {
         return true;
     }
     const DWORD error = GetLastError();
@@ -164,8 +210,7 @@ bool File::tryLock(FileOffset offset, FileOffset length, bool exclusive) const {
 }
 
 void File::unlock(FileOffset offset, FileOffset length) const {
-    OVERLAPPED overlapped = overlappedAt(offset);
-    if (!UnlockFileEx(m_handle, 0, lowHalf(length), highHalf(length), &overlapped)) {
+    if (fileCalls().unlock(m_handle, offset, length) != 0) {
         const DWORD error = GetLastError();
         if (error != ERROR_NOT_LOCKED) {
             throw data::EngineError(

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 
 #include "platform/data/Errors.h"
+#include "platform/data/paradox/FileCalls.h"
 #include "platform/data/paradox/win32/SystemError.h"
 #include "platform/data/paradox/win32/WidePath.h"
 #include "platform/text/FileNameText.h"
@@ -23,30 +23,35 @@ std::string nativePath(std::string path) {
 }
 
 bool isDirectory(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    FileStatus status;
+    return fileCalls().stat(path, status) == 0 && status.directory;
 }
 
 std::vector<std::string> listDirectory(const std::string& directory) {
-    WIN32_FIND_DATAW entry{};
-    const std::wstring pattern = widePath(directory + "\\*");
-    const HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        throw data::EngineError({"Cannot read the directory.",
-                                 "Directory: " + text::fileNameToCp1252(directory),
-                                 "Reason: " + systemErrorText(error)});
+    const auto fail = [&](DWORD error) {
+        return data::EngineError({"Cannot read the directory.",
+                                  "Directory: " + text::fileNameToCp1252(directory),
+                                  "Reason: " + systemErrorText(error)});
+    };
+    FileCalls& calls = fileCalls();
+    const DirectoryHandle listing = calls.openDirectory(directory);
+    if (!listing) {
+        throw fail(GetLastError());
     }
-    const std::unique_ptr<void, BOOL (*)(HANDLE)> closer(search, FindClose);
+    struct Close {
+        FileCalls& calls;
+        DirectoryHandle listing;
+        ~Close() { calls.closeDirectory(listing); }
+    } const closeAtEnd{calls, listing};
     std::vector<std::string> names;
-    do {
-        names.push_back(utf8Path(entry.cFileName));
-    } while (FindNextFileW(search, &entry));
-    const DWORD error = GetLastError();
-    if (error != ERROR_NO_MORE_FILES) {
-        throw data::EngineError({"Cannot read the directory.",
-                                 "Directory: " + text::fileNameToCp1252(directory),
-                                 "Reason: " + systemErrorText(error)});
+    std::string name;
+    int read = 0;
+    while ((read = calls.readDirectory(listing, name)) > 0) {
+        names.push_back(name);
+    }
+    // A listing cut short must never read as complete.
+    if (read < 0) {
+        throw fail(GetLastError());
     }
     return names;
 }

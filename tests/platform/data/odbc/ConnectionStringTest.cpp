@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/data/Errors.h"
+#include "platform/text/AsciiCase.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ std::map<std::string, std::string> parse(const std::string& text) {
         if (equals == std::string::npos) {
             throw std::runtime_error("attribute without '=' at " + std::to_string(i));
         }
-        std::string key = text.substr(i, equals - i);
-        for (char& c : key) {
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
+        const std::string key = text::asciiUpper(text.substr(i, equals - i));
         std::string value;
         i = equals + 1;
         if (i < text.size() && text[i] == '{') {

@@ -23,6 +23,7 @@
 #include "platform/data/odbc/ConnectionString.h"
 #include "platform/data/odbc/OdbcDriver.h"
 #include "platform/data/odbc/OdbcText.h"
+#include "platform/text/AsciiCase.h"
 #include "tests/platform/data/odbc/RawConnection.h"
 #include "tests/support/ScopedEnvironment.h"
 
@@ -372,11 +373,7 @@ TEST_P(OdbcLive, TableWithoutUsableKeyOpensReadOnly) {
 
 TEST_P(OdbcLive, FindsTheTableWithoutRegardToCase) {
     createClientes({{"0010", "1", {}, {}}});
-    std::string upper = m_table;
-    for (char& c : upper) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    auto cursor = connect()->openTable(upper);
+    auto cursor = connect()->openTable(text::asciiUpper(m_table));
     EXPECT_EQ(cursor->value(0), FieldValue("0010"));
 }
 
@@ -391,11 +388,7 @@ TEST_P(OdbcLive, MissingTableIsAnErrorNamingIt) {
 }
 
 TEST_P(OdbcLive, DataSourceNamesAreAliases) {
-    std::string lower = m_dsn;
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    const auto alias = m_driver->builtInAlias(lower);
+    const auto alias = m_driver->builtInAlias(text::asciiLower(m_dsn));
     ASSERT_TRUE(alias);
     const data::Param* dsn = data::findParam(*alias, "ODBC DSN");
     ASSERT_NE(dsn, nullptr);

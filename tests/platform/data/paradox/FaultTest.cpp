@@ -3,7 +3,9 @@
 // until a pass runs without meeting the fault. Whatever the
 // fault, the pass either ends in a clear error or completes; the table stays valid (checked by
 // paradox-check), every row holds its old or its new values (read by paradox-dump), and a
-// clean pass afterwards completes with the new values.
+// clean pass afterwards completes with the new values. The other calls (open, unlink, stat,
+// the directory listing, locks) fail too: each is an error naming what failed, never taken for
+// an answer.
 
 #include <gtest/gtest.h>
 #ifdef _WIN32
@@ -16,6 +18,7 @@
 
 #include "platform/data/paradox/File.h"
 #include "platform/data/paradox/FileCalls.h"
+#include "platform/data/paradox/FileSystem.h"
 #ifdef _WIN32
 #include "platform/data/paradox/win32/SystemError.h"
 #endif
@@ -113,6 +116,62 @@ class CallCounter final : public FileCalls {
     }
     int journalWrites = 0;
     int tableWrites = 0;
+};
+
+enum class OtherCall { Open, Unlink, Stat, ReadDirectory, Lock };
+
+// Fails the calls of one kind on files whose path ends with `suffix` (any file when it is "";
+// a listing's entries have no path, so only "" reaches them) with EIO (ERROR_IO_DEVICE): only
+// the `nth` such call (counting from 1), or every one when `nth` is 0.
+class OtherCallFault final : public FileCalls {
+  public:
+    OtherCallFault(OtherCall call, std::string suffix, int nth = 0)
+        : m_call(call), m_suffix(std::move(suffix)), m_nth(nth) {}
+
+    FileHandle open(const std::string& path, const OpenFlags& how) override {
+        return hit(OtherCall::Open, path) ? failedFileHandle() : FileCalls::open(path, how);
+    }
+    int unlink(const std::string& path) override {
+        return hit(OtherCall::Unlink, path) ? -1 : FileCalls::unlink(path);
+    }
+    int stat(const std::string& path, FileStatus& status) override {
+        return hit(OtherCall::Stat, path) ? -1 : FileCalls::stat(path, status);
+    }
+    int fstat(FileHandle file, FileStatus& status) override {
+        return hit(OtherCall::Stat, pathOfHandle(file)) ? -1 : FileCalls::fstat(file, status);
+    }
+    int readDirectory(DirectoryHandle listing, std::string& name) override {
+        return hit(OtherCall::ReadDirectory, "") ? -1 : FileCalls::readDirectory(listing, name);
+    }
+    int lock(FileHandle file, FileOffset offset, FileOffset length, bool exclusive) override {
+        return hit(OtherCall::Lock, pathOfHandle(file))
+                   ? -1
+                   : FileCalls::lock(file, offset, length, exclusive);
+    }
+
+    // Calls of the planned kind on the planned files so far, and how many of them failed.
+    int calls() const { return m_calls; }
+    int failed() const { return m_failed; }
+
+  private:
+    bool hit(OtherCall call, const std::string& path) {
+        if (call != m_call || !path.ends_with(m_suffix)) {
+            return false;
+        }
+        ++m_calls;
+        if (m_nth != 0 && m_calls != m_nth) {
+            return false;
+        }
+        ++m_failed;
+        setSystemError(Fault::Eio);
+        return true;
+    }
+
+    OtherCall m_call;
+    std::string m_suffix;
+    int m_nth;
+    int m_calls = 0;
+    int m_failed = 0;
 };
 
 constexpr const char* kFields = "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40";
@@ -366,6 +425,155 @@ TEST_F(FileFaultTest, EachChangedFieldIsOneWriteAndAStepJournalsItsRowsTogether)
         EXPECT_EQ(counter.tableWrites, kChangedRows);
         EXPECT_EQ(testsupport::dumpTable(dir / "Cad_Clientes.DB").rows, rowsAfter());
         EXPECT_FALSE(fs::exists(dir / "Cad_Clientes.DB-journal"));
+    }
+}
+
+struct OtherCallCase {
+    std::string name;
+    OtherCall call;
+    // The error of the operation when the call fails, given the file's and the directory's path
+    // and the reason.
+    std::string (*expected)(const std::string& file, const std::string& directory,
+                            const std::string& reason);
+    // The operation on a table file `file` of directory `directory`.
+    void (*operation)(const std::string& file, const std::string& directory);
+};
+
+class OtherCallFaultTest : public FileFaultTest,
+                           public ::testing::WithParamInterface<OtherCallCase> {};
+
+// Every call of the file layer goes through the seam, and its failure is an error that says
+// what failed and why.
+TEST_P(OtherCallFaultTest, AFailedCallIsAnErrorNamingWhatFailed) {
+    const OtherCallCase& c = GetParam();
+    const fs::path dir = freshRegister();
+    const std::string file = (dir / "Cad_Clientes.DB").string();
+    const auto before = snapshot(dir);
+    OtherCallFault plan(c.call, "");
+    std::string error;
+    {
+        ScopedFileCalls faults(plan);
+        error = engineErrorOf([&] { c.operation(file, dir.string()); });
+    }
+    EXPECT_EQ(error, c.expected(file, dir.string(), systemReason(Fault::Eio)));
+    EXPECT_EQ(plan.failed(), 1);
+    EXPECT_EQ(snapshot(dir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, OtherCallFaultTest,
+    ::testing::Values(
+        OtherCallCase{"Open", OtherCall::Open,
+                      [](const std::string& file, const std::string&, const std::string& reason) {
+                          return "Cannot open file.\nFile: " + file + "\nReason: " + reason;
+                      },
+                      [](const std::string& file, const std::string&) {
+                          const File opened(file, File::Mode::ReadWrite);
+                      }},
+        OtherCallCase{"Unlink", OtherCall::Unlink,
+                      [](const std::string& file, const std::string&, const std::string& reason) {
+                          return "Cannot remove file.\nFile: " + file + "\nReason: " + reason;
+                      },
+                      [](const std::string& file, const std::string&) { File::remove(file); }},
+        OtherCallCase{"StatOfAName", OtherCall::Stat,
+                      [](const std::string& file, const std::string&, const std::string& reason) {
+                          return "Cannot examine file.\nFile: " + file + "\nReason: " + reason;
+                      },
+                      [](const std::string& file, const std::string&) { File::sizeOf(file); }},
+        OtherCallCase{"StatOfAnOpenFile", OtherCall::Stat,
+                      [](const std::string& file, const std::string&, const std::string& reason) {
+                          return "Cannot examine the file.\nFile: " + file + "\nReason: " + reason;
+                      },
+                      [](const std::string& file, const std::string&) {
+                          File(file, File::Mode::ReadOnly).identity();
+                      }},
+        OtherCallCase{
+            "ReadDirectory", OtherCall::ReadDirectory,
+            [](const std::string&, const std::string& directory, const std::string& reason) {
+                return "Cannot read the directory.\nDirectory: " + directory +
+                       "\nReason: " + reason;
+            },
+            [](const std::string&, const std::string& directory) { listDirectory(directory); }},
+        OtherCallCase{"Lock", OtherCall::Lock,
+                      [](const std::string&, const std::string&, const std::string& reason) {
+                          return "Cannot lock the table.\nReason: " + reason;
+                      },
+                      [](const std::string& file, const std::string&) {
+                          File(file, File::Mode::ReadWrite).tryLock(0, 1, true);
+                      }}),
+    [](const auto& info) { return info.param.name; });
+
+// A listing that fails after any number of entries is never taken as the whole directory: the
+// table is not opened (its index files and the lock files would otherwise go unseen) and
+// nothing is written.
+TEST_F(FileFaultTest, AListingThatFailsHalfwayKeepsTheTableShut) {
+    const fs::path dir = freshRegister();
+    const auto before = snapshot(dir);
+    // Every entry, "." and ".." with them, and the call that says there is none left.
+    const int calls = int(before.size()) + 3;
+    for (int nth = 1; nth <= calls; ++nth) {
+        SCOPED_TRACE("the listing fails at call " + std::to_string(nth));
+        OtherCallFault plan(OtherCall::ReadDirectory, "", nth);
+        std::string error;
+        {
+            ScopedFileCalls faults(plan);
+            error = runPass(dir, LockScope::Row);
+        }
+        EXPECT_EQ(error, "Cannot read the directory.\nDirectory: " + dir.string() +
+                             "\nReason: " + systemReason(Fault::Eio));
+        EXPECT_EQ(plan.failed(), 1);
+        EXPECT_EQ(snapshot(dir), before);
+    }
+    EXPECT_EQ(runPass(dir, LockScope::Row), "");
+    EXPECT_EQ(testsupport::dumpTable(dir / "Cad_Clientes.DB").rows, rowsAfter());
+}
+
+// A journal left beside the table that cannot be examined may hold the undo of a killed pass:
+// the open for writing stops, saying why, instead of going on as if there were none.
+TEST_F(FileFaultTest, AJournalThatCannotBeExaminedStopsTheOpenForWriting) {
+    const fs::path dir = freshRegister();
+    writeFile(dir / "Cad_Clientes.DB-journal", "");
+    const auto before = snapshot(dir);
+    OtherCallFault plan(OtherCall::Stat, "-journal");
+    std::string error;
+    {
+        ScopedFileCalls faults(plan);
+        error = runPass(dir, LockScope::Row);
+    }
+    EXPECT_GT(plan.failed(), 0);
+    EXPECT_NE(error.find("Cad_Clientes.DB-journal"), std::string::npos) << error;
+    EXPECT_NE(error.find("\nReason: " + systemReason(Fault::Eio)), std::string::npos) << error;
+    EXPECT_EQ(snapshot(dir), before);
+}
+
+// A file that cannot be removed (the journal of each step) never leaves a row half written,
+// whether the pass reports it or not; a pass that can remove it completes.
+TEST_F(FileFaultTest, AnUnlinkThatFailsLeavesEachRowOldOrNew) {
+    for (LockScope scope : {LockScope::Row, LockScope::Block}) {
+        const fs::path dir = freshRegister();
+        const fs::path table = dir / "Cad_Clientes.DB";
+        OtherCallFault plan(OtherCall::Unlink, "");
+        std::string error;
+        {
+            ScopedFileCalls faults(plan);
+            error = runPass(dir, scope);
+        }
+        EXPECT_GT(plan.failed(), 0);
+        std::string report;
+        EXPECT_TRUE(testsupport::checkTable(table, &report)) << report;
+        const auto rows = testsupport::dumpTable(table).rows;
+        ASSERT_EQ(rows.size(), std::size_t(kRows));
+        for (int i = 0; i < kRows; ++i) {
+            EXPECT_TRUE(rows[i] == rowsBefore()[i] || rows[i] == rowsAfter()[i]) << "row " << i;
+        }
+        if (error.empty()) {
+            EXPECT_EQ(rows, rowsAfter());
+        } else {
+            EXPECT_NE(error.find("\nReason: " + systemReason(Fault::Eio)), std::string::npos)
+                << error;
+        }
+        EXPECT_EQ(runPass(dir, scope), "");
+        EXPECT_EQ(testsupport::dumpTable(table).rows, rowsAfter());
     }
 }
 

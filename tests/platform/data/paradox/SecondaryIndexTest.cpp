@@ -138,7 +138,9 @@ TEST_F(SecondaryIndexTest, IndexFilesThatAreNotIndexesAreRefused) {
         SCOPED_TRACE(name);
         TempDir dir;
         makeIndexedCustomer(dir.path());
-        writeFile(dir.path() / name, "2024-06-06 12:00 tracker started\n" + std::string(200, '.'));
+        std::string text = "2024-06-06 12:00 tracker started\n";
+        text.append(200, '.');
+        writeFile(dir.path() / name, text);
         const std::string error = engineErrorOf([&] { openTable(dir.path(), "CUSTOMER"); });
         EXPECT_NE(error.find("File: " + (dir.path() / name).string()), std::string::npos) << error;
     }

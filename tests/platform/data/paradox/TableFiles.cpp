@@ -1,7 +1,6 @@
 #include "tests/platform/data/paradox/TableFiles.h"
 
 #include <gtest/gtest.h>
-#include <strings.h>
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -11,6 +10,7 @@
 #include <iterator>
 
 #include "platform/data/Errors.h"
+#include "platform/text/AsciiCase.h"
 
 namespace fs = std::filesystem;
 
@@ -72,7 +72,7 @@ void makeStore(const fs::path& dir) {
 void copyFamily(const std::string& folder, const std::string& stem, const fs::path& to) {
     for (const auto& entry : fs::directory_iterator(corpusDir() / folder)) {
         const std::string fileStem = entry.path().stem().string();
-        if (!stem.empty() && strcasecmp(fileStem.c_str(), stem.c_str()) != 0) {
+        if (!stem.empty() && !text::equalsIgnoringAsciiCase(fileStem, stem)) {
             continue;
         }
         const fs::path target = to / entry.path().filename();
