@@ -9,6 +9,7 @@
 #include "platform/data/paradox/File.h"
 #include "platform/data/paradox/JournalFormat.h"
 #include "platform/data/paradox/RowLock.h"
+#include "platform/data/paradox/TableFamily.h"
 #include "platform/text/FileNameText.h"
 
 namespace paradox {
@@ -30,6 +31,26 @@ std::string offsetText(std::uint64_t offset) {
 }
 
 }  // namespace
+
+std::string journalPathOf(const TableFamily& family) {
+    if (family.journals.empty()) {
+        return family.tablePath + "-journal";
+    }
+    if (family.journals.size() == 1) {
+        return family.journals.front();
+    }
+    std::vector<std::string> lines = {
+        "The table has several journals whose names differ only in case, so which one belongs "
+        "to it cannot be told.",
+        "Table: " + text::fileNameToCp1252(family.tablePath)};
+    for (const std::string& journal : family.journals) {
+        lines.push_back("Journal: " + text::fileNameToCp1252(journal));
+    }
+    lines.emplace_back(
+        "None was applied and all are left as they are. Move them out of the table's directory "
+        "(keep them until the table is known to be whole), then try again.");
+    throw data::EngineError(lines);
+}
 
 void JournalStep::add(std::uint64_t offset, const char* oldBytes, const char* newBytes,
                       std::size_t length, std::uint64_t recordStart, std::uint64_t row) {

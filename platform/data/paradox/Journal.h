@@ -19,6 +19,12 @@ namespace paradox {
 
 class File;
 struct StoredJournal;
+struct TableFamily;
+
+// The journal's path for the table of `family`: the one entry beside the table named as it with
+// "-journal" after it, in any case (a table renamed by case keeps its journal), or that name
+// when there is none. Two entries whose names differ only in case are refused, naming both.
+std::string journalPathOf(const TableFamily& family);
 
 class Journal {
   public:

@@ -96,8 +96,7 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
         throw data::EngineError({"The table is in exclusive use by another Tavelin process.",
                                  "Table: " + text::fileNameToCp1252(m_family.tablePath)});
     }
-    m_journal.emplace(*m_file, directory, m_family.tablePath + "-journal", m_layout,
-                      m_options.rowLockWait);
+    m_journal.emplace(*m_file, directory, journalPathOf(m_family), m_layout, m_options.rowLockWait);
     // While the original engine's programs may be in, the table is read but not written: not
     // even to undo a stopped step (edit() says why).
     m_originalEngineIn = !m_family.originalEngineLocks.empty();

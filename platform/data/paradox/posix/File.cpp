@@ -111,7 +111,7 @@ void File::remove(const std::string& path) {
 }
 
 bool File::removeIfAllowed(const std::string& path) {
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
+    if (fileCalls().unlink(path) == 0 || errno == ENOENT) {
         return true;
     }
     if (errno == EACCES || errno == EPERM || errno == EROFS || errno == EBUSY) {

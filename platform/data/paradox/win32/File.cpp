@@ -115,11 +115,11 @@ void File::remove(const std::string& path) {
 }
 
 bool File::removeIfAllowed(const std::string& path) {
-    if (DeleteFileW(widePath(path).c_str())) {
+    if (fileCalls().unlink(path) == 0) {
         return true;
     }
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+    if (isNotFound(error)) {
         return true;
     }
     if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||

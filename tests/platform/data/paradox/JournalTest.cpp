@@ -3,6 +3,9 @@
 // files keep the driver from writing.
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #ifdef __linux__
 #include <fcntl.h>
 #include <sched.h>
@@ -11,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -711,6 +715,61 @@ TEST_F(JournalTest, AStoppedStepBehindTheLockFilesNamesThem) {
     fs::remove(m_dir.path() / "PDOXUSRS.LCK");
     openAndClose();
     EXPECT_EQ(rows(), kBefore);
+}
+
+// Guards J5 and J10: a table renamed by case keeps its journal, which the next open puts back.
+TEST_F(JournalTest, ATableRenamedByCaseKeepsItsJournal) {
+    stopPassInWrite(LockScope::Block, 3);
+    ASSERT_TRUE(fs::exists(journal()));
+    fs::rename(table(), m_dir.path() / "CAD_CLIENTES.DB");
+    openAndClose();
+    EXPECT_FALSE(fs::exists(journal()));
+    EXPECT_EQ(testsupport::dumpTable(m_dir.path() / "CAD_CLIENTES.DB").rows, kBefore);
+}
+
+#ifndef _WIN32
+// Guards J10: of two journals whose names differ only in case, neither is taken.
+TEST_F(JournalTest, TwoJournalsDifferingByCaseAreBothRefused) {
+    stopPassInWrite(LockScope::Block, 3);
+    const fs::path other = m_dir.path() / "CAD_CLIENTES.DB-JOURNAL";
+    fs::copy_file(journal(), other);
+    const auto before = snapshot(m_dir.path());
+    const std::string error = runPass(m_dir.path(), LockScope::Block);
+    EXPECT_EQ(error.rfind("The table has several journals whose names differ only in case", 0), 0u)
+        << error;
+    EXPECT_NE(error.find("Journal: " + journal().string()), std::string::npos) << error;
+    EXPECT_NE(error.find("Journal: " + other.string()), std::string::npos) << error;
+    EXPECT_TRUE(snapshot(m_dir.path()) == before) << "a file of the directory changed";
+}
+#endif
+
+// Refuses to remove the journal, as a directory does where we may write files but not delete
+// them.
+class RefuseJournalRemoval final : public FileCalls {
+  public:
+    int unlink(const std::string& path) override {
+        if (path.ends_with("-journal")) {
+#ifdef _WIN32
+            SetLastError(ERROR_ACCESS_DENIED);
+#else
+            errno = EACCES;
+#endif
+            return -1;
+        }
+        return FileCalls::unlink(path);
+    }
+};
+
+// Guards J6: an empty journal that the directory does not let us remove is harmless; the pass
+// reports success and the next one runs too.
+TEST_F(JournalTest, AnEmptyJournalThatCannotBeRemovedIsNoFailure) {
+    RefuseJournalRemoval refuse;
+    const ScopedFileCalls calls(refuse);
+    EXPECT_EQ(runPass(m_dir.path(), LockScope::Block), "");
+    EXPECT_EQ(rows(), kAfter);
+    ASSERT_TRUE(fs::exists(journal()));
+    EXPECT_EQ(fs::file_size(journal()), 0u);
+    EXPECT_EQ(runPass(m_dir.path(), LockScope::Row), "");
 }
 
 }  // namespace
