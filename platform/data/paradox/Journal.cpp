@@ -26,10 +26,6 @@ const char* const kMoveItOut =
     "It was not applied and is left as it is. Move it out of the table's directory (keep it "
     "until the table is known to be whole), then try again.";
 
-std::string offsetText(std::uint64_t offset) {
-    return std::to_string(offset);
-}
-
 }  // namespace
 
 std::string journalPathOf(const TableFamily& family) {
@@ -201,7 +197,7 @@ void Journal::requireApplicable(const StoredJournal& stored) const {
         if (!record || (stored.version >= 2 && *record != range.recordStart) ||
             !m_layout.mayWrite(
                 {range.offset - *record, range.offset - *record + std::uint64_t(range.length)})) {
-            refuse(damaged, "a range at byte " + offsetText(range.offset) +
+            refuse(damaged, "a range at byte " + std::to_string(range.offset) +
                                 " lies outside the fields a pass writes");
         }
         spans.emplace_back(range.offset, range.offset + range.length);
@@ -210,7 +206,7 @@ void Journal::requireApplicable(const StoredJournal& stored) const {
     std::sort(spans.begin(), spans.end());
     for (std::size_t i = 1; i < spans.size(); ++i) {
         if (spans[i].first < spans[i - 1].second) {
-            refuse(damaged, "two ranges overlap at byte " + offsetText(spans[i].first));
+            refuse(damaged, "two ranges overlap at byte " + std::to_string(spans[i].first));
         }
     }
     if (stored.version < 2) {
@@ -221,7 +217,7 @@ void Journal::requireApplicable(const StoredJournal& stored) const {
     for (const StoredRange& range : stored.ranges) {
         m_table.readAt(FileOffset(range.recordStart), record.data(), record.size());
         if (m_layout.rowIdentity(record, runsOf[range.recordStart]) != range.row) {
-            refuse(stale, "the record at byte " + offsetText(range.recordStart) +
+            refuse(stale, "the record at byte " + std::to_string(range.recordStart) +
                               " no longer holds the row the pass changed");
         }
     }

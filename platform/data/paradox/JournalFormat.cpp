@@ -14,6 +14,9 @@ constexpr std::size_t kV1RangeHeader = 12;
 constexpr std::size_t kHeaderSize = 96;
 constexpr std::size_t kRangeHeader = 28;
 constexpr std::size_t kTableAt = 40;
+// The table's volume, file index and size, then its watched header bytes.
+constexpr std::size_t kWatchedAt = kTableAt + 24;
+static_assert(kWatchedAt + kWatchedHeaderBytes <= kHeaderSize, "the binding fits the header");
 
 template <typename T>
 void put(std::vector<char>& out, std::size_t at, T value) {
@@ -107,7 +110,7 @@ StoredJournal parseJournal(std::string_view bytes) {
         journal.table.volume = get<std::uint64_t>(table);
         journal.table.index = get<std::uint64_t>(table + 8);
         journal.table.size = get<std::uint64_t>(table + 16);
-        std::copy_n(table + 24, kWatchedHeaderBytes, journal.table.header.begin());
+        std::copy_n(bytes.data() + kWatchedAt, kWatchedHeaderBytes, journal.table.header.begin());
     }
     if (!parseRanges(bytes, journal.version, headerSize, get<std::uint32_t>(bytes.data() + 8),
                      journal.ranges)) {
@@ -133,7 +136,7 @@ void serialiseJournal(const JournalStep& step, const TableSnapshot& table, std::
     put<std::uint64_t>(out, kTableAt, table.volume);
     put<std::uint64_t>(out, kTableAt + 8, table.index);
     put<std::uint64_t>(out, kTableAt + 16, table.size);
-    std::copy(table.header.begin(), table.header.end(), out.begin() + kTableAt + 24);
+    std::copy(table.header.begin(), table.header.end(), out.begin() + kWatchedAt);
     std::size_t at = kHeaderSize;
     for (const JournalStep::Range& range : step.ranges()) {
         put<std::uint64_t>(out, at, range.offset);

@@ -14,7 +14,7 @@
 //   12 4  0              48 8  the table's file index (st_ino; the file index)
 //   16 8  payload bytes  56 8  the table's size
 //   24 8  a number drawn for each step, so that no two steps' journals are alike
-//   64 28 the table header's watched bytes (TableLayout.h), then 4 zero bytes
+//   64 28 the table header's watched bytes (kWatchedHeaderFields), then 4 zero bytes
 //   96    payload: per range, its offset in the .DB (8), its length (4), the offset of its
 //         record (8), the record's row identity (8), its bytes before the step, then the bytes
 //         the step writes

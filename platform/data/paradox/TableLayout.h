@@ -29,7 +29,13 @@ class File;
 // 0x60; the counters at 0x70 and 0x74.
 inline constexpr std::array<std::pair<std::size_t, std::size_t>, 5> kWatchedHeaderFields = {
     {{0x00, 0x12}, {0x2D, 2}, {0x60, 4}, {0x70, 2}, {0x74, 2}}};
-inline constexpr std::size_t kWatchedHeaderBytes = 0x12 + 2 + 4 + 2 + 2;
+inline constexpr std::size_t kWatchedHeaderBytes = [] {
+    std::size_t bytes = 0;
+    for (const auto& field : kWatchedHeaderFields) {
+        bytes += field.second;
+    }
+    return bytes;
+}();
 
 struct TableSnapshot {
     std::uint64_t volume = 0;
