@@ -5,7 +5,13 @@
 
 #include <utility>
 
+#include "platform/text/FileNameText.h"
+
 namespace paradox {
+
+LinkRefused::LinkRefused(const std::string& path)
+    : data::EngineError(
+          {"Cannot open file: it is a symbolic link.", "File: " + text::fileNameToCp1252(path)}) {}
 
 File::~File() {
     close();

@@ -11,9 +11,17 @@
 #include <string>
 #include <utility>
 
+#include "platform/data/Errors.h"
 #include "platform/data/paradox/FileCalls.h"
 
 namespace paradox {
+
+// What File::openNoFollow raises for an entry that is a symbolic link (a reparse point on
+// Windows), so that a caller can tell it from a failure to open.
+class LinkRefused : public data::EngineError {
+  public:
+    explicit LinkRefused(const std::string& path);
+};
 
 class File {
   public:

@@ -122,18 +122,8 @@ std::optional<File> Journal::openExisting(bool forWriting) const {
     try {
         journal =
             File::openNoFollow(m_path, forWriting ? File::Mode::ReadWrite : File::Mode::ReadOnly);
-    } catch (const data::EngineError& failure) {
-        // The journal's line already names the file: the reason is the rest of the failure.
-        std::string reason;
-        std::string_view rest = failure.what();
-        while (!rest.empty()) {
-            const std::string_view line = rest.substr(0, rest.find('\n'));
-            rest.remove_prefix(std::min(rest.size(), line.size() + 1));
-            if (!line.starts_with("File: ")) {
-                reason += (reason.empty() ? "" : " ") + std::string(line);
-            }
-        }
-        refuse(notOurs, reason);
+    } catch (const LinkRefused&) {
+        refuse(notOurs, "it is a symbolic link");
     }
     if (!journal) {
         return journal;

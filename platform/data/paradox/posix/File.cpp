@@ -68,8 +68,7 @@ std::optional<File> File::openNoFollow(const std::string& path, Mode mode) {
         return std::nullopt;
     }
     if (errno == ELOOP) {
-        throw data::EngineError(
-            {"Cannot open file: it is a symbolic link.", "File: " + text::fileNameToCp1252(path)});
+        throw LinkRefused(path);
     }
     failOpen(path, errno);
 }

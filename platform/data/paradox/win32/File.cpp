@@ -76,8 +76,7 @@ std::optional<File> File::openNoFollow(const std::string& path, Mode mode) {
         file.failWithSystemError("Cannot examine the file.", GetLastError());
     }
     if (status.link) {
-        throw data::EngineError(
-            {"Cannot open file: it is a symbolic link.", "File: " + text::fileNameToCp1252(path)});
+        throw LinkRefused(path);
     }
     return file;
 }
