@@ -29,6 +29,13 @@ class ScratchDirectory : public testing::Test {
 
 using ReadConnectionSettings = ScratchDirectory;
 
+// What follows the conversion's own line when the settings file is the program's.
+const std::string kPasswordHelp =
+    "Key: SenhaCriptografada\n"
+    "File: .\\Brivanto.ini, section [BDados]\n"
+    "The key holds each character of the password as three decimal digits (abc is 097098099), "
+    "or Vazio for no password; it is read whatever Tipo says";
+
 // Compared field by field: the record has no equality and is never printed whole.
 void expectSettings(const settings::ConnectionSettings& actual,
                     const settings::ConnectionSettings& expected) {
@@ -94,7 +101,23 @@ TEST_F(ReadConnectionSettings, TheMarkerIsCaseSensitiveAndAnyOtherValueIsDecoded
         settings::readConnectionSettings();
         FAIL() << "\"vazio\" was taken for the marker";
     } catch (const profile::ConvertError& e) {
-        EXPECT_EQ(std::string(e.what()), "'vaz' is not a valid integer value");
+        EXPECT_EQ(std::string(e.what()), "'vaz' is not a valid integer value\n" + kPasswordHelp);
+    }
+}
+
+TEST_F(ReadConnectionSettings, AConversionErrorNamesTheKeyAndTheFile) {
+    fs::create_directory("conf");
+    std::ofstream("conf/site.ini", std::ios::binary) << "[BDados]\nSenhaCriptografada=12x\n";
+    try {
+        settings::readConnectionSettings("conf\\site.ini");
+        FAIL() << "12x is no encoded password";
+    } catch (const profile::ConvertError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "'12x' is not a valid integer value\n"
+                  "Key: SenhaCriptografada\n"
+                  "File: conf\\site.ini, section [BDados]\n"
+                  "The key holds each character of the password as three decimal digits (abc is "
+                  "097098099), or Vazio for no password; it is read whatever Tipo says");
     }
 }
 
