@@ -106,6 +106,19 @@ const StartupError kStartupErrors[] = {
          writeBytes(dir / "brivanto.ini", "[BDados]\r\n");
      },
      "Several files match the name './Brivanto.ini' without regard to case: "},
+    {"CharacterWithoutWindows1252Form",
+     [](const auto& dir) {
+         writeBytes(dir / "Brivanto.ini",
+                    "[BDados]\r\nTipo=Standard\r\nCaminho=" + (dir / "elsewhere").string() +
+                        "\r\nUsuarioBD=\xCE\xA9\r\n");
+     },
+     "A value of the file holds a character that has no Windows-1252 form.\nKey: UsuarioBD"},
+    {"Utf8MarkOverOtherText",
+     [](const auto& dir) {
+         writeBytes(dir / "Brivanto.ini", "\xEF\xBB\xBF[BDados]\r\nTipo=Standard\r\nCaminho=" +
+                                              (dir / "elsewhere").string() + "\xE7\r\n");
+     },
+     "Cannot read the file './Brivanto.ini': it opens with a UTF-8 byte-order mark"},
 };
 
 class WindowStartupErrorTest : public apptest::WindowTest,
@@ -156,6 +169,21 @@ INSTANTIATE_TEST_SUITE_P(StartupErrors, WindowStartupErrorTest, testing::ValuesI
                          [](const testing::TestParamInfo<StartupError>& info) {
                              return info.param.name;
                          });
+
+TEST_F(WindowConnectionTest, ASettingsFileSavedByNotepadNamesAnAccentedDirectory) {
+    const std::filesystem::path folder = dir() / "Pasta A\xC3\xA7\xC3\xA3o";
+    std::filesystem::create_directory(folder);
+    testsupport::makeTable(folder, "Cad_Clientes", apptest::kRegisterFields,
+                           {{"0001", "39053344705", "", "A"}});
+    // Notepad's default since 2019: UTF-8 without a byte-order mark.
+    writeBytes(dir() / "Brivanto.ini",
+               "[BDados]\r\nTipo=Standard\r\nCaminho=" + folder.string() + "\r\n");
+    createWindow();
+    press();
+    EXPECT_EQ(dialogTexts(), std::vector<QString>{messageBox(apptest::kCompletion)});
+    EXPECT_EQ(testsupport::dumpTable(folder / "Cad_Clientes.DB").rows,
+              (std::vector<testsupport::Row>{{"0001", "390.533.447-05", "F", "A"}}));
+}
 
 TEST_F(WindowConnectionTest, ADirectoryWithoutTheRegisterIsNamedInTheErrorBox) {
     // Another table's family, but no Cad_Clientes.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/profile/ConvertError.h"
+#include "platform/text/Utf16.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -66,6 +67,24 @@ TEST_F(ReadConnectionSettings, AFullFileGivesItsValues) {
         "SenhaInterbase=outra\r\n");
     expectSettings(settings::readConnectionSettings(),
                    {"MSSQL", "Sim", "operador", "Confec\xE7\xE3o", "abc", "outra"});
+}
+
+TEST_F(ReadConnectionSettings, AFileSavedInUtf8OrUtf16ReadsAsTheSameFileInWindows1252) {
+    const std::string utf8 =
+        "[BDados]\r\nTipo=MSSQL\r\nCaminho=Confec\xC3\xA7\xC3\xA3o\r\n"
+        "SenhaBD=Sim\r\nSenhaCriptografada=227\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (const char16_t unit : text::utf8ToUtf16(utf8)) {
+        utf16 += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    }
+    for (const std::string& contents :
+         {utf8, "\xEF\xBB\xBF" + utf8, utf16,
+          std::string("[BDados]\r\nTipo=MSSQL\r\nCaminho=Confec\xE7\xE3o\r\nSenhaBD=Sim\r\n"
+                      "SenhaCriptografada=227\r\n")}) {
+        writeSettings(contents);
+        expectSettings(settings::readConnectionSettings(),
+                       {"MSSQL", "Sim", "sa", "Confec\xE7\xE3o", "\xE3", "pinewoods"});
+    }
 }
 
 TEST_F(ReadConnectionSettings, NamesOfSectionAndKeysIgnoreCase) {
