@@ -31,6 +31,7 @@ class Table final : public data::TableCursor {
 
     const std::vector<data::ColumnInfo>& columns() const override { return m_columns; }
     bool isReadOnly() const override { return !m_writable; }
+    std::vector<std::string> readOnlyLines() const override;
     std::int64_t recordCount() override;
     bool hasRow() const override { return m_hasRow; }
     data::FieldValue value(std::size_t column) const override;
