@@ -180,13 +180,11 @@ class OdbcDriver final : public data::Driver {
 
     void checkConfiguredParams(const std::string& where,
                                const data::ParamList& params) const override {
-        for (const data::Param& param : params) {
-            if (strcasecmp(param.name.c_str(), kServerName) == 0) {
-                throw data::EngineError(std::vector<std::string>{
-                    "Invalid engine configuration.", where, "Parameter: " + param.name,
-                    "An ODBC data source decides its server: set it in the data source's own "
-                    "entry and remove this parameter"});
-            }
+        if (const data::Param* server = data::findParam(params, kServerName)) {
+            throw data::EngineError(std::vector<std::string>{
+                "Invalid engine configuration.", where, "Parameter: " + server->name,
+                "An ODBC data source decides its server: set it in the data source's own entry "
+                "and remove this parameter"});
         }
     }
 
