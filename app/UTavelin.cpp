@@ -44,6 +44,9 @@ TFTavelin::TFTavelin()
 }
 
 void TFTavelin::Button1Click(ui::TObject* /*sender*/) {
+    if (m_configurationError) {
+        std::rethrow_exception(m_configurationError);
+    }
     {
         // The arrow comes back also when an error ends the pass part-way.
         const ui::ScopedCursor busy(ui::screen(), ui::crHourGlass, ui::crArrow);
@@ -53,7 +56,14 @@ void TFTavelin::Button1Click(ui::TObject* /*sender*/) {
 }
 
 void TFTavelin::FormCreate(ui::TObject* /*sender*/) {
-    connection::connectDatabase(Database1, settings::readConnectionSettings());
+    m_configurationError = nullptr;
+    try {
+        connection::configureDatabase(Database1, settings::readConnectionSettings());
+    } catch (...) {
+        m_configurationError = std::current_exception();
+        throw;
+    }
+    Database1.setConnected(true);
 }
 
 std::string TFTavelin::DescriptografarSenha(const std::string& encoded) {

@@ -2,7 +2,22 @@
 
 namespace connection {
 
+namespace {
+
+bool isKnownKind(const std::string& kind) {
+    return kind == kKindStandard || kind == kKindInterbase || kind == kKindMssql;
+}
+
+}  // namespace
+
 void configureDatabase(data::TDatabase& database, const settings::ConnectionSettings& settings) {
+    if (!isKnownKind(settings.kind)) {
+        throw settings::SettingsError(
+            "The connection kind '" + settings.kind +
+            "' is not known.\nAccepted values: " + kKindStandard + ", " + kKindInterbase + ", " +
+            kKindMssql + ", written exactly so, capitals included\n" +
+            settings::keyAndFileLines(settings::kKeyTipo, settings.fileName));
+    }
     database.setConnected(false);
     database.clearParams();
     if (settings.kind == kKindStandard) {
@@ -14,7 +29,7 @@ void configureDatabase(data::TDatabase& database, const settings::ConnectionSett
         database.addParam("SERVER NAME=" + settings.location);
         database.addParam(std::string("USER NAME=") + kInterbaseUser);
         database.addParam("password=" + settings.interbasePassword);
-    } else if (settings.kind == kKindMssql) {
+    } else {
         database.setAliasName(settings.location);
         database.addParam("USER NAME=" + settings.userName);
         if (settings.sendPassword == kSendPasswordYes) {

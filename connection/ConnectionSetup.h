@@ -17,9 +17,11 @@ inline constexpr const char* kSendPasswordYes = "Sim";
 
 // Disconnects the database, replaces its parameters (and, for the server kinds, its alias) as
 // the settings' kind says, then connects. Kinds and the send-password flag are compared byte
-// for byte; a kind that matches none leaves the parameter list empty and the stored driver in
-// place. The engine's error escapes when the connection is refused; the database then keeps the
-// new configuration, unconnected.
+// for byte. A kind that matches none throws settings::SettingsError naming the key, the value
+// and the accepted kinds, before the database is touched: a kind written any other way would
+// otherwise leave the engine to pick a directory of tables nobody named. The engine's error
+// escapes when the connection is refused; the database then keeps the new configuration,
+// unconnected.
 void configureDatabase(data::TDatabase& database, const settings::ConnectionSettings& settings);
 void connectDatabase(data::TDatabase& database, const settings::ConnectionSettings& settings);
 

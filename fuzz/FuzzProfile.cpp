@@ -1,9 +1,11 @@
 // fuzz_profile: any bytes as the contents of a profile file, read through TIniFile.
 //
-// Invariants: no crash; a readable file is refused (ProfileFileError) only for a byte order
-// mark; every section ReadSections lists is found by ReadSection, every key ReadSection lists
-// is found by ReadString, also with its ASCII case swapped; a value is at most 2047 bytes, holds
-// no line break and stands in the file as it is returned.
+// Invariants, reading the bytes as they stand (FileText::kBytes): no crash; a readable file is
+// refused (ProfileFileError) only for a byte order mark; every section ReadSections lists is found
+// by ReadSection, every key ReadSection lists is found by ReadString, also with its ASCII case
+// swapped; a value is at most 2047 bytes, holds no line break and stands in the file as it is
+// returned. Reading the file decoded (the settings' way): no crash, no error but ProfileFileError,
+// a value of at most 2047 bytes.
 
 #include <algorithm>
 #include <cstddef>
@@ -71,7 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file = (directory.path() / "Brivanto.ini").string();
     const std::string contents = fuzzing::asText(data, size);
     fuzzing::writeFile(file, contents);
-    const profile::TIniFile ini(file);
+    const profile::TIniFile ini(file, profile::FileText::kBytes);
+    const profile::TIniFile decoded(file);
+    for (const char* key : {settings::kKeyTipo, settings::kKeyCaminho}) {
+        try {
+            fuzzing::require(
+                decoded.ReadString(settings::kSection, key, "").size() <= kMaxValueLength,
+                "a decoded value is longer than 2047 bytes");
+            (void)decoded.ReadSections();
+        } catch (const profile::ProfileFileError&) {
+        }
+    }
     try {
         // The program's own look-ups, then names taken from the input's first bytes.
         for (const char* key : {settings::kKeyTipo, settings::kKeySenhaBD, settings::kKeyUsuarioBD,

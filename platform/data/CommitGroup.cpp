@@ -7,6 +7,17 @@ int commitGroupParam(const ParamList& params) {
                             "numbers of rows");
 }
 
+EngineError groupPutBack(const EngineError& error, int rows) {
+    if (rows <= 0) {
+        return error;
+    }
+    return EngineError(std::string(error.what()) + "\n" +
+                       (rows == 1
+                            ? std::string("1 row posted in the commit group was")
+                            : std::to_string(rows) + " rows posted in the commit group were") +
+                       " put back as they were: press again to redo them.");
+}
+
 void CommitGroup::begin() {
     m_posted = 0;
     m_began = std::chrono::steady_clock::now();

@@ -14,6 +14,7 @@
 #include <chrono>
 
 #include "platform/data/Driver.h"
+#include "platform/data/Errors.h"
 
 namespace data {
 
@@ -40,6 +41,8 @@ class CommitGroup {
     // A transaction for the group has begun.
     void begin();
     void rowPosted() { ++m_posted; }
+    // The rows posted since the group began.
+    int posted() const { return m_posted; }
     // True when the group holds its rows or has grown old.
     bool isDue() const;
     // The group's transaction has ended (committed or rolled back).
@@ -50,5 +53,9 @@ class CommitGroup {
     int m_posted = 0;
     std::chrono::steady_clock::time_point m_began;
 };
+
+// `error` of a group that was rolled back with `rows` posted rows in it: a last line says so,
+// and that the next press writes them again. `error` itself when the group held none.
+EngineError groupPutBack(const EngineError& error, int rows);
 
 }  // namespace data

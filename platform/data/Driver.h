@@ -91,6 +91,9 @@ class TableCursor {
     // True when the store lets this table be read only (write-protected file, no key on a
     // server, no write permission). Such a table is still opened.
     virtual bool isReadOnly() const = 0;
+    // When isReadOnly(): the table ("Table: ...") and why it cannot be written ("Reason: ..."),
+    // the lines that follow the first line of the message of a refused edit.
+    virtual std::vector<std::string> readOnlyLines() const = 0;
 
     // The exact row count, else the driver's plain count, else -1.
     virtual std::int64_t recordCount() = 0;
@@ -161,6 +164,16 @@ class Driver {
     virtual std::optional<ParamList> builtInAlias(const std::string& /*alias*/) {
         return std::nullopt;
     }
+
+    // What the message of an unknown alias says of this driver's own aliases: that none has the
+    // name and where the operator defines one. Empty for a driver without aliases of its own.
+    virtual std::vector<std::string> unknownAliasLines() const { return {}; }
+
+    // Refuses, with an EngineError saying where the value belongs, a parameter that the
+    // engine's configuration gives this driver (`where`: "Alias: Vendas" or "Driver: MSSQL") but
+    // that the store itself decides, so that it is not ignored without a word.
+    virtual void checkConfiguredParams(const std::string& /*where*/,
+                                       const ParamList& /*params*/) const {}
 
     // Opens a database. `password` is the password of the open call (never part of `params`).
     virtual std::unique_ptr<Connection> connect(const ParamList& params,

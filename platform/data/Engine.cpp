@@ -27,6 +27,15 @@ void Engine::registerDriver(std::unique_ptr<Driver> driver) {
     m_drivers.push_back(std::move(driver));
 }
 
+void Engine::checkDriverSettings(const Driver& driver) {
+    const auto& settings = EngineConfiguration::current().driverSettings;
+    for (const auto& [name, params] : settings) {
+        if (text::equalsIgnoringAsciiCase(name, driver.name())) {
+            driver.checkConfiguredParams("Driver: " + driver.name(), params);
+        }
+    }
+}
+
 Driver& Engine::driver(const std::string& name) {
     for (auto& driver : m_drivers) {
         if (text::equalsIgnoringAsciiCase(driver->name(), name)) {
@@ -38,6 +47,7 @@ Driver& Engine::driver(const std::string& name) {
 
 ResolvedDatabase Engine::resolveDriver(const std::string& driverName) {
     Driver& found = driver(driverName);
+    checkDriverSettings(found);
     return ResolvedDatabase{&found, EngineConfiguration::current().withDriverSettings(
                                         found.name(), found.defaultParams())};
 }
@@ -45,6 +55,8 @@ ResolvedDatabase Engine::resolveDriver(const std::string& driverName) {
 ResolvedDatabase Engine::resolveAlias(const std::string& alias) {
     if (const AliasDefinition* definition = EngineConfiguration::current().findAlias(alias)) {
         Driver& found = driver(definition->driverName);
+        checkDriverSettings(found);
+        found.checkConfiguredParams("Alias: " + alias, definition->params);
         // The alias's values overwrite the driver's defaults; the driver's list decides which
         // names exist.
         ParamList params =
@@ -60,12 +72,20 @@ ResolvedDatabase Engine::resolveAlias(const std::string& alias) {
     }
     for (auto& driver : m_drivers) {
         if (auto params = driver->builtInAlias(alias)) {
+            checkDriverSettings(*driver);
             *params = EngineConfiguration::current().withDriverSettings(driver->name(),
                                                                         std::move(*params));
             return ResolvedDatabase{driver.get(), std::move(*params)};
         }
     }
-    throw EngineError(std::vector<std::string>{"Unknown database alias.", "Alias: " + alias});
+    std::vector<std::string> lines{
+        "Unknown database alias.", "Alias: " + alias,
+        "No section [Alias " + alias + "] in the engine's configuration file"};
+    for (const auto& driver : m_drivers) {
+        const std::vector<std::string> more = driver->unknownAliasLines();
+        lines.insert(lines.end(), more.begin(), more.end());
+    }
+    throw EngineError(lines);
 }
 
 }  // namespace data

@@ -33,6 +33,8 @@ class Engine {
 
   private:
     Engine();
+    // Lets `driver` refuse what its [Driver ...] section of the configuration gives it.
+    static void checkDriverSettings(const Driver& driver);
 
     std::vector<std::unique_ptr<Driver>> m_drivers;
 };

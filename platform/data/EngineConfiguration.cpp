@@ -21,7 +21,7 @@ EngineConfiguration EngineConfiguration::builtIn() {
 
 EngineConfiguration EngineConfiguration::load(const std::string& file) {
     EngineConfiguration config = builtIn();
-    const profile::TIniFile ini(file);
+    const profile::TIniFile ini(file, profile::FileText::kBytes);
     const std::string aliasPrefix = "ALIAS ";
     const std::string driverPrefix = "DRIVER ";
     auto invalid = [&](const std::string& what) {

@@ -34,6 +34,10 @@ inline constexpr const char* kEditPending =
 inline constexpr const char* kTableClosed = "The table is closed.";
 inline constexpr const char* kTableReadOnly = "The table is read-only.";
 inline constexpr const char* kNoCurrentRecord = "The table has no current record.";
+// The last line of an error after which the connection was found ended: the database let it go.
+inline constexpr const char* kConnectionLost =
+    "The connection to the server was lost; the next press connects again.";
+inline constexpr const char* kValueTooLong = "Value is longer than the field.";
 inline constexpr const char* kWriteFailed =
     "The table cannot be changed any further: a write to it failed.";
 

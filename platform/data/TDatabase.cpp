@@ -130,14 +130,15 @@ Connection& TDatabase::connection() {
     return *m_connection;
 }
 
-void TDatabase::dropIfLost() noexcept {
+bool TDatabase::dropIfLost() noexcept {
     if (!m_connection || !m_connection->isLost()) {
-        return;
+        return false;
     }
     for (TTable* table : std::vector<TTable*>(m_openTables)) {
         table->release();
     }
     m_connection.reset();
+    return true;
 }
 
 void TDatabase::attach(TTable& table) {

@@ -59,8 +59,8 @@ class TDatabase {
     void requireDisconnected() const;
     // When the connection reports it has ended, releases every open table without touching the
     // connection and disconnects, so that the next open connects again. For the error path of
-    // a table's operation: it never raises.
-    void dropIfLost() noexcept;
+    // a table's operation: it never raises. True when it disconnected.
+    bool dropIfLost() noexcept;
     [[noreturn]] void fail(const std::string& text) const;
 
     std::string m_componentName;

@@ -14,6 +14,11 @@ template <typename Call>
 decltype(auto) TTable::guarded(TDatabase& database, Call&& call) {
     try {
         return call();
+    } catch (const EngineError& error) {
+        if (database.dropIfLost()) {
+            throw EngineError(std::string(error.what()) + "\n" + kConnectionLost);
+        }
+        throw;
     } catch (...) {
         database.dropIfLost();
         throw;
@@ -144,7 +149,11 @@ void TTable::edit() {
         return;
     }
     if (m_cursor->isReadOnly()) {
-        fail("Cannot modify a read-only dataset");
+        std::string message = "Cannot modify a read-only dataset.";
+        for (const std::string& line : m_cursor->readOnlyLines()) {
+            message += "\n" + line;
+        }
+        fail(message);
     }
     if (!m_cursor->hasRow()) {
         fail("Cannot edit: the table has no rows");

@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/profile/ProfileText.h"
 #include "platform/text/AsciiCase.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/FileNameText.h"
 #include "platform/text/Wipe.h"
 
@@ -23,6 +25,26 @@ void rejectByteOrderMark(const std::string& path, std::string_view contents) {
                                "': it is saved as " + (utf8 ? "UTF-8" : "UTF-16") +
                                "; save it as ANSI text (Windows-1252)");
     }
+}
+
+// A name or value of a file read as UTF-8, in the program's Windows-1252. `where` names the
+// key or section for the message; the text itself is never shown, as it may be a password.
+std::string toProgramText(std::string_view utf8, const std::string& path,
+                          const std::string& where) {
+    std::optional<std::string> converted = text::utf8ToCp1252(utf8);
+    if (!converted) {
+        throw ProfileFileError(
+            "A value of the file holds a character that has no Windows-1252 form.\n" + where +
+            "\nFile: " + text::fileNameToCp1252(path) +
+            "\nWrite it with the characters of Windows-1252 (the letters of Portuguese and of "
+            "the other Western European languages)");
+    }
+    return std::move(*converted);
+}
+
+// A name of this program (Windows-1252) as it stands in the file's text.
+std::string inFileText(const std::string& name, bool utf8) {
+    return utf8 ? text::cp1252ToUtf8(name) : name;
 }
 
 bool isBlank(char c) {
@@ -126,7 +148,7 @@ std::optional<std::string_view> findValue(std::string_view contents, std::string
         if (!text::equalsIgnoringAsciiCase(name, key)) {
             return true;
         }
-        found = unquote(value).substr(0, kMaxValueLength);
+        found = unquote(value);
         return false;
     });
     return found;
@@ -140,42 +162,81 @@ bool containsIgnoringAsciiCase(const std::vector<std::string>& names, std::strin
 
 }  // namespace
 
-TIniFile::TIniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
+TIniFile::TIniFile(std::string fileName, FileText fileText)
+    : m_fileName(std::move(fileName)), m_fileText(fileText) {}
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const {
-    std::optional<std::string> contents = readContents();
+    std::optional<ProfileText> contents = readContents();
     if (!contents) {
         return defaultValue;
     }
-    const std::optional<std::string_view> value = findValue(*contents, section, key);
-    std::string result = value ? std::string(*value) : defaultValue;
+    std::string result = defaultValue;
+    try {
+        const std::optional<std::string_view> value = findValue(
+            contents->text, inFileText(section, contents->utf8), inFileText(key, contents->utf8));
+        if (value) {
+            result = contents->utf8 ? toProgramText(*value, path(),
+                                                    "Key: " + key + ", section [" + section + "]")
+                                    : std::string(*value);
+            if (result.size() > kMaxValueLength) {
+                std::string cut = result.substr(0, kMaxValueLength);
+                text::wipe(result);
+                result = std::move(cut);
+            }
+        }
+    } catch (...) {
+        text::wipe(contents->text);
+        throw;
+    }
     // The file may hold passwords: its bytes do not outlive the read.
-    text::wipe(*contents);
+    text::wipe(contents->text);
     return result;
 }
 
-std::optional<std::string> TIniFile::readContents() const {
+std::string TIniFile::path() const {
     std::string path = m_fileName;
 #if !defined(_WIN32)
     std::ranges::replace(path, '\\', '/');  // Windows takes both separators itself
 #endif
-    std::optional<std::string> contents = readProfileFile(path);
-    if (contents) {
-        rejectByteOrderMark(path, *contents);
+    return path;
+}
+
+std::optional<ProfileText> TIniFile::readContents() const {
+    const std::string file = path();
+    std::optional<std::string> bytes = readProfileFile(file);
+    if (!bytes) {
+        return std::nullopt;
     }
-    return contents;
+    if (m_fileText == FileText::kBytes) {
+        rejectByteOrderMark(file, *bytes);
+        return ProfileText{std::move(*bytes), false};
+    }
+    ProfileText decoded;
+    try {
+        decoded = decodeProfileText(file, *bytes);
+    } catch (...) {
+        text::wipe(*bytes);
+        throw;
+    }
+    text::wipe(*bytes);
+    return decoded;
 }
 
 std::vector<std::string> TIniFile::ReadSections() const {
     std::vector<std::string> names;
-    const std::optional<std::string> contents = readContents();
+    const std::optional<ProfileText> contents = readContents();
     if (contents) {
         scanLines(
-            *contents,
+            contents->text,
             [&](std::string_view name) {
-                if (!containsIgnoringAsciiCase(names, name)) {
-                    names.emplace_back(name);
+                const std::string programName =
+                    contents->utf8
+                        ? toProgramText(name, path(),
+                                        "Section: [" + text::fileNameToCp1252(name) + "]")
+                        : std::string(name);
+                if (!containsIgnoringAsciiCase(names, programName)) {
+                    names.push_back(programName);
                 }
                 return true;
             },
@@ -186,14 +247,20 @@ std::vector<std::string> TIniFile::ReadSections() const {
 
 std::vector<std::string> TIniFile::ReadSection(const std::string& section) const {
     std::vector<std::string> keys;
-    const std::optional<std::string> contents = readContents();
+    const std::optional<ProfileText> contents = readContents();
     if (contents) {
-        scanSection(*contents, section, [&](std::string_view key, std::string_view) {
-            if (!containsIgnoringAsciiCase(keys, key)) {
-                keys.emplace_back(key);
-            }
-            return true;
-        });
+        scanSection(contents->text, inFileText(section, contents->utf8),
+                    [&](std::string_view key, std::string_view) {
+                        const std::string programKey =
+                            contents->utf8 ? toProgramText(key, path(),
+                                                           "Key: " + text::fileNameToCp1252(key) +
+                                                               ", section [" + section + "]")
+                                           : std::string(key);
+                        if (!containsIgnoringAsciiCase(keys, programKey)) {
+                            keys.push_back(programKey);
+                        }
+                        return true;
+                    });
     }
     return keys;
 }

@@ -16,9 +16,11 @@
 //     default. A file that exists but cannot be read (no permission, a directory, a FIFO or a
 //     device, a file over kMaxProfileFileSize, a read error) raises ProfileFileError naming the
 //     file, rather than quietly giving defaults or waiting.
-//   - The bytes are Windows-1252 and are returned as they stand, never re-encoded. A file that
-//     opens with a UTF-8 or UTF-16 byte order mark raises ProfileFileError: its first section
-//     line would not be recognised and every value would quietly take its default.
+//   - Values are returned in Windows-1252, the program's text. How the file's text is taken is
+//     chosen when the reader is made (FileText): by default a file saved in UTF-8 or in UTF-16
+//     with a byte-order mark is read as such (ProfileText.h) and its values turned into
+//     Windows-1252, a value holding a character that has none raising ProfileFileError naming
+//     its key; a file in Windows-1252 is returned as it stands, never re-encoded.
 //
 // Lines
 //   - Lines end with LF or CR LF; a lone CR before the end of the file ends the last line.
@@ -38,7 +40,8 @@
 //   - Only the first section of a name is searched, and in it the first line of a key wins:
 //     a later section or line of the same name is never seen.
 //   - One pair of quotes (" or ') that both opens and closes the value is removed.
-//   - The value is cut to 2047 bytes (the Windows function's 2048-byte buffer with its
+//   - The value is cut to 2047 bytes, after its conversion to Windows-1252 (the Windows function's
+//   2048-byte buffer with its
 //     terminating zero).
 //   - When the file, the section or the key is missing, the default is returned as given.
 //     (The Windows function also strips trailing blanks from the default; the defaults of this
@@ -49,16 +52,29 @@
 #include <vector>
 
 #include "platform/profile/ProfileFile.h"
+#include "platform/profile/ProfileText.h"
 
 namespace profile {
+
+// How the file's text becomes the values returned.
+enum class FileText {
+    // UTF-8 and UTF-16 recognised as ProfileText.h says, the rest taken as Windows-1252; values
+    // in Windows-1252. The settings file, which a site edits with the editor it has.
+    kDecoded,
+    // The bytes as they stand, whatever they are; a file that opens with a byte-order mark raises
+    // ProfileFileError, since its first section line would not be recognised. The engine's
+    // configuration, whose directories are the file system's own names.
+    kBytes,
+};
 
 class TIniFile {
   public:
     // Records the file name; the file is not touched until a value is read.
-    explicit TIniFile(std::string fileName);
+    explicit TIniFile(std::string fileName, FileText fileText = FileText::kDecoded);
 
     // The value of `key` in `section`, or `defaultValue` when the file, section or key is
-    // missing. Throws ProfileFileError when the file exists but cannot be read.
+    // missing. Throws ProfileFileError when the file exists but cannot be read, or when the
+    // value has no Windows-1252 form.
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& defaultValue) const;
 
@@ -71,10 +87,13 @@ class TIniFile {
     std::vector<std::string> ReadSection(const std::string& section) const;
 
   private:
-    // The file's bytes; nullopt when it is missing.
-    std::optional<std::string> readContents() const;
+    // The file's text; nullopt when it is missing.
+    std::optional<ProfileText> readContents() const;
+    // The file name with the separators of this system.
+    std::string path() const;
 
     std::string m_fileName;
+    FileText m_fileText;
 };
 
 }  // namespace profile

@@ -2,6 +2,8 @@
 // button goes on working with the configuration the failure left.
 
 #include <filesystem>
+#include <fstream>
+#include <ostream>
 
 #include "app/UTavelin.h"
 #include "platform/data/EngineConfiguration.h"
@@ -59,8 +61,72 @@ TEST_F(WindowConnectionTest, TheDirectoryMadeAfterAFailedStartIsUsedByTheNextPre
               (std::vector<testsupport::Row>{{"0001", "390.533.447-05", "F", "A"}}));
 }
 
-TEST_F(WindowConnectionTest, ABadStoredPasswordStopsBeforeTheDatabaseIsTouched) {
-    // The stored directory C:\Brivanto\Sistemas\Telvar\Dados, on a drive of this test.
+// A start-up error raised before the database is configured from the settings, and the first
+// line of its message.
+struct StartupError {
+    const char* name;
+    // Makes the settings file (or what stands under its name) in the working directory.
+    void (*makeSettings)(const std::filesystem::path& dir);
+    std::string firstLine;
+};
+
+void PrintTo(const StartupError& startupError, std::ostream* out) {
+    *out << startupError.name;
+}
+
+void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+void writeKind(const std::filesystem::path& dir, const std::string& kind) {
+    writeBytes(dir / "Brivanto.ini",
+               "[BDados]\r\nTipo=" + kind + "\r\nCaminho=" + (dir / "elsewhere").string() + "\r\n");
+}
+
+const StartupError kStartupErrors[] = {
+    {"LowerCaseKind", [](const auto& dir) { writeKind(dir, "interbase"); },
+     "The connection kind 'interbase' is not known."},
+    {"UpperCaseKind", [](const auto& dir) { writeKind(dir, "STANDARD"); },
+     "The connection kind 'STANDARD' is not known."},
+    {"OtherKind", [](const auto& dir) { writeKind(dir, "MsSql"); },
+     "The connection kind 'MsSql' is not known."},
+    {"BadStoredPassword",
+     [](const auto& dir) {
+         writeBytes(dir / "Brivanto.ini",
+                    "[BDados]\r\nTipo=Standard\r\nCaminho=" + (dir / "elsewhere").string() +
+                        "\r\nSenhaCriptografada=12x\r\n");
+     },
+     "'12x' is not a valid integer value"},
+    {"FolderUnderTheName",
+     [](const auto& dir) { std::filesystem::create_directory(dir / "Brivanto.ini"); },
+     "Cannot read the file './Brivanto.ini': Is a directory"},
+    {"TwoFilesUnderTheName",
+     [](const auto& dir) {
+         writeBytes(dir / "BRIVANTO.INI", "[BDados]\r\n");
+         writeBytes(dir / "brivanto.ini", "[BDados]\r\n");
+     },
+     "Several files match the name './Brivanto.ini' without regard to case: "},
+    {"CharacterWithoutWindows1252Form",
+     [](const auto& dir) {
+         writeBytes(dir / "Brivanto.ini",
+                    "[BDados]\r\nTipo=Standard\r\nCaminho=" + (dir / "elsewhere").string() +
+                        "\r\nUsuarioBD=\xCE\xA9\r\n");
+     },
+     "A value of the file holds a character that has no Windows-1252 form.\nKey: UsuarioBD"},
+    {"Utf8MarkOverOtherText",
+     [](const auto& dir) {
+         writeBytes(dir / "Brivanto.ini", "\xEF\xBB\xBF[BDados]\r\nTipo=Standard\r\nCaminho=" +
+                                              (dir / "elsewhere").string() + "\xE7\r\n");
+     },
+     "Cannot read the file './Brivanto.ini': it opens with a UTF-8 byte-order mark"},
+};
+
+class WindowStartupErrorTest : public apptest::WindowTest,
+                               public testing::WithParamInterface<StartupError> {};
+
+TEST_P(WindowStartupErrorTest, EachPressShowsTheErrorAgainAndWritesNothing) {
+    // The register at the directory stored with the window, C:\Brivanto\Sistemas\Telvar\Dados,
+    // on a drive of this test; the settings name another one.
     data::EngineConfiguration engine = data::EngineConfiguration::builtIn();
     engine.drives['C'] = (dir() / "c").string();
     const EngineConfigurationScope engineScope(engine);
@@ -68,26 +134,55 @@ TEST_F(WindowConnectionTest, ABadStoredPasswordStopsBeforeTheDatabaseIsTouched) 
     std::filesystem::create_directories(stored);
     testsupport::makeTable(stored, "Cad_Clientes", apptest::kRegisterFields,
                            {{"0001", "16727230000197", "", "A"}});
+    const std::string before = apptest::snapshot(stored / "Cad_Clientes.DB");
     std::filesystem::create_directory(dir() / "elsewhere");
-    writeSettings(
-        {"Tipo=Standard", "Caminho=" + (dir() / "elsewhere").string(), "SenhaCriptografada=vazio"});
+    testsupport::makeTable(dir() / "elsewhere", "Cad_Clientes", apptest::kRegisterFields,
+                           {{"0001", "39053344705", "", "A"}});
+    const std::string elsewhereBefore = apptest::snapshot(dir() / "elsewhere" / "Cad_Clientes.DB");
+    GetParam().makeSettings(dir());
 
     createWindow();
 
-    EXPECT_EQ(dialogTexts(), std::vector<QString>{errorBox("'vaz' is not a valid integer value.")});
+    ASSERT_EQ(presenter.dialogs.size(), 1u);
+    const QString startupError = dialogTexts()[0];
+    EXPECT_TRUE(startupError.startsWith(errorBox(GetParam().firstLine)))
+        << startupError.toStdString();
     EXPECT_TRUE(FTavelin->isVisible());
-    EXPECT_EQ(FTavelin->Database1.driverName(), "STANDARD");
-    EXPECT_EQ(FTavelin->Database1.aliasName(), "");
     EXPECT_EQ(FTavelin->Database1.params(), kStoredParams);
     EXPECT_FALSE(FTavelin->Database1.connected());
 
     press();
+    press();
 
-    EXPECT_EQ(dialogTexts().back(), messageBox(apptest::kCompletion))
-        << "the press connected through the stored driver and directory";
-    EXPECT_EQ(testsupport::dumpTable(stored / "Cad_Clientes.DB").rows,
-              (std::vector<testsupport::Row>{{"0001", "16.727.230/0001-97", "J", "A"}}));
+    EXPECT_EQ(dialogTexts(), std::vector<QString>(3, startupError))
+        << "each press shows the start-up error again, and no completion message";
+    EXPECT_FALSE(FTavelin->Database1.connected());
+    EXPECT_FALSE(FTavelin->TClientes.active());
+    EXPECT_EQ(ui::screen().cursor(), ui::crDefault) << "no pass began";
+    EXPECT_EQ(apptest::snapshot(stored / "Cad_Clientes.DB"), before)
+        << "the directory stored with the window is never written";
+    EXPECT_EQ(apptest::snapshot(dir() / "elsewhere" / "Cad_Clientes.DB"), elsewhereBefore);
     expectDialogsCaptionedOverTheDefaultCursor();
+}
+
+INSTANTIATE_TEST_SUITE_P(StartupErrors, WindowStartupErrorTest, testing::ValuesIn(kStartupErrors),
+                         [](const testing::TestParamInfo<StartupError>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(WindowConnectionTest, ASettingsFileSavedByNotepadNamesAnAccentedDirectory) {
+    const std::filesystem::path folder = dir() / "Pasta A\xC3\xA7\xC3\xA3o";
+    std::filesystem::create_directory(folder);
+    testsupport::makeTable(folder, "Cad_Clientes", apptest::kRegisterFields,
+                           {{"0001", "39053344705", "", "A"}});
+    // Notepad's default since 2019: UTF-8 without a byte-order mark.
+    writeBytes(dir() / "Brivanto.ini",
+               "[BDados]\r\nTipo=Standard\r\nCaminho=" + folder.string() + "\r\n");
+    createWindow();
+    press();
+    EXPECT_EQ(dialogTexts(), std::vector<QString>{messageBox(apptest::kCompletion)});
+    EXPECT_EQ(testsupport::dumpTable(folder / "Cad_Clientes.DB").rows,
+              (std::vector<testsupport::Row>{{"0001", "390.533.447-05", "F", "A"}}));
 }
 
 TEST_F(WindowConnectionTest, ADirectoryWithoutTheRegisterIsNamedInTheErrorBox) {

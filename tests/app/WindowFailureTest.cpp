@@ -75,7 +75,12 @@ TEST_F(WindowFailureTest, AWriteProtectedRegisterIsReportedAtTheFirstEdit) {
     press();
 
     EXPECT_EQ(dialogTexts(),
-              std::vector<QString>{errorBox("TClientes: Cannot modify a read-only dataset.")});
+              std::vector<QString>{errorBox(
+                  "TClientes: Cannot modify a read-only dataset.\n"
+                  "Table: " +
+                  registerFile().string() +
+                  "\nReason: the table is write-protected in its header (Paradox's protection of "
+                  "the table); clear it in Paradox.")});
     expectAbandonedPass();
     EXPECT_EQ(apptest::snapshot(registerFile()), before);
 }
@@ -98,8 +103,11 @@ TEST_F(WindowFailureTest, AFailedPostCancelsTheRowClosesTheRegisterThenReports) 
         << "the row's edit is cancelled and the register closed under the busy cursor";
     ASSERT_EQ(presenter.dialogs.size(), 1u) << "one error box and no completion message";
     EXPECT_EQ(presenter.dialogs[0].kind, uitest::RecordedDialog::Kind::Error);
-    EXPECT_TRUE(presenter.dialogs[0].text.startsWith("Value is longer than the field.\nField: CGC"))
-        << presenter.dialogs[0].text.toStdString();
+    EXPECT_EQ(presenter.dialogs[0].text.toStdString(),
+              "Value is longer than the field.\nField: CGC\nField size: 14\nValue length: 18\n"
+              "Table: " +
+                  registerFile().string() + "\nRow: key Cliente = '0002'")
+        << "the table and the row to mend";
     expectAbandonedPass();
     EXPECT_EQ(
         testsupport::dumpTable(registerFile()).rows,

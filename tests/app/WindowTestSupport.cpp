@@ -145,6 +145,7 @@ class ObservedCursor final : public data::TableCursor {
 
     const std::vector<data::ColumnInfo>& columns() const override { return m_cursor->columns(); }
     bool isReadOnly() const override { return m_cursor->isReadOnly(); }
+    std::vector<std::string> readOnlyLines() const override { return m_cursor->readOnlyLines(); }
     std::int64_t recordCount() override { return m_cursor->recordCount(); }
     bool hasRow() const override { return m_cursor->hasRow(); }
     data::FieldValue value(std::size_t column) const override { return m_cursor->value(column); }

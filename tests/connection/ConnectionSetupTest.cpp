@@ -44,7 +44,9 @@ struct KindCase {
 };
 
 // Test names show the case's name, never the settings (they hold passwords).
-void PrintTo(const KindCase& kindCase, std::ostream* out) { *out << kindCase.name; }
+void PrintTo(const KindCase& kindCase, std::ostream* out) {
+    *out << kindCase.name;
+}
 
 class ConnectionSetupKinds : public testing::TestWithParam<KindCase> {};
 
@@ -106,11 +108,35 @@ INSTANTIATE_TEST_SUITE_P(
                       }),
                  "",
                  "C:\\Sistemas\\Dados",
-                 {"USER NAME=sa", "password="}},
-        KindCase{"LowerCaseStandardMatchesNothing", settingsOfKind("standard"), "STANDARD", "", {}},
-        KindCase{
-            "UpperCaseStandardMatchesNothing", settingsOfKind("STANDARD"), "STANDARD", "", {}}),
+                 {"USER NAME=sa", "password="}}),
     [](const testing::TestParamInfo<KindCase>& info) { return info.param.name; });
+
+TEST(ConnectionSetup, AnyOtherKindIsRefusedBeforeTheDatabaseIsTouched) {
+    for (const char* kind : {"standard", "STANDARD", "interbase", "MsSql", "mssql", "Standard ",
+                             "Paradox", "", "Standard\xA0"}) {
+        SCOPED_TRACE(kind);
+        StoredDatabase stored;
+        auto settings = settingsOfKind(kind);
+        settings.fileName = "conf\\site.ini";
+        try {
+            connection::connectDatabase(stored.database, settings);
+            FAIL() << "an unknown kind must be refused";
+        } catch (const settings::SettingsError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "The connection kind '" + std::string(kind) +
+                          "' is not known.\n"
+                          "Accepted values: Standard, Interbase, MSSQL, written exactly so, "
+                          "capitals included\n"
+                          "Key: Tipo\n"
+                          "File: conf\\site.ini, section [BDados]");
+        }
+        EXPECT_EQ(stored.database.driverName(), "STANDARD");
+        EXPECT_EQ(stored.database.params(), (Params{"PATH=C:\\Brivanto\\Sistemas\\Telvar\\Dados",
+                                                    "DEFAULT DRIVER=PARADOX", "ENABLE BCD=FALSE"}))
+            << "the stored values are left as they were";
+        EXPECT_FALSE(stored.database.connected());
+    }
+}
 
 TEST(ConnectionSetup, ARefusedConnectionKeepsTheConfigurationAndFailsAgainOnRetry) {
     StoredDatabase stored;

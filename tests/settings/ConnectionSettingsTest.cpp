@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/profile/ConvertError.h"
+#include "platform/text/Utf16.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -28,6 +29,13 @@ class ScratchDirectory : public testing::Test {
 };
 
 using ReadConnectionSettings = ScratchDirectory;
+
+// What follows the conversion's own line when the settings file is the program's.
+const std::string kPasswordHelp =
+    "Key: SenhaCriptografada\n"
+    "File: .\\Brivanto.ini, section [BDados]\n"
+    "The key holds each character of the password as three decimal digits (abc is 097098099), "
+    "or Vazio for no password; it is read whatever Tipo says";
 
 // Compared field by field: the record has no equality and is never printed whole.
 void expectSettings(const settings::ConnectionSettings& actual,
@@ -59,6 +67,24 @@ TEST_F(ReadConnectionSettings, AFullFileGivesItsValues) {
         "SenhaInterbase=outra\r\n");
     expectSettings(settings::readConnectionSettings(),
                    {"MSSQL", "Sim", "operador", "Confec\xE7\xE3o", "abc", "outra"});
+}
+
+TEST_F(ReadConnectionSettings, AFileSavedInUtf8OrUtf16ReadsAsTheSameFileInWindows1252) {
+    const std::string utf8 =
+        "[BDados]\r\nTipo=MSSQL\r\nCaminho=Confec\xC3\xA7\xC3\xA3o\r\n"
+        "SenhaBD=Sim\r\nSenhaCriptografada=227\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (const char16_t unit : text::utf8ToUtf16(utf8)) {
+        utf16 += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    }
+    for (const std::string& contents :
+         {utf8, "\xEF\xBB\xBF" + utf8, utf16,
+          std::string("[BDados]\r\nTipo=MSSQL\r\nCaminho=Confec\xE7\xE3o\r\nSenhaBD=Sim\r\n"
+                      "SenhaCriptografada=227\r\n")}) {
+        writeSettings(contents);
+        expectSettings(settings::readConnectionSettings(),
+                       {"MSSQL", "Sim", "sa", "Confec\xE7\xE3o", "\xE3", "pinewoods"});
+    }
 }
 
 TEST_F(ReadConnectionSettings, NamesOfSectionAndKeysIgnoreCase) {
@@ -94,7 +120,23 @@ TEST_F(ReadConnectionSettings, TheMarkerIsCaseSensitiveAndAnyOtherValueIsDecoded
         settings::readConnectionSettings();
         FAIL() << "\"vazio\" was taken for the marker";
     } catch (const profile::ConvertError& e) {
-        EXPECT_EQ(std::string(e.what()), "'vaz' is not a valid integer value");
+        EXPECT_EQ(std::string(e.what()), "'vaz' is not a valid integer value\n" + kPasswordHelp);
+    }
+}
+
+TEST_F(ReadConnectionSettings, AConversionErrorNamesTheKeyAndTheFile) {
+    fs::create_directory("conf");
+    std::ofstream("conf/site.ini", std::ios::binary) << "[BDados]\nSenhaCriptografada=12x\n";
+    try {
+        settings::readConnectionSettings("conf\\site.ini");
+        FAIL() << "12x is no encoded password";
+    } catch (const profile::ConvertError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "'12x' is not a valid integer value\n"
+                  "Key: SenhaCriptografada\n"
+                  "File: conf\\site.ini, section [BDados]\n"
+                  "The key holds each character of the password as three decimal digits (abc is "
+                  "097098099), or Vazio for no password; it is read whatever Tipo says");
     }
 }
 

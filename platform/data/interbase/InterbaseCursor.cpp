@@ -11,14 +11,22 @@ namespace interbase {
 
 template <typename Work>
 void InterbaseCursor::failingWith(void (InterbaseCursor::*onFailure)(), Work work) {
+    // The rows of a group that the failure rolls back, to say so.
+    const auto putBack = [&] { return m_group.isGrouped() ? m_group.posted() : 0; };
     try {
         work();
     } catch (const Firebird::FbException& error) {
+        const int rows = putBack();
         (this->*onFailure)();
-        m_attachment->raise(error);
-    } catch (const data::EngineError&) {
+        try {
+            m_attachment->raise(error);
+        } catch (const data::EngineError& raised) {
+            throw data::groupPutBack(raised, rows);
+        }
+    } catch (const data::EngineError& error) {
+        const int rows = putBack();
         (this->*onFailure)();
-        throw;
+        throw data::groupPutBack(error, rows);
     }
 }
 
@@ -332,11 +340,12 @@ void InterbaseCursor::writeBlock(const std::vector<std::size_t>& columns,
 void InterbaseCursor::commitGroup() {
     writePendingRows();
     m_groupRows.clear();
-    m_group.end();
     m_waitedForLock = false;
     if (m_writeTransaction) {
         m_writeTransaction.commit();
     }
+    // After the commit, so that a failed one still counts the rows it puts back.
+    m_group.end();
 }
 
 void InterbaseCursor::dropGroup() {
@@ -348,13 +357,25 @@ void InterbaseCursor::dropGroup() {
     m_writeTransaction.rollback();
 }
 
+std::vector<std::string> InterbaseCursor::readOnlyLines() const {
+    return {"Table: " + m_schema.name,
+            m_attachment->isReadOnly()
+                ? "Reason: the database is read-only (gfix -mode read_write makes it writable)"
+                : "Reason: it has neither a primary key nor a unique constraint, so a row cannot "
+                  "be told apart from the others"};
+}
+
 void InterbaseCursor::edit() {
     requireOpen();
     if (m_editing) {
         throw data::tableError(data::kAlreadyEditing, m_schema.name, rowLines());
     }
     if (m_readOnly) {
-        throw data::tableError(data::kTableReadOnly, m_schema.name, rowLines());
+        std::vector<std::string> lines = readOnlyLines();
+        lines.insert(lines.begin(), data::kTableReadOnly);
+        const std::vector<std::string> row = rowLines();
+        lines.insert(lines.end(), row.begin(), row.end());
+        throw data::EngineError(lines);
     }
     if (!hasRow()) {
         throw data::tableError(data::kNoCurrentRecord, m_schema.name);
@@ -493,9 +514,22 @@ InterbaseCursor::Row InterbaseCursor::update(
         input.setText(param++, entry.second);
     }
     bindKey(input, m_allKeyParams, keyBase, current());
-    update.statement->get()->execute(status.get(), m_writeTransaction.get(), input.metadata(),
-                                     input.data(), update.output->metadata(),
-                                     update.output->data());
+    try {
+        update.statement->get()->execute(status.get(), m_writeTransaction.get(), input.metadata(),
+                                         input.data(), update.output->metadata(),
+                                         update.output->data());
+    } catch (const Firebird::FbException& error) {
+        // The server refused this row (a constraint, a unique index, a trigger): say which.
+        try {
+            m_attachment->raise(error);
+        } catch (const data::EngineError& refused) {
+            std::string message = std::string(refused.what()) + "\nTable: " + m_schema.name;
+            for (const std::string& line : rowLines()) {
+                message += "\n" + line;
+            }
+            throw data::EngineError(message);
+        }
+    }
     if (update.output->isNull(m_schema.columns.size())) {
         throw data::tableError(data::kRowVanished, m_schema.name, rowLines());
     }

@@ -19,6 +19,8 @@ namespace odbc {
 namespace {
 
 constexpr char kDatabaseName[] = "DATABASE NAME";
+// Not a parameter of this driver: the data source names its server.
+constexpr char kServerName[] = "SERVER NAME";
 constexpr char kUserName[] = "USER NAME";
 constexpr char kDsn[] = "ODBC DSN";
 constexpr const char* kLockTimeout = data::kLockTimeoutParam;
@@ -174,6 +176,30 @@ class OdbcDriver final : public data::Driver {
                 {kConnectTimeout, std::to_string(kDefaultConnectTimeoutSeconds)},
                 {kStatementTimeout, std::to_string(kDefaultStatementTimeoutSeconds)},
                 {data::kCommitGroupParam, std::to_string(data::kDefaultCommitGroup)}};
+    }
+
+    void checkConfiguredParams(const std::string& where,
+                               const data::ParamList& params) const override {
+        if (const data::Param* server = data::findParam(params, kServerName)) {
+            throw data::EngineError(std::vector<std::string>{
+                "Invalid engine configuration.", where, "Parameter: " + server->name,
+                "An ODBC data source decides its server: set it in the data source's own entry "
+                "and remove this parameter"});
+        }
+    }
+
+    std::vector<std::string> unknownAliasLines() const override {
+        return {
+            "No ODBC data source of this name",
+#if defined(_WIN32)
+                "ODBC data sources are defined in the ODBC Data Source Administrator of the same "
+                "bitness as Tavelin.exe (64-bit: odbcad32.exe in the System32 folder), as a "
+                "System or User DSN"
+#else
+                "ODBC data sources are defined in unixODBC's odbc.ini (\"odbcinst -j\" shows the "
+                "files read, $ODBCINI and ~/.odbc.ini among them)"
+#endif
+        };
     }
 
     std::optional<data::ParamList> builtInAlias(const std::string& alias) override {

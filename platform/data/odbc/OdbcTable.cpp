@@ -95,6 +95,12 @@ data::FieldValue OdbcTable::value(std::size_t column) const {
     return (*m_current)[column];
 }
 
+std::vector<std::string> OdbcTable::readOnlyLines() const {
+    return {"Table: " + m_meta.displayName,
+            "Reason: it has neither a primary key nor a unique index over columns that cannot be "
+            "null, so a row cannot be told apart from the others"};
+}
+
 std::int64_t OdbcTable::recordCount() {
     requireOpen();
     Statement statement(m_session->connection);
@@ -229,9 +235,10 @@ void OdbcTable::next() {
         if (m_ahead.empty() && !isReadOnly()) {
             readPage(true);
         }
-    } catch (const data::EngineError&) {
+    } catch (const data::EngineError& error) {
+        const int rows = m_group.posted();
         dropGroup();
-        throw;
+        throw data::groupPutBack(error, rows);
     }
     if (!m_ahead.empty()) {
         m_current = std::move(m_ahead.front());
@@ -416,11 +423,12 @@ void OdbcTable::writeRows(const std::vector<std::size_t>& columns,
 void OdbcTable::commitGroup() {
     writePendingRows();
     m_groupRows.clear();
-    m_group.end();
     m_waitedForLock = false;
     if (m_transaction) {
         m_transaction.commit();
     }
+    // After the commit, so that a failed one still counts the rows it puts back.
+    m_group.end();
 }
 
 void OdbcTable::dropGroup() noexcept {
@@ -447,9 +455,9 @@ void OdbcTable::edit() {
         throw data::tableError(data::kAlreadyEditing, m_meta.displayName, rowLines());
     }
     if (isReadOnly()) {
-        throw data::tableError(data::kTableReadOnly, m_meta.displayName,
-                               {"It has neither a primary key nor a unique index over columns "
-                                "that cannot be null."});
+        std::vector<std::string> lines = readOnlyLines();
+        lines.insert(lines.begin(), data::kTableReadOnly);
+        throw data::EngineError(lines);
     }
     if (!m_current) {
         throw data::tableError(data::kNoCurrentRecord, m_meta.displayName);
@@ -474,9 +482,10 @@ void OdbcTable::edit() {
         m_group.begin();
         m_waitedForLock = true;
         m_editing = true;
-    } catch (const data::EngineError&) {
+    } catch (const data::EngineError& error) {
+        const int rows = m_group.posted();
         dropGroup();
-        throw;
+        throw data::groupPutBack(error, rows);
     }
 }
 
@@ -495,9 +504,12 @@ void OdbcTable::post(const std::vector<data::ColumnChange>& changes) {
         const data::ColumnInfo& column = m_columns[change.column];
         if (change.value && column.isText && column.size > 0 &&
             change.value->size() > column.size) {
-            throw data::EngineError("The value for column '" + column.name + "' of table '" +
-                                    m_meta.displayName + "' is longer than its " +
-                                    std::to_string(column.size) + " characters.");
+            std::vector<std::string> lines{"Field: " + column.name,
+                                           "Field size: " + std::to_string(column.size),
+                                           "Value length: " + std::to_string(change.value->size())};
+            const std::vector<std::string> row = rowLines();
+            lines.insert(lines.end(), row.begin(), row.end());
+            throw data::tableError(data::kValueTooLong, m_meta.displayName, lines);
         }
         updated[change.column] = change.value;
         changed[change.column] = true;
@@ -531,9 +543,10 @@ void OdbcTable::post(const std::vector<data::ColumnChange>& changes) {
         if (!m_group.isGrouped() || m_waitedForLock || m_group.isDue()) {
             commitGroup();
         }
-    } catch (const data::EngineError&) {
+    } catch (const data::EngineError& error) {
+        const int rows = m_group.isGrouped() ? m_group.posted() : 0;
         failPost();
-        throw;
+        throw data::groupPutBack(error, rows);
     }
 
     m_current = std::move(updated);
@@ -551,8 +564,14 @@ void OdbcTable::writeRow(const Identifiers& names, const std::vector<Parameter>&
     const OpenResult opened(statement);
     SQLLEN rows = 0;
     if (result != SQL_NO_DATA) {
-        statement.check(result, context);
-        statement.check(SQLRowCount(statement.get(), &rows), context);
+        try {
+            statement.check(result, context);
+            statement.check(SQLRowCount(statement.get(), &rows), context);
+        } catch (const data::EngineError& refused) {
+            // The data source refused this row (a constraint, a unique index, a trigger): say
+            // which.
+            throw data::EngineError(std::string(refused.what()) + "\n" + rowLines().front());
+        }
     }
     if (rows == 0) {
         throw data::tableError(data::kRowVanished, m_meta.displayName, rowLines());
@@ -577,9 +596,10 @@ void OdbcTable::cancel() {
     // The rows posted before stay: the commit releases this row with nothing of it written.
     try {
         commitGroup();
-    } catch (const data::EngineError&) {
+    } catch (const data::EngineError& error) {
+        const int rows = m_group.posted();
         dropGroup();
-        throw;
+        throw data::groupPutBack(error, rows);
     }
 }
 
@@ -606,10 +626,11 @@ void OdbcTable::close() {
         } else if (m_transaction) {
             m_transaction.rollback();
         }
-    } catch (const data::EngineError&) {
+    } catch (const data::EngineError& error) {
+        const int rows = m_group.posted();
         dropGroup();
         release();
-        throw;
+        throw data::groupPutBack(error, rows);
     }
     release();
 }

@@ -119,7 +119,7 @@ void AlphaCodec::encodeInto(const data::FieldValue& value, char* field, std::siz
         }
     }
     if (length > width) {
-        throw data::EngineError({"Value is longer than the field.", "Field: " + fieldName,
+        throw data::EngineError({data::kValueTooLong, "Field: " + fieldName,
                                  "Field size: " + std::to_string(width),
                                  "Value length: " + std::to_string(length)});
     }

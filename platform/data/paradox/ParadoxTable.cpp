@@ -140,6 +140,15 @@ std::vector<std::string> Table::howToUndoAStoppedStep() const {
     return lines;
 }
 
+std::vector<std::string> Table::readOnlyLines() const {
+    return {"Table: " + tableText(),
+            m_header.writeProtected
+                ? "Reason: the table is write-protected in its header (Paradox's protection of "
+                  "the table); clear it in Paradox"
+                : "Reason: the file cannot be opened for writing: no write permission for this "
+                  "user, the read-only attribute, or a read-only share or medium"};
+}
+
 std::string Table::tableText() const {
     return text::fileNameToCp1252(m_family.tablePath);
 }
@@ -229,7 +238,11 @@ void Table::edit() {
                                {"Row: " + describeCurrentRow()});
     }
     if (!m_writable) {
-        throw data::tableError(data::kTableReadOnly, tableText());
+        throw data::EngineError([&] {
+            std::vector<std::string> lines = readOnlyLines();
+            lines.insert(lines.begin(), data::kTableReadOnly);
+            return lines;
+        }());
     }
     if (m_originalEngineIn) {
         refuseWhileOriginalEngineIn(m_family);
@@ -337,7 +350,13 @@ void Table::applyChanges(const std::vector<data::ColumnChange>& changes) {
             continue;
         }
         std::array<char, 256> bytes;  // an alpha field holds at most 255 bytes
-        m_codec.encodeInto(change.value, bytes.data(), field.width, name);
+        try {
+            m_codec.encodeInto(change.value, bytes.data(), field.width, name);
+        } catch (const data::EngineError& error) {
+            // Which row of which table, so that the operator can mend that client.
+            throw data::EngineError(std::string(error.what()) + "\nTable: " + tableText() +
+                                    "\nRow: " + describeCurrentRow());
+        }
         if (std::memcmp(bytes.data(), stored, field.width) == 0) {
             continue;
         }

@@ -32,6 +32,7 @@ class Table final : public data::TableCursor {
 
     const std::vector<data::ColumnInfo>& columns() const override { return m_columns; }
     bool isReadOnly() const override { return !m_writable; }
+    std::vector<std::string> readOnlyLines() const override;
     std::int64_t recordCount() override;
     bool holdsUnfinishedChange() const override { return m_unfinishedStep; }
     bool hasRow() const override { return m_hasRow; }

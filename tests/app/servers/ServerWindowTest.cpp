@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <future>
@@ -18,6 +19,8 @@
 #include <thread>
 
 #include "app/UTavelin.h"
+#include "platform/data/Errors.h"
+#include "platform/text/AsciiCase.h"
 #include "tests/app/WindowTestSupport.h"
 #include "tests/app/servers/ServerWindowSupport.h"
 
@@ -25,7 +28,9 @@ namespace servertest {
 namespace {
 
 using ::testing::AllOf;
+using ::testing::ContainsRegex;
 using ::testing::Each;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
@@ -247,7 +252,8 @@ class ServerWindowTest : public ServerWindowBase, public ::testing::WithParamInt
 
         std::vector<std::string> texts = shown();
         ASSERT_EQ(texts.size(), 1u);
-        EXPECT_THAT(texts[0], AllOf(StartsWith("E: "), HasSubstr(server().endedConnectionText())));
+        EXPECT_THAT(texts[0], AllOf(StartsWith("E: "), HasSubstr(server().endedConnectionText()),
+                                    EndsWith(std::string("\n") + data::kConnectionLost)));
         expectNoSecret(texts, server().password());
         EXPECT_FALSE(FTavelin->TClientes.active());
         EXPECT_EQ(server().readRegister(), firstFour) << "posted rows stay, no row half-written";
@@ -363,6 +369,25 @@ TEST_P(ServerWindowTest, AConnectionTheServerEndsMidPassIsReportedAndLeavesNoPar
     passLosesItsConnection();
 }
 
+TEST_P(ServerWindowTest, ARowTheServerRefusesIsNamedByItsTableAndKey) {
+    std::vector<ClientRow> rows = plainRows(3);
+    rows[1].cgc = "52998224725";
+    server().createRegister(rows);
+    server().refuseCgc("529.982.247-25");
+    writeSettings(server().settings());
+    createWindow();
+
+    press();
+
+    const std::vector<std::string> texts = shown();
+    ASSERT_EQ(texts.size(), 1u);
+    const std::string lower = text::asciiLower(texts[0]);
+    EXPECT_THAT(lower, AllOf(StartsWith("e: "), HasSubstr("cad_clientes"),
+                             ContainsRegex("\nkey: cliente = '?0002")))
+        << "the table and the client to mend: " << texts[0];
+    EXPECT_THAT(texts[0], Not(HasSubstr("put back"))) << "each row commits by itself";
+}
+
 // The same program with the engine's configuration setting a commit group of kGroupRows rows for
 // both server drivers: the held row, the lost connection and a failure mid-group. With groups of
 // three the held fifth row is met in the second group, after its fourth row was posted: that row
@@ -416,7 +441,10 @@ TEST_P(ServerWindowGroupTest, AFailureMidGroupLeavesTheGroupOldAndEveryEarlierGr
 
     std::vector<std::string> texts = shown();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_THAT(texts[0], StartsWith("E: "));
+    EXPECT_THAT(texts[0],
+                AllOf(StartsWith("E: "),
+                      EndsWith(" posted in the commit group were put back as they were: press "
+                               "again to redo them.")));
     EXPECT_FALSE(FTavelin->TClientes.active());
     std::vector<ClientRow> expected = rows;
     for (std::size_t i = 0; i < kGroupRows; ++i) {
@@ -491,8 +519,14 @@ TEST_F(UnknownAliasTest, AnUnknownAliasIsReportedAtStartAndAtEachPress) {
     createWindow();
     press();
 
-    EXPECT_EQ(shown(),
-              std::vector<std::string>(2, errorBox("Unknown database alias.\nAlias: SemTalAlias")));
+    const std::string unknown =
+        "Unknown database alias.\n"
+        "Alias: SemTalAlias\n"
+        "No section [Alias SemTalAlias] in the engine's configuration file\n"
+        "No ODBC data source of this name\n"
+        "ODBC data sources are defined in unixODBC's odbc.ini (\"odbcinst -j\" shows the files "
+        "read, $ODBCINI and ~/.odbc.ini among them)";
+    EXPECT_EQ(shown(), std::vector<std::string>(2, errorBox(unknown)));
 }
 
 }  // namespace

@@ -263,6 +263,48 @@ TEST_F(TavelinExeTest, APressOverAParadoxRegisterRewritesItAndSaysSo) {
     EXPECT_FALSE(fs::exists(data.path() / "Cad_Clientes.DB-journal"));
 }
 
+// A kind written otherwise than the three (here in lower case) stops the start-up; the window
+// appears, and a press shows the same error again and writes no register: not the one in the
+// folder the settings name, not any other.
+TEST_F(TavelinExeTest, AnUnknownKindIsReportedAtStartAndAgainByAPressThatWritesNothing) {
+    const testsupport::TempDir data;
+    testsupport::makeTable(data.path(), "Cad_Clientes", "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40",
+                           {{"0001", "39053344705", "", "Ana"}});
+    const std::string before = testsupport::readFileBytes(data.path() / "Cad_Clientes.DB");
+    folder.write("Brivanto.ini",
+                 "[BDados]\r\nTipo=standard\r\nCaminho=" + data.path().string() + "\r\n");
+    start();
+
+    const std::string expected =
+        "The connection kind 'standard' is not known.\n"
+        "Accepted values: Standard, Interbase, MSSQL, written exactly so, capitals included\n"
+        "Key: Tipo\n"
+        "File: .\\Brivanto.ini, section [BDados].";
+    const HWND startupBox = awaitWindow(processId(), "#32770");
+    ASSERT_NE(startupBox, nullptr);
+    const auto [startupText, startupOk] = partsOf(startupBox);
+    EXPECT_EQ(startupText, expected);
+    ASSERT_NE(startupOk, nullptr);
+    SendMessageA(startupOk, BM_CLICK, 0, 0);
+
+    const HWND window = awaitWindow(processId(), "TavelinForm");
+    ASSERT_NE(window, nullptr);
+    const std::vector<HWND> controls = visibleChildren(window);
+    ASSERT_EQ(controls.size(), 1u);
+    PostMessageA(controls[0], BM_CLICK, 0, 0);
+
+    const HWND pressBox = awaitWindow(processId(), "#32770");
+    ASSERT_NE(pressBox, nullptr);
+    const auto [pressText, pressOk] = partsOf(pressBox);
+    EXPECT_EQ(pressText, expected);
+    ASSERT_NE(pressOk, nullptr);
+    SendMessageA(pressOk, BM_CLICK, 0, 0);
+
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(awaitExit(), 0);
+    EXPECT_EQ(testsupport::readFileBytes(data.path() / "Cad_Clientes.DB"), before);
+}
+
 // The operator closes the window while a pass runs: the request waits in the queue until the
 // completion box's modal loop takes it. The box stays until it is answered; then the program
 // ends, without being asked again.

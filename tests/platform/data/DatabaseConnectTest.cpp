@@ -131,6 +131,65 @@ TEST_F(DatabaseConnectTest, UnknownAliasOrDriverIsAnEngineErrorNamingIt) {
     EXPECT_EQ(m_received.calls, 0);
 }
 
+// The message of an unknown alias says where aliases come from and where ODBC data sources are
+// defined.
+TEST_F(DatabaseConnectTest, AnUnknownAliasSaysWhereAliasesAreDefined) {
+#if defined(_WIN32)
+    const std::string whereDataSources =
+        "ODBC data sources are defined in the ODBC Data Source Administrator of the same bitness "
+        "as Tavelin.exe (64-bit: odbcad32.exe in the System32 folder), as a System or User DSN";
+#else
+    const std::string whereDataSources =
+        "ODBC data sources are defined in unixODBC's odbc.ini (\"odbcinst -j\" shows the files "
+        "read, $ODBCINI and ~/.odbc.ini among them)";
+#endif
+    try {
+        data::Engine::instance().resolveAlias("SemTalAlias");
+        FAIL() << "no such alias";
+    } catch (const data::EngineError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Unknown database alias.\n"
+                  "Alias: SemTalAlias\n"
+                  "No section [Alias SemTalAlias] in the engine's configuration file\n"
+                  "No ODBC data source of this name\n" +
+                      whereDataSources);
+    }
+}
+
+// A server named beside an ODBC data source would be ignored: the data source decides it.
+TEST(EngineConfiguration, AServerNameForTheOdbcDriverIsRefused) {
+    const data::EngineConfiguration previous = data::EngineConfiguration::current();
+    struct Case {
+        const char* section;
+        const char* where;
+    };
+    for (const Case& c : {Case{"[Alias Vendas]\nDRIVER=MSSQL\nODBC DSN=VendasDSN\n"
+                               "Server Name=sql01\n",
+                               "Alias: Vendas"},
+                          Case{"[Alias Vendas]\nDRIVER=MSSQL\nODBC DSN=VendasDSN\n"
+                               "[Driver MSSQL]\nSERVER NAME=sql01\n",
+                               "Driver: MSSQL"}}) {
+        SCOPED_TRACE(c.where);
+        const auto file = std::filesystem::temp_directory_path() / "tavelin-engine-odbc-test.ini";
+        std::ofstream(file) << c.section;
+        data::EngineConfiguration::setCurrent(data::EngineConfiguration::load(file.string()));
+        std::filesystem::remove(file);
+        try {
+            data::Engine::instance().resolveAlias("Vendas");
+            FAIL() << "the server was taken";
+        } catch (const data::EngineError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.substr(0, message.rfind('\n')),
+                      "Invalid engine configuration.\n" + std::string(c.where) +
+                          "\nParameter: " + (c.where[0] == 'A' ? "Server Name" : "SERVER NAME"));
+            EXPECT_EQ(message.substr(message.rfind('\n') + 1),
+                      "An ODBC data source decides its server: set it in the data source's own "
+                      "entry and remove this parameter");
+        }
+    }
+    data::EngineConfiguration::setCurrent(previous);
+}
+
 TEST(EngineConfiguration, SiteDrivePathsBecomeLocalDirectories) {
     data::EngineConfiguration config;
     config.drives['C'] = "/srv/brivanto/";

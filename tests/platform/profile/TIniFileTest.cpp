@@ -12,7 +12,10 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "platform/text/Utf16.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -187,12 +190,108 @@ TEST(TIniFile, AFileWithoutReadPermissionIsAnError) {
 }
 #endif
 
-TEST(TIniFile, AByteOrderMarkIsAnError) {
+TEST(TIniFile, ReadAsBytesAByteOrderMarkIsAnError) {
     const TempDir dir;
-    expectUnreadable(dir.write("utf8.ini", "\xEF\xBB\xBF[S]\nk=v\n"),
-                     "it is saved as UTF-8; save it as ANSI text (Windows-1252)");
-    expectUnreadable(dir.write("utf16.ini", std::string("\xFF\xFE[\0S\0]\0", 8)),
-                     "it is saved as UTF-16; save it as ANSI text (Windows-1252)");
+    for (const auto& [name, contents, why] :
+         {std::tuple<const char*, std::string, const char*>{
+              "utf8.ini", "\xEF\xBB\xBF[S]\nk=v\n",
+              "it is saved as UTF-8; save it as ANSI text (Windows-1252)"},
+          {"utf16.ini", std::string("\xFF\xFE[\0S\0]\0", 8),
+           "it is saved as UTF-16; save it as ANSI text (Windows-1252)"}}) {
+        const fs::path file = dir.write(name, contents);
+        const profile::TIniFile ini(file.string(), profile::FileText::kBytes);
+        try {
+            ini.ReadString("S", "k", "d");
+            FAIL() << "no error for " << file;
+        } catch (const profile::ProfileFileError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot read the file '" + file.string() + "': " + why);
+        }
+    }
+}
+
+TEST(TIniFile, ReadAsBytesAUtf8FileGivesItsBytes) {
+    const TempDir dir;
+    const profile::TIniFile ini(
+        dir.write("engine.ini", "[Drives]\nC=/srv/A\xC3\xA7\xC3\xA3o\n").string(),
+        profile::FileText::kBytes);
+    EXPECT_EQ(ini.ReadString("Drives", "C", ""), "/srv/A\xC3\xA7\xC3\xA3o");
+}
+
+// `utf8` as UTF-16 bytes with their byte-order mark.
+std::string utf16File(const std::string& utf8, bool littleEndian) {
+    std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit : text::utf8ToUtf16(utf8)) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += littleEndian ? std::string{low, high} : std::string{high, low};
+    }
+    return bytes;
+}
+
+// A settings file as editors save it: the same text, the same values in Windows-1252.
+const std::string kUtf8Text =
+    "; Configura\xC3\xA7\xC3\xA3o da loja \xE2\x9C\x93\r\n"  // a check mark only in a comment
+    "[BDados]\r\n"
+    "Caminho=C:\\Pasta A\xC3\xA7\xC3\xA3o\r\n"
+    "UsuarioBD=Jos\xC3\xA9 \xE2\x82\xAC\r\n"  // the euro sign is 0x80 in Windows-1252
+    "[\xC3\x81rea]\r\n"
+    "k=v\r\n";
+
+TEST(TIniFile, ReadsUtf8AndUtf16FilesAndWindows1252Files) {
+    struct Case {
+        const char* name;
+        std::string contents;
+    };
+    const std::string windows1252 =
+        "; Configura\xE7\xE3o da loja\r\n[BDados]\r\nCaminho=C:\\Pasta A\xE7\xE3o\r\n"
+        "UsuarioBD=Jos\xE9 \x80\r\n[\xC1rea]\r\nk=v\r\n";
+    const TempDir dir;
+    for (const Case& c : {Case{"UTF-8 without byte-order mark", kUtf8Text},
+                          Case{"UTF-8 with byte-order mark", "\xEF\xBB\xBF" + kUtf8Text},
+                          Case{"UTF-16 little-endian", utf16File(kUtf8Text, true)},
+                          Case{"UTF-16 big-endian", utf16File(kUtf8Text, false)},
+                          Case{"Windows-1252", windows1252}}) {
+        SCOPED_TRACE(c.name);
+        const profile::TIniFile ini(dir.write("Brivanto.ini", c.contents).string());
+        EXPECT_EQ(ini.ReadString("BDados", "Caminho", kDefault), "C:\\Pasta A\xE7\xE3o");
+        EXPECT_EQ(ini.ReadString("bdados", "usuariobd", kDefault), "Jos\xE9 \x80");
+        EXPECT_EQ(ini.ReadString("BDados", "Tipo", kDefault), kDefault);
+        EXPECT_EQ(ini.ReadString("\xC1rea", "k", kDefault), "v");
+        EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"BDados", "\xC1rea"}));
+        EXPECT_EQ(ini.ReadSection("BDados"), (std::vector<std::string>{"Caminho", "UsuarioBD"}));
+    }
+}
+
+TEST(TIniFile, AValueWithoutAWindows1252FormIsAnErrorNamingItsKey) {
+    const TempDir dir;
+    const fs::path file =
+        dir.write("Brivanto.ini", "[BDados]\nTipo=Standard\nCaminho=/srv/\xCE\xA9mega\n");
+    const profile::TIniFile ini(file.string());
+    EXPECT_EQ(ini.ReadString("BDados", "Tipo", kDefault), "Standard") << "other keys still read";
+    try {
+        ini.ReadString("BDados", "Caminho", kDefault);
+        FAIL() << "an omega has no Windows-1252 form";
+    } catch (const profile::ProfileFileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "A value of the file holds a character that has no Windows-1252 form.\n"
+                  "Key: Caminho, section [BDados]\n"
+                  "File: " +
+                      file.string() +
+                      "\nWrite it with the characters of Windows-1252 (the letters of Portuguese "
+                      "and of the other Western European languages)");
+    }
+}
+
+TEST(TIniFile, AByteOrderMarkThatTheTextContradictsIsAnError) {
+    const TempDir dir;
+    const char* again = "; save it again as UTF-8 or as ANSI text (Windows-1252)";
+    expectUnreadable(
+        dir.write("utf8.ini", "\xEF\xBB\xBF[S]\nk=Pasta A\xE7\xE3o\n"),
+        std::string("it opens with a UTF-8 byte-order mark but is not UTF-8 text") + again);
+    expectUnreadable(
+        dir.write("utf16.ini", std::string("\xFF\xFE[\0S\0]", 7)),
+        std::string("it opens with a UTF-16 byte-order mark but its length is odd") + again);
 }
 
 }  // namespace
