@@ -54,7 +54,10 @@ class XServer {
         const ssize_t n = ::read(fds[0], number, sizeof number - 1);
         ::close(fds[0]);
         if (n > 0) {
-            m_display = ":" + std::string(number, std::strcspn(number, "\n"));
+            // Appended rather than ":" + std::string(...), which GCC 12 at -O2 takes for an
+            // overlapping copy (a false -Wrestrict).
+            m_display = ":";
+            m_display.append(number, std::strcspn(number, "\n"));
         }
     }
     ~XServer() {
