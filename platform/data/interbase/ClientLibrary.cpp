@@ -216,6 +216,16 @@ ClientLibrary searchClientLibrary() {
 }
 #endif
 
+// Refuses a setting that is not a full path, also once the library is loaded.
+void checkSetting(const std::string& setting) {
+    if (!setting.empty() && !isFullPath(setting)) {
+        throw data::EngineError(
+            std::vector<std::string>{std::string("Invalid parameter value: ") +
+                                         kClientLibraryParam + " = '" + setting + "'.",
+                                     "Expected the full path of the Firebird client library."});
+    }
+}
+
 }  // namespace
 
 #if defined(_WIN32)
@@ -225,19 +235,12 @@ const char* const kClientLibraryFile = "libfbclient.so.2";
 #endif
 
 ClientLibrary loadClientLibrary(const std::string& setting) {
-    if (setting.empty()) {
-        return searchClientLibrary();
-    }
-    if (!isFullPath(setting)) {
-        throw data::EngineError(
-            std::vector<std::string>{std::string("Invalid parameter value: ") +
-                                         kClientLibraryParam + " = '" + setting + "'.",
-                                     "Expected the full path of the Firebird client library."});
-    }
-    return loadFile(setting);
+    checkSetting(setting);
+    return setting.empty() ? searchClientLibrary() : loadFile(setting);
 }
 
 const ClientLibrary& clientLibrary(const std::string& setting) {
+    checkSetting(setting);
     // A failed load throws out of the initialisation, which then runs again on the next call.
     static const ClientLibrary library = loadClientLibrary(setting);
     return library;

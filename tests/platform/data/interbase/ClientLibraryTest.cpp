@@ -72,11 +72,22 @@ TEST(ClientLibrary, ALibraryWithoutTheEntryPointsIsRefused) {
         << message;
 }
 
+// Refused on loading, and by the driver on connecting whether or not a client is loaded.
 TEST(ClientLibrary, TheSettingMustBeAFullPath) {
+    const auto driver = interbase::makeDriver();
     for (const std::string setting : {"fbclient.dll", "libfbclient.so.2", "lib/fbclient.dll"}) {
-        EXPECT_EQ(loadError(setting), "Invalid parameter value: CLIENT LIBRARY = '" + setting +
-                                          "'.\nExpected the full path of the Firebird client "
-                                          "library.");
+        const std::string refusal = "Invalid parameter value: CLIENT LIBRARY = '" + setting +
+                                    "'.\nExpected the full path of the Firebird client library.";
+        EXPECT_EQ(loadError(setting), refusal);
+        const data::ParamList params{{"SERVER NAME", "localhost:/nowhere.fdb"},
+                                     {"USER NAME", "SYSDBA"},
+                                     {"CLIENT LIBRARY", setting}};
+        try {
+            driver->connect(params, "segredo");
+            ADD_FAILURE() << "connected with CLIENT LIBRARY = " << setting;
+        } catch (const data::EngineError& error) {
+            EXPECT_EQ(std::string(error.what()), refusal);
+        }
     }
 }
 
