@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows edition with MinGW-w64 into ./build-windows (or $TAVELIN_WINDOWS_BUILD_DIR)
 # and packs dist/Tavelin-windows-x64.zip: Tavelin.exe and LEIAME.txt, nothing else. Installs
-# the cross compiler first when it is missing. Extra arguments go to the first cmake call.
+# the cross compiler first when it is missing. Extra arguments go to cmake's configure step: given,
+# they configure the folder again also when it was configured before, as scripts/build.sh does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --windows
@@ -15,6 +16,8 @@ if [[ ! -f "$build_dir/CMakeCache.txt" ]]; then
     # and slow to link.
     cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake "$@"
+elif [[ $# -gt 0 ]]; then
+    cmake -S . -B "$build_dir" "$@"
 fi
 cmake --build "$build_dir" --parallel "${TAVELIN_JOBS:-$(nproc)}"
 

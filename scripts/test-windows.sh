@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Windows edition (scripts/build-windows.sh) and runs its tests with Wine under Xvfb,
-# in a Wine prefix of its own inside the build folder, which it stops afterwards.
+# in a Wine prefix of its own inside the build folder, which it stops afterwards. Arguments go to
+# scripts/build-windows.sh's configure step (scripts/test.sh passes -DTAVELIN_WARNINGS_AS_ERRORS=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build-windows.sh
+scripts/build-windows.sh "$@"
 build_dir=${TAVELIN_WINDOWS_BUILD_DIR:-build-windows}
 
 # The servers' variables (ODBCINI, ODBCSYSINI, TAVELIN_TEST_*) pass through to the tests: Wine

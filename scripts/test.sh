@@ -13,7 +13,9 @@ if [[ "${1:-}" == "--quick" ]]; then
 fi
 
 scripts/install-deps.sh --test
-scripts/build.sh
+# Warnings are errors in every build of this script.
+werror=-DTAVELIN_WARNINGS_AS_ERRORS=ON
+scripts/build.sh "$werror"
 build_dir=${TAVELIN_BUILD_DIR:-build}
 
 # The servers' files live in a private directory the server accounts can reach.
@@ -44,13 +46,23 @@ if $quick; then
     exit 0
 fi
 
-scripts/test-windows.sh
+scripts/test-windows.sh "$werror"
 scripts/package-deb.sh
+
+# A Release build, where the optimiser brings warnings of its own (GCC's -Wrestrict, -Warray-bounds,
+# -Wstringop-*): everything compiles with warnings as errors. Of its tests only the pure ones run
+# (the document rules, the text conversions, Paradox tables made and read back): they take
+# seconds, and are where optimised code would first go wrong; the full set runs above.
+release_dir=${TAVELIN_RELEASE_BUILD_DIR:-build-release}
+TAVELIN_BUILD_DIR=$release_dir scripts/build.sh -DCMAKE_BUILD_TYPE=Release "$werror" \
+    -DTAVELIN_BUILD_BENCH=OFF
+ctest --test-dir "$release_dir" --output-on-failure --timeout 300 -j "$(nproc)" \
+    -LE corpus -R "CheckDigits|Cnpj|Documento|DocumentVectors|PersonTypeLetter|CodePage|Utf16Conversion|AsciiCase|FileNameToCp1252|MakeRoundTrip|MakeTable"
 
 # The same tests with the sanitizers; any report fails the run.
 sanitize_dir=${TAVELIN_SANITIZE_BUILD_DIR:-build-sanitize}
 sanitize_flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-TAVELIN_BUILD_DIR=$sanitize_dir scripts/build.sh -DCMAKE_BUILD_TYPE=Debug \
+TAVELIN_BUILD_DIR=$sanitize_dir scripts/build.sh -DCMAKE_BUILD_TYPE=Debug "$werror" \
     -DCMAKE_CXX_FLAGS="$sanitize_flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DTAVELIN_BUILD_BENCH=OFF
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

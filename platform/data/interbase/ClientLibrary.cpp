@@ -7,8 +7,12 @@
 #endif
 
 #include <optional>
+#include <vector>
 
 #include "platform/data/Errors.h"
+#if defined(_WIN32)
+#include "platform/os/ExecutablePath.h"
+#endif
 
 namespace interbase {
 
@@ -16,8 +20,10 @@ namespace {
 
 #if defined(_WIN32)
 constexpr const char* kInstallHint =
-    "Install the 64-bit Firebird 3 client, or put its fbclient.dll in the folder of "
-    "Tavelin.exe";
+    "Install the Firebird 3 client of the same bitness as Tavelin.exe, or put its fbclient.dll "
+    "in the folder of Tavelin.exe";
+constexpr const char* kInstancesKey = "SOFTWARE\\Firebird Project\\Firebird Server\\Instances";
+constexpr const char* kDefaultInstanceValue = "DefaultInstance";
 
 // The Windows error text of `code`, without the trailing line break.
 std::string systemMessage(DWORD code) {
@@ -33,6 +39,67 @@ std::string systemMessage(DWORD code) {
     return message;
 }
 
+// `path` (in the ANSI code page, as the program's other paths) in UTF-16.
+std::wstring widePath(const std::string& path) {
+    if (path.empty()) {
+        return {};
+    }
+    const int length =
+        MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
+    return wide;
+}
+
+bool isFullPath(const std::string& path) {
+    const bool drive = path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+    const bool share = path.starts_with("\\\\");
+    return drive || share;
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string inFolder(std::string folder, const std::string& name) {
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') {
+        folder += '\\';
+    }
+    return folder + name;
+}
+
+// The folder of the Firebird default instance, as its installer recorded it in the registry
+// view of this program's bitness; empty when there is none.
+std::string defaultInstanceFolder() {
+    const REGSAM view = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kInstancesKey, 0, KEY_QUERY_VALUE | view, &key) !=
+        ERROR_SUCCESS) {
+        return {};
+    }
+    std::string folder(MAX_PATH, '\0');
+    DWORD type = 0;
+    DWORD size = static_cast<DWORD>(folder.size());
+    const LONG status = RegQueryValueExA(key, kDefaultInstanceValue, nullptr, &type,
+                                         reinterpret_cast<BYTE*>(folder.data()), &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
+        return {};
+    }
+    folder.resize(size);
+    while (!folder.empty() && folder.back() == '\0') {
+        folder.pop_back();
+    }
+    return folder;
+}
+
+std::string systemFolder() {
+    char folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::string(folder, length) : std::string();
+}
+
 // The library's handle and a way to find its entry points; the library stays loaded.
 struct Loaded {
     HMODULE module;
@@ -41,25 +108,39 @@ struct Loaded {
     }
 };
 
-std::optional<Loaded> open(const std::string& fileName, std::string& why) {
-    const std::wstring wide(fileName.begin(), fileName.end());  // the name is ASCII
-    if (const HMODULE module = LoadLibraryW(wide.c_str())) {
+// Loads the file at the full path `path`, its own dependencies from its folder and the system
+// folder only. Sets `why` and gives nothing when it cannot.
+std::optional<Loaded> open(const std::string& path, std::string& why) {
+    const HMODULE module =
+        LoadLibraryExW(widePath(path).c_str(), nullptr,
+                       LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module != nullptr) {
         return Loaded{module};
     }
     why = systemMessage(GetLastError());
     return std::nullopt;
 }
+
+bool exists(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
 #else
 constexpr const char* kInstallHint =
     "Install the Firebird 3 client library (Debian package libfbclient2)";
+
+bool isFullPath(const std::string& path) {
+    return path.starts_with('/');
+}
 
 struct Loaded {
     void* handle;
     void* find(const char* name) const { return dlsym(handle, name); }
 };
 
-std::optional<Loaded> open(const std::string& fileName, std::string& why) {
-    if (void* handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+// Loads `name`, a full path or a name for the dynamic loader's own search.
+std::optional<Loaded> open(const std::string& name, std::string& why) {
+    if (void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL)) {
         return Loaded{handle};
     }
     const char* error = dlerror();
@@ -82,6 +163,69 @@ Function entryPoint(const Loaded& library, const std::string& fileName, const ch
     return reinterpret_cast<Function>(address);
 }
 
+ClientLibrary entryPoints(const Loaded& library, const std::string& fileName) {
+    return ClientLibrary{
+        entryPoint<decltype(ClientLibrary::getMasterInterface)>(library, fileName,
+                                                                "fb_get_master_interface"),
+        entryPoint<decltype(ClientLibrary::interpret)>(library, fileName, "fb_interpret"),
+    };
+}
+
+ClientLibrary loadFile(const std::string& name) {
+    std::string why;
+    const std::optional<Loaded> library = open(name, why);
+    if (!library) {
+        throwUnusable(name, why);
+    }
+    return entryPoints(*library, name);
+}
+
+#if defined(_WIN32)
+// The search without a setting: the first place holding the file is the one loaded, and a file
+// there that does not load is an error rather than a reason to look further.
+ClientLibrary searchClientLibrary() {
+    std::vector<std::string> looked;
+    std::vector<std::string> places{folderOf(os::executablePath())};
+    const std::string instance = defaultInstanceFolder();
+    if (!instance.empty()) {
+        places.push_back(instance);
+    }
+    places.push_back(systemFolder());
+    for (const std::string& folder : places) {
+        if (folder.empty()) {
+            continue;
+        }
+        const std::string path = inFolder(folder, kClientLibraryFile);
+        if (exists(path)) {
+            return loadFile(path);
+        }
+        looked.push_back(path);
+    }
+    std::string why = "not found; looked for ";
+    for (size_t i = 0; i < looked.size(); ++i) {
+        why += (i == 0 ? "" : ", ") + looked[i];
+    }
+    if (instance.empty()) {
+        why += " (the registry names no Firebird default instance)";
+    }
+    throwUnusable(kClientLibraryFile, why);
+}
+#else
+ClientLibrary searchClientLibrary() {
+    return loadFile(kClientLibraryFile);
+}
+#endif
+
+// Refuses a setting that is not a full path, also once the library is loaded.
+void checkSetting(const std::string& setting) {
+    if (!setting.empty() && !isFullPath(setting)) {
+        throw data::EngineError(
+            std::vector<std::string>{std::string("Invalid parameter value: ") +
+                                         kClientLibraryParam + " = '" + setting + "'.",
+                                     "Expected the full path of the Firebird client library."});
+    }
+}
+
 }  // namespace
 
 #if defined(_WIN32)
@@ -90,22 +234,15 @@ const char* const kClientLibraryFile = "fbclient.dll";
 const char* const kClientLibraryFile = "libfbclient.so.2";
 #endif
 
-ClientLibrary loadClientLibrary(const std::string& fileName) {
-    std::string why;
-    const std::optional<Loaded> library = open(fileName, why);
-    if (!library) {
-        throwUnusable(fileName, why);
-    }
-    return ClientLibrary{
-        entryPoint<decltype(ClientLibrary::getMasterInterface)>(*library, fileName,
-                                                                "fb_get_master_interface"),
-        entryPoint<decltype(ClientLibrary::interpret)>(*library, fileName, "fb_interpret"),
-    };
+ClientLibrary loadClientLibrary(const std::string& setting) {
+    checkSetting(setting);
+    return setting.empty() ? searchClientLibrary() : loadFile(setting);
 }
 
-const ClientLibrary& clientLibrary() {
+const ClientLibrary& clientLibrary(const std::string& setting) {
+    checkSetting(setting);
     // A failed load throws out of the initialisation, which then runs again on the next call.
-    static const ClientLibrary library = loadClientLibrary(kClientLibraryFile);
+    static const ClientLibrary library = loadClientLibrary(setting);
     return library;
 }
 

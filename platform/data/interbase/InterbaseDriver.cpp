@@ -4,6 +4,7 @@
 #include "platform/data/Errors.h"
 #include "platform/data/TimeLimits.h"
 #include "platform/data/interbase/Attachment.h"
+#include "platform/data/interbase/ClientLibrary.h"
 #include "platform/data/interbase/InterbaseCursor.h"
 
 namespace interbase {
@@ -48,7 +49,8 @@ class InterbaseDriver final : public data::Driver {
             {data::kLockTimeoutParam, std::to_string(data::kDefaultLockTimeoutSeconds)},
             {data::kConnectTimeoutParam, std::to_string(data::kDefaultConnectTimeoutSeconds)},
             {data::kStatementTimeoutParam, std::to_string(data::kDefaultStatementTimeoutSeconds)},
-            {data::kCommitGroupParam, std::to_string(data::kDefaultCommitGroup)}};
+            {data::kCommitGroupParam, std::to_string(data::kDefaultCommitGroup)},
+            {kClientLibraryParam, ""}};
     }
 
     std::unique_ptr<data::Connection> connect(const data::ParamList& params,
@@ -66,6 +68,7 @@ class InterbaseDriver final : public data::Driver {
             data::secondsParam(params, data::kStatementTimeoutParam,
                                data::kDefaultStatementTimeoutSeconds, 1, data::kMaxTimeoutSeconds);
         settings.commitGroupRows = data::commitGroupParam(params);
+        clientLibrary(paramValue(params, kClientLibraryParam));
         try {
             return std::make_unique<InterbaseConnection>(
                 std::make_shared<Attachment>(settings, password));

@@ -11,6 +11,8 @@
 //   CONNECT TIMEOUT, STATEMENT TIMEOUT  see data/TimeLimits.h
 //   COMMIT GROUP  rows a table's posts gather before they commit, 1 to 10000 (default 1; see
 //                 data/CommitGroup.h)
+//   CLIENT LIBRARY  the full path of the Firebird client library; empty (the default): the
+//                 search ClientLibrary.h describes
 // The password of the open call is the attachment's password. The attachment's character set
 // is WIN1252: the server hands every CHAR/VARCHAR over as Windows-1252 bytes, whatever the
 // column's own character set. CHAR values keep the blanks the server pads them with.

@@ -50,11 +50,13 @@ class XServer {
             return;
         }
         ::close(fds[1]);
-        char number[32] = {};
-        const ssize_t n = ::read(fds[0], number, sizeof number - 1);
+        // The display's name is read in place after its ":", then taken whole: GCC 12 at -O2
+        // takes ":" + std::string(...) for an overlapping copy (a false -Wrestrict).
+        char name[32] = {':'};
+        const ssize_t n = ::read(fds[0], name + 1, sizeof name - 2);
         ::close(fds[0]);
         if (n > 0) {
-            m_display = ":" + std::string(number, std::strcspn(number, "\n"));
+            m_display = std::string(name, 1 + std::strcspn(name + 1, "\n"));
         }
     }
     ~XServer() {

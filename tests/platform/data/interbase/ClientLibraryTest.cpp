@@ -1,24 +1,43 @@
 // The Firebird client library, loaded at run time: a library that is missing or is not the
 // Firebird client is a clear engine error naming the file and what to install, and the driver
-// reports it on connecting.
+// reports it on connecting. "CLIENT LIBRARY" names the file by its full path; without it,
+// Windows looks in the program's folder, the Firebird default instance's folder and the system
+// folder, never in the working directory.
 
 #include "platform/data/interbase/ClientLibrary.h"
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+#include <filesystem>
 #include <string>
 
 #include "platform/data/Errors.h"
 #include "platform/data/interbase/InterbaseDriver.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
-// A library every system of its kind has, and which is not the Firebird client.
+namespace fs = std::filesystem;
+
+// The full path of a library every system of its kind has, and which is not the Firebird
+// client.
+std::string otherLibrary() {
 #if defined(_WIN32)
-constexpr const char* kOtherLibrary = "kernel32.dll";
+    char folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+    return std::string(folder, length) + "\\kernel32.dll";
 #else
-constexpr const char* kOtherLibrary = "libc.so.6";
+    Dl_info info{};
+    EXPECT_NE(dladdr(reinterpret_cast<void*>(&dlopen), &info), 0);
+    return info.dli_fname;
 #endif
+}
 
 // How the error's first line begins for the library `fileName`.
 std::string leadingLine(const std::string& fileName) {
@@ -28,9 +47,9 @@ std::string leadingLine(const std::string& fileName) {
     return line;
 }
 
-std::string loadError(const std::string& fileName) {
+std::string loadError(const std::string& setting) {
     try {
-        interbase::loadClientLibrary(fileName);
+        interbase::loadClientLibrary(setting);
     } catch (const data::EngineError& error) {
         return error.what();
     }
@@ -38,16 +57,38 @@ std::string loadError(const std::string& fileName) {
 }
 
 TEST(ClientLibrary, AMissingLibraryIsAnEngineErrorNamingTheFileAndWhatToInstall) {
-    const std::string message = loadError("tavelin-absent-fbclient");
-    EXPECT_TRUE(message.starts_with(leadingLine("tavelin-absent-fbclient"))) << message;
+    testsupport::TempDir dir;
+    const std::string absent = (dir / "tavelin-absent-fbclient").string();
+    const std::string message = loadError(absent);
+    EXPECT_TRUE(message.starts_with(leadingLine(absent))) << message;
     EXPECT_NE(message.find("\nInstall the "), std::string::npos) << message;
 }
 
 TEST(ClientLibrary, ALibraryWithoutTheEntryPointsIsRefused) {
-    const std::string message = loadError(kOtherLibrary);
-    EXPECT_TRUE(message.starts_with(leadingLine(kOtherLibrary) +
-                                    "it has no entry point fb_get_master_interface\n"))
+    const std::string other = otherLibrary();
+    const std::string message = loadError(other);
+    EXPECT_TRUE(
+        message.starts_with(leadingLine(other) + "it has no entry point fb_get_master_interface\n"))
         << message;
+}
+
+// Refused on loading, and by the driver on connecting whether or not a client is loaded.
+TEST(ClientLibrary, TheSettingMustBeAFullPath) {
+    const auto driver = interbase::makeDriver();
+    for (const std::string setting : {"fbclient.dll", "libfbclient.so.2", "lib/fbclient.dll"}) {
+        const std::string refusal = "Invalid parameter value: CLIENT LIBRARY = '" + setting +
+                                    "'.\nExpected the full path of the Firebird client library.";
+        EXPECT_EQ(loadError(setting), refusal);
+        const data::ParamList params{{"SERVER NAME", "localhost:/nowhere.fdb"},
+                                     {"USER NAME", "SYSDBA"},
+                                     {"CLIENT LIBRARY", setting}};
+        try {
+            driver->connect(params, "segredo");
+            ADD_FAILURE() << "connected with CLIENT LIBRARY = " << setting;
+        } catch (const data::EngineError& error) {
+            EXPECT_EQ(std::string(error.what()), refusal);
+        }
+    }
 }
 
 // Whichever the machine has: the client, which then gives the master interface, or none, and
@@ -72,5 +113,115 @@ TEST(ClientLibrary, TheDriverConnectsThroughTheClientOrNamesTheMissingLibrary) {
         EXPECT_EQ(std::string(error.what()), missing);
     }
 }
+
+#if defined(_WIN32)
+constexpr const char* kInstancesKey = "SOFTWARE\\Firebird Project\\Firebird Server\\Instances";
+
+std::string folderOf(const std::string& path) {
+    return path.substr(0, path.find_last_of("\\/"));
+}
+
+std::string programFolder() {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return folderOf(std::string(path, length));
+}
+
+std::string systemFolder() {
+    char folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+    return std::string(folder, length);
+}
+
+// The file the library of `library` was loaded from; unloads it (its folder is then removed).
+std::string loadedFrom(const interbase::ClientLibrary& library) {
+    HMODULE module = nullptr;
+    EXPECT_TRUE(GetModuleHandleExA(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<const char*>(library.getMasterInterface), &module));
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+    FreeLibrary(module);
+    return std::string(path, length);
+}
+
+// Case-insensitive and with either slash, as Windows compares paths.
+std::string comparable(std::string path) {
+    for (char& c : path) {
+        c = c == '/' ? '\\' : (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+    return path;
+}
+
+// The Firebird default instance recorded in the registry for the life of the object, as the
+// Firebird installer records it (the folder with a trailing backslash).
+class DefaultInstance {
+  public:
+    explicit DefaultInstance(const std::string& folder) {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstancesKey, 0, nullptr, 0, KEY_SET_VALUE,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const std::string value = folder + "\\";
+        EXPECT_EQ(RegSetValueExA(key, "DefaultInstance", 0, REG_SZ,
+                                 reinterpret_cast<const BYTE*>(value.c_str()),
+                                 static_cast<DWORD>(value.size() + 1)),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    ~DefaultInstance() { RegDeleteKeyA(HKEY_LOCAL_MACHINE, kInstancesKey); }
+    DefaultInstance(const DefaultInstance&) = delete;
+    DefaultInstance& operator=(const DefaultInstance&) = delete;
+};
+
+// A folder holding a copy of the stand-in client as fbclient.dll.
+struct ClientFolder {
+    testsupport::TempDir dir;
+    ClientFolder() { fs::copy_file(TAVELIN_TEST_FBCLIENT, dir / "fbclient.dll"); }
+    std::string library() const { return (dir / "fbclient.dll").string(); }
+};
+
+TEST(ClientLibrary, AClientInTheWorkingDirectoryIsNeverLoaded) {
+    ASSERT_EQ(GetModuleHandleA("fbclient.dll"), nullptr);
+    const ClientFolder planted;
+    const testsupport::WorkingDirectory inside(planted.dir.path());
+
+    const std::string message = loadError("");
+    EXPECT_TRUE(message.starts_with(leadingLine("fbclient.dll") + "not found; looked for " +
+                                    programFolder() + "\\fbclient.dll, " + systemFolder() +
+                                    "\\fbclient.dll (the registry names no Firebird default "
+                                    "instance)\n"))
+        << message;
+    EXPECT_EQ(comparable(message).find(comparable(planted.dir.path().string())), std::string::npos)
+        << message;
+    EXPECT_EQ(GetModuleHandleA("fbclient.dll"), nullptr);
+}
+
+TEST(ClientLibrary, TheFirebirdDefaultInstanceInTheRegistryIsSearched) {
+    const ClientFolder installed;
+    const DefaultInstance instance(installed.dir.path().string());
+    const ClientFolder planted;
+    const testsupport::WorkingDirectory inside(planted.dir.path());
+
+    EXPECT_EQ(comparable(loadedFrom(interbase::loadClientLibrary(""))),
+              comparable(installed.library()));
+}
+
+TEST(ClientLibrary, AnEmptyDefaultInstanceFolderIsNamedAmongThePlacesLookedAt) {
+    const testsupport::TempDir empty;
+    const DefaultInstance instance(empty.path().string());
+    const std::string message = loadError("");
+    EXPECT_TRUE(message.starts_with(leadingLine("fbclient.dll") + "not found; looked for " +
+                                    programFolder() + "\\fbclient.dll, " + empty.path().string() +
+                                    "\\fbclient.dll, " + systemFolder() + "\\fbclient.dll\n"))
+        << message;
+}
+
+TEST(ClientLibrary, TheSettingNamesTheOneFileLoaded) {
+    const ClientFolder chosen;
+    EXPECT_EQ(comparable(loadedFrom(interbase::loadClientLibrary(chosen.library()))),
+              comparable(chosen.library()));
+}
+#endif
 
 }  // namespace

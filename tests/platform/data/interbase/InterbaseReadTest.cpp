@@ -44,7 +44,7 @@ TEST_F(InterbaseReadTest, DriverNameAndItsOwnParameters) {
         names.push_back(param.name);
     }
     EXPECT_THAT(names, ElementsAre("SERVER NAME", "USER NAME", "LOCK TIMEOUT", "CONNECT TIMEOUT",
-                                   "STATEMENT TIMEOUT", "COMMIT GROUP"));
+                                   "STATEMENT TIMEOUT", "COMMIT GROUP", "CLIENT LIBRARY"));
     EXPECT_EQ(data::findParam(driver->defaultParams(), "COMMIT GROUP")->value, "1");
     EXPECT_EQ(data::findParam(driver->defaultParams(), "LOCK TIMEOUT")->value, "5");
     EXPECT_EQ(data::findParam(driver->defaultParams(), "CONNECT TIMEOUT")->value, "15");
