@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/data/Errors.h"
+#include "platform/os/SystemError.h"
 
 namespace interbase {
 
@@ -18,20 +19,6 @@ namespace {
 constexpr const char* kInstallHint =
     "Install the 64-bit Firebird 3 client, or put its fbclient.dll in the folder of "
     "Tavelin.exe";
-
-// The Windows error text of `code`, without the trailing line break.
-std::string systemMessage(DWORD code) {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length > 0 ? std::string(text, length) : "error " + std::to_string(code);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
-        message.pop_back();
-    }
-    return message;
-}
 
 // The library's handle and a way to find its entry points; the library stays loaded.
 struct Loaded {
@@ -46,7 +33,7 @@ std::optional<Loaded> open(const std::string& fileName, std::string& why) {
     if (const HMODULE module = LoadLibraryW(wide.c_str())) {
         return Loaded{module};
     }
-    why = systemMessage(GetLastError());
+    why = os::systemErrorText(GetLastError());
     return std::nullopt;
 }
 #else
@@ -63,7 +50,7 @@ std::optional<Loaded> open(const std::string& fileName, std::string& why) {
         return Loaded{handle};
     }
     const char* error = dlerror();
-    why = error != nullptr ? error : "unknown error";
+    why = error != nullptr ? os::localeTextToCp1252(error) : "unknown error";
     return std::nullopt;
 }
 #endif
