@@ -53,7 +53,7 @@ class InterbaseCursor final : public data::TableCursor {
     const std::vector<data::ColumnInfo>& columns() const override { return m_schema.columns; }
     bool isReadOnly() const override { return m_readOnly; }
     std::int64_t recordCount() override;
-    bool hasRow() const override { return !m_page.empty(); }
+    bool hasRow() const override { return m_open && !m_page.empty(); }
     data::FieldValue value(std::size_t column) const override;
     void edit() override;
     void post(const std::vector<data::ColumnChange>& changes) override;
