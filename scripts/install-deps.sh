@@ -32,7 +32,7 @@ if [[ "${1:-}" == "--test" ]]; then
         postgresql odbc-postgresql libsqliteodbc tdsodbc unixodbc sqlite3
         xvfb xdotool imagemagick chromium
         clang libclang-rt-14-dev
-        locales
+        locales libc-l10n
     )
 fi
 
@@ -41,12 +41,19 @@ if [[ $(id -u) -ne 0 ]]; then
     as_root=(sudo)
 fi
 
-# The Turkish locale, under which the tests check that names are matched by ASCII case only
-# (in it 'I' and 'i' are not each other's case).
+# The test locales: Turkish, under which the tests check that names are matched by ASCII case
+# only (in it 'I' and 'i' are not each other's case), and Brazilian Portuguese, under which they
+# check that the system's error text (translated by libc-l10n) reaches a message in Windows-1252.
 make_test_locale() {
-    if [[ "${1:-}" == "--test" ]] && ! locale -a 2>/dev/null | grep -qix 'tr_TR\.utf-\?8'; then
-        "${as_root[@]}" localedef -i tr_TR -f UTF-8 tr_TR.UTF-8
+    if [[ "${1:-}" != "--test" ]]; then
+        return
     fi
+    local name
+    for name in tr_TR pt_BR; do
+        if ! locale -a 2>/dev/null | grep -qix "${name}\\.utf-\\?8"; then
+            "${as_root[@]}" localedef -i "$name" -f UTF-8 "$name.UTF-8"
+        fi
+    done
 }
 
 missing=()

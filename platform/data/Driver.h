@@ -49,6 +49,10 @@ struct ColumnChange {
 //   - post() while browsing: kNotEditing;
 //   - edit() on a read-only table: kTableReadOnly; on an empty table: kNoCurrentRecord;
 //   - any call but close() after close(): kTableClosed.
+// Without a current row (an empty table) every driver answers the same: value() and edit()
+// raise kNoCurrentRecord; next() does nothing and the cursor stays without a row; post() is out
+// of turn (kNotEditing: no edit can have begun); cancel() writes nothing. hasRow() is false
+// then, and after close() whether the close succeeded or failed.
 // Two calls are never out of turn:
 //   - cancel() while browsing writes nothing and raises nothing (a driver that keeps a lock
 //     after a post, see post(), releases it);
@@ -106,7 +110,7 @@ class TableCursor {
     // False only when the table has no row to stand on (also once it is closed).
     virtual bool hasRow() const = 0;
 
-    // The value of a column of the current row, as last read.
+    // The value of a column of the current row, as last read; kNoCurrentRecord without one.
     virtual FieldValue value(std::size_t column) const = 0;
 
     // Re-reads the current row and locks it for writing; raises kRowHeld when another user

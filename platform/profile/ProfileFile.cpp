@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
-#include <system_error>
 #include <vector>
 
+#include "platform/os/SystemError.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/FileNameText.h"
 
@@ -34,10 +34,9 @@ class FileDescriptor {
     int m_fd;
 };
 
-// The text of an errno value (the generic category: on Windows the system category would read
-// it as a Windows error code).
+// The text of an errno value, in the program's text.
 std::string systemMessage(int error) {
-    return std::generic_category().message(error);
+    return os::cLibraryErrorText(error);
 }
 
 [[noreturn]] void throwUnreadable(const std::string& path, const std::string& why) {

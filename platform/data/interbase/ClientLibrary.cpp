@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/data/Errors.h"
+#include "platform/os/SystemError.h"
 #if defined(_WIN32)
 #include "platform/os/ExecutablePath.h"
 #endif
@@ -24,20 +25,6 @@ constexpr const char* kInstallHint =
     "in the folder of Tavelin.exe";
 constexpr const char* kInstancesKey = "SOFTWARE\\Firebird Project\\Firebird Server\\Instances";
 constexpr const char* kDefaultInstanceValue = "DefaultInstance";
-
-// The Windows error text of `code`, without the trailing line break.
-std::string systemMessage(DWORD code) {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length > 0 ? std::string(text, length) : "error " + std::to_string(code);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
-        message.pop_back();
-    }
-    return message;
-}
 
 // `path` (in the ANSI code page, as the program's other paths) in UTF-16.
 std::wstring widePath(const std::string& path) {
@@ -117,7 +104,7 @@ std::optional<Loaded> open(const std::string& path, std::string& why) {
     if (module != nullptr) {
         return Loaded{module};
     }
-    why = systemMessage(GetLastError());
+    why = os::systemErrorText(GetLastError());
     return std::nullopt;
 }
 
@@ -144,7 +131,7 @@ std::optional<Loaded> open(const std::string& name, std::string& why) {
         return Loaded{handle};
     }
     const char* error = dlerror();
-    why = error != nullptr ? error : "unknown error";
+    why = error != nullptr ? os::localeTextToCp1252(error) : "unknown error";
     return std::nullopt;
 }
 #endif

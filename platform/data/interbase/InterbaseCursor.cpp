@@ -185,6 +185,9 @@ std::int64_t InterbaseCursor::recordCount() {
 
 data::FieldValue InterbaseCursor::value(std::size_t column) const {
     requireOpen();
+    if (!hasRow()) {
+        throw data::tableError(data::kNoCurrentRecord, m_schema.name);
+    }
     if (column >= m_schema.columns.size()) {
         throw data::EngineError(std::vector<std::string>{
             "Column number " + std::to_string(column) + " is out of range.",
@@ -194,9 +197,6 @@ data::FieldValue InterbaseCursor::value(std::size_t column) const {
         throw data::EngineError(std::vector<std::string>{
             "Blob columns are not read by this driver.", "Table: " + m_schema.name,
             "Column: " + m_schema.columns[column].name});
-    }
-    if (!hasRow()) {
-        return std::nullopt;
     }
     return current().values[column];
 }

@@ -54,7 +54,7 @@ class InterbaseCursor final : public data::TableCursor {
     bool isReadOnly() const override { return m_readOnly; }
     std::vector<std::string> readOnlyLines() const override;
     std::int64_t recordCount() override;
-    bool hasRow() const override { return !m_page.empty(); }
+    bool hasRow() const override { return m_open && !m_page.empty(); }
     data::FieldValue value(std::size_t column) const override;
     void edit() override;
     void post(const std::vector<data::ColumnChange>& changes) override;

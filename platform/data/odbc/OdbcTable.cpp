@@ -89,7 +89,10 @@ std::vector<std::string> OdbcTable::rowLines() const {
 
 data::FieldValue OdbcTable::value(std::size_t column) const {
     requireOpen();
-    if (!m_current || column >= m_current->size()) {
+    if (!m_current) {
+        throw data::tableError(data::kNoCurrentRecord, m_meta.displayName);
+    }
+    if (column >= m_current->size()) {
         throw data::EngineError("Table '" + m_meta.displayName + "' has no such value to read.");
     }
     return (*m_current)[column];

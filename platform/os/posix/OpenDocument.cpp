@@ -4,9 +4,9 @@
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
+#include "platform/os/SystemError.h"
 #include "platform/text/FileNameText.h"
 
 extern char** environ;
@@ -25,7 +25,7 @@ void openDocument(const std::string& path) {
         throw std::runtime_error(
             "N\xE3o foi poss\xEDvel abrir o relat\xF3rio.\n"
             "xdg-open: " +
-            std::string(std::strerror(error)));
+            systemErrorText(error));
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
+#include "platform/os/SystemError.h"
 #include "platform/text/FileNameText.h"
 
 namespace os {
@@ -16,7 +16,7 @@ constexpr std::size_t kBufferBytes = std::size_t(1) << 16;
 
 [[noreturn]] void fail(const char* what, const std::string& path, int error) {
     throw std::runtime_error(std::string(what) + "\nArquivo: " + text::fileNameToCp1252(path) +
-                             "\n" + std::strerror(error));
+                             "\n" + systemErrorText(error));
 }
 
 }  // namespace

@@ -612,13 +612,38 @@ TEST_P(DriverContract, AReadOnlyTableIsReadAndRefusesAnEdit) {
     EXPECT_EQ(errorOf([&] { cursor->edit(); }).rfind(data::kTableReadOnly, 0), 0u);
 }
 
-TEST_P(DriverContract, AnEmptyTableHasNoRowToEdit) {
+// Without a current row every call answers as Driver.h says, the same on every back end: "" is
+// a call that raises nothing.
+TEST_P(DriverContract, WithoutACurrentRowEveryCallAnswersTheSame) {
     auto cursor = openWith({});
     EXPECT_FALSE(cursor->hasRow());
     EXPECT_EQ(cursor->recordCount(), 0);
-    cursor->next();
+    const std::size_t nome = column(*cursor, "Nome");
+    const struct {
+        const char* call;
+        std::function<void()> action;
+        std::string error;
+    } cases[] = {
+        {"value()", [&] { cursor->value(nome); }, data::kNoCurrentRecord},
+        {"edit()", [&] { cursor->edit(); }, data::kNoCurrentRecord},
+        {"post()",
+         [&] {
+             cursor->post({{nome, std::string("X")}});
+         },
+         data::kNotEditing},
+        {"next()", [&] { cursor->next(); }, ""},
+        {"cancel()", [&] { cursor->cancel(); }, ""},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.call);
+        const std::string error = errorOf(each.action);
+        EXPECT_EQ(error.substr(0, each.error.size()), each.error);
+        EXPECT_EQ(error.empty(), each.error.empty()) << error;
+        EXPECT_FALSE(cursor->hasRow());
+    }
+    cursor->close();
     EXPECT_FALSE(cursor->hasRow());
-    EXPECT_EQ(errorOf([&] { cursor->edit(); }).rfind(data::kNoCurrentRecord, 0), 0u);
+    EXPECT_TRUE(readBack().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBackEnd, DriverContract, ::testing::ValuesIn(kConfigurations),

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/File.h"
+#include "platform/os/SystemError.h"
 #include "platform/text/FileNameText.h"
 
 namespace paradox {
@@ -21,7 +21,7 @@ int openFlags(File::Mode mode) {
 
 [[noreturn]] void failOpen(const std::string& path, int error) {
     throw data::EngineError({"Cannot open file.", "File: " + text::fileNameToCp1252(path),
-                             std::string("Reason: ") + std::strerror(error)});
+                             "Reason: " + os::systemErrorText(error)});
 }
 
 // open(), made again when interrupted.
@@ -77,7 +77,7 @@ File File::createExclusive(const std::string& path, std::uint32_t permissions) {
     const int fd = openFile(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         throw data::EngineError({"Cannot create file.", "File: " + text::fileNameToCp1252(path),
-                                 std::string("Reason: ") + std::strerror(errno)});
+                                 "Reason: " + os::systemErrorText(errno)});
     }
     File file(fd, path);
     // The umask narrowed the mode: the journal gets exactly the table's, so every user who may
@@ -96,7 +96,7 @@ File File::openOrCreate(const std::string& path, bool& created) {
     }
     if (errno != EEXIST) {
         throw data::EngineError({"Cannot create file.", "File: " + text::fileNameToCp1252(path),
-                                 std::string("Reason: ") + std::strerror(errno)});
+                                 "Reason: " + os::systemErrorText(errno)});
     }
     created = false;
     return File(path, Mode::ReadWrite);
@@ -105,7 +105,7 @@ File File::openOrCreate(const std::string& path, bool& created) {
 void File::remove(const std::string& path) {
     if (fileCalls().unlink(path) != 0 && errno != ENOENT) {
         throw data::EngineError({"Cannot remove file.", "File: " + text::fileNameToCp1252(path),
-                                 std::string("Reason: ") + std::strerror(errno)});
+                                 "Reason: " + os::systemErrorText(errno)});
     }
 }
 
@@ -117,7 +117,7 @@ bool File::removeIfAllowed(const std::string& path) {
         return false;
     }
     throw data::EngineError({"Cannot remove file.", "File: " + text::fileNameToCp1252(path),
-                             std::string("Reason: ") + std::strerror(errno)});
+                             "Reason: " + os::systemErrorText(errno)});
 }
 
 std::optional<FileOffset> File::sizeOf(const std::string& path) {
@@ -127,7 +127,7 @@ std::optional<FileOffset> File::sizeOf(const std::string& path) {
             return std::nullopt;
         }
         throw data::EngineError({"Cannot examine file.", "File: " + text::fileNameToCp1252(path),
-                                 std::string("Reason: ") + std::strerror(errno)});
+                                 "Reason: " + os::systemErrorText(errno)});
     }
     return status.size;
 }
@@ -213,8 +213,7 @@ bool File::tryLock(FileOffset offset, FileOffset length, bool exclusive) const {
         if (errno == EAGAIN || errno == EACCES) {
             return false;
         }
-        throw data::EngineError(
-            {"Cannot lock the table.", std::string("Reason: ") + std::strerror(errno)});
+        throw data::EngineError(os::systemError("Cannot lock the table.", errno));
     }
     return true;
 }
@@ -223,8 +222,7 @@ void File::unlock(FileOffset offset, FileOffset length) const {
     FileCalls& calls = fileCalls();
     while (calls.unlock(m_handle, offset, length) != 0) {
         if (errno != EINTR) {
-            throw data::EngineError(
-                {"Cannot unlock the table.", std::string("Reason: ") + std::strerror(errno)});
+            throw data::EngineError(os::systemError("Cannot unlock the table.", errno));
         }
     }
 }
@@ -234,7 +232,7 @@ void File::fail(const std::string& what, const std::string& reason) const {
 }
 
 void File::failWithSystemError(const std::string& what, unsigned long error) const {
-    fail(what, std::strerror(int(error)));
+    fail(what, os::systemErrorText(int(error)));
 }
 
 }  // namespace paradox

@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/FileCalls.h"
+#include "platform/os/SystemError.h"
 #include "platform/text/FileNameText.h"
 
 namespace paradox {
@@ -28,7 +28,7 @@ std::vector<std::string> listDirectory(const std::string& directory) {
     const auto fail = [&](int error) {
         return data::EngineError({"Cannot read the directory.",
                                   "Directory: " + text::fileNameToCp1252(directory),
-                                  std::string("Reason: ") + std::strerror(error)});
+                                  "Reason: " + os::systemErrorText(error)});
     };
     FileCalls& calls = fileCalls();
     const DirectoryHandle listing = calls.openDirectory(directory);

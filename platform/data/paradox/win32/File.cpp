@@ -5,7 +5,7 @@
 
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/File.h"
-#include "platform/data/paradox/win32/SystemError.h"
+#include "platform/os/SystemError.h"
 #include "platform/text/FileNameText.h"
 
 namespace paradox {
@@ -30,7 +30,7 @@ bool isNotFound(DWORD error) {
 
 [[noreturn]] void failOpen(const std::string& first, const std::string& path, DWORD error) {
     throw data::EngineError(
-        {first, "File: " + text::fileNameToCp1252(path), "Reason: " + systemErrorText(error)});
+        {first, "File: " + text::fileNameToCp1252(path), "Reason: " + os::systemErrorText(error)});
 }
 
 }  // namespace
@@ -205,15 +205,14 @@ bool File::tryLock(FileOffset offset, FileOffset length, bool exclusive) const {
     if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
         return false;
     }
-    throw data::EngineError({"Cannot lock the table.", "Reason: " + systemErrorText(error)});
+    throw data::EngineError(os::systemError("Cannot lock the table.", error));
 }
 
 void File::unlock(FileOffset offset, FileOffset length) const {
     if (fileCalls().unlock(m_handle, offset, length) != 0) {
         const DWORD error = GetLastError();
         if (error != ERROR_NOT_LOCKED) {
-            throw data::EngineError(
-                {"Cannot unlock the table.", "Reason: " + systemErrorText(error)});
+            throw data::EngineError(os::systemError("Cannot unlock the table.", error));
         }
     }
 }
@@ -223,7 +222,7 @@ void File::fail(const std::string& what, const std::string& reason) const {
 }
 
 void File::failWithSystemError(const std::string& what, unsigned long error) const {
-    fail(what, systemErrorText(error));
+    fail(what, os::systemErrorText(error));
 }
 
 }  // namespace paradox

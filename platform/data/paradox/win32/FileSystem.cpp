@@ -7,8 +7,8 @@
 
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/FileCalls.h"
-#include "platform/data/paradox/win32/SystemError.h"
 #include "platform/data/paradox/win32/WidePath.h"
+#include "platform/os/SystemError.h"
 #include "platform/text/FileNameText.h"
 
 namespace paradox {
@@ -31,7 +31,7 @@ std::vector<std::string> listDirectory(const std::string& directory) {
     const auto fail = [&](DWORD error) {
         return data::EngineError({"Cannot read the directory.",
                                   "Directory: " + text::fileNameToCp1252(directory),
-                                  "Reason: " + systemErrorText(error)});
+                                  "Reason: " + os::systemErrorText(error)});
     };
     FileCalls& calls = fileCalls();
     const DirectoryHandle listing = calls.openDirectory(directory);

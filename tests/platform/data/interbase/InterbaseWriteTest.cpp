@@ -18,6 +18,18 @@ using ::testing::StartsWith;
 constexpr std::size_t kCliente = 0;
 constexpr std::size_t kCgc = 1;
 constexpr std::size_t kTipo = 2;
+constexpr std::size_t kNome = 3;
+
+// The message of the EngineError `action` raises ("" when it raises none).
+template <typename Action>
+std::string errorOf(Action&& action) {
+    try {
+        action();
+    } catch (const data::EngineError& error) {
+        return error.what();
+    }
+    return "";
+}
 
 class InterbaseWriteTest : public FirebirdTest {
   protected:
@@ -204,6 +216,19 @@ TEST_F(InterbaseWriteTest, ARowAnotherUserHoldsFailsAfterTheLockTimeoutAndEarlie
     db().admin().commit();
     EXPECT_EQ(stored("0010"), "11122233344|F|S\xE3o Jo\xE3o");
     EXPECT_EQ(stored("0020"), "11122233344|<null>|outro");
+}
+
+// The group's UPDATE goes to the server at the close, which refuses it: the close fails, the
+// group is rolled back, and the cursor is closed all the same (no row to stand on).
+TEST_F(InterbaseWriteTest, AFailedCloseLeavesNoRow) {
+    execute("ALTER TABLE CAD_CLIENTES ADD CONSTRAINT NOME_ACEITO CHECK (NOME <> 'recusado')");
+    auto table = open(1, "3");
+    table->edit();
+    table->post({{kNome, std::string("recusado")}});
+    EXPECT_THAT(errorOf([&] { table->close(); }), HasSubstr("NOME_ACEITO"));
+    EXPECT_FALSE(table->hasRow());
+    EXPECT_THAT(errorOf([&] { table->value(kCliente); }), StartsWith(data::kTableClosed));
+    EXPECT_EQ(stored("0010"), "11122233344|<null>|S\xE3o Jo\xE3o");
 }
 
 TEST_F(InterbaseWriteTest, PostedRowsAreCommittedWhenTheTableCloses) {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "tests/platform/data/paradox/TableFiles.h"
+#include "tests/support/ScopedLocale.h"
 
 namespace fs = std::filesystem;
 
@@ -115,6 +116,19 @@ TEST_F(TableLookupTest, FilesThatDifferOnlyInCaseAreAmbiguous) {
     const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "Store"); });
     EXPECT_NE(error.find("differ only in case"), std::string::npos) << error;
     EXPECT_NE(error.find("store.db"), std::string::npos) << error;
+}
+
+// The system answers in the user's language and the locale's encoding (UTF-8); the message is
+// the program's text, so the reason reads in Windows-1252 as the system wrote it.
+TEST_F(TableLookupTest, TheSystemsReasonReachesTheMessageInTheProgramsText) {
+    fs::create_directory(m_dir.path() / "Cad_Clientes.DB");
+    const testsupport::ScopedLocale portuguese(testsupport::kPortugueseLocale);
+    if (!portuguese.isSet()) {
+        GTEST_SKIP() << "The locale " << testsupport::kPortugueseLocale
+                     << " is not installed (scripts/install-deps.sh --test makes it).";
+    }
+    const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "Cad_Clientes"); });
+    EXPECT_NE(error.find("Reason: \xC9 um diret\xF3rio"), std::string::npos) << error;
 }
 
 TEST_F(TableLookupTest, NameThatIsAPathIsNotATable) {

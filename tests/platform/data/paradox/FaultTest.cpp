@@ -19,9 +19,7 @@
 #include "platform/data/paradox/File.h"
 #include "platform/data/paradox/FileCalls.h"
 #include "platform/data/paradox/FileSystem.h"
-#ifdef _WIN32
-#include "platform/data/paradox/win32/SystemError.h"
-#endif
+#include "platform/os/SystemError.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 #include "tests/support/ParadoxFixture.h"
 
@@ -46,9 +44,9 @@ void setSystemError(Fault fault) {
 // The reason a message gives for a failure of the kind `fault` (Eio or Enospc).
 std::string systemReason(Fault fault) {
 #ifdef _WIN32
-    return systemErrorText(fault == Fault::Eio ? ERROR_IO_DEVICE : ERROR_DISK_FULL);
+    return os::systemErrorText(fault == Fault::Eio ? ERROR_IO_DEVICE : ERROR_DISK_FULL);
 #else
-    return std::strerror(fault == Fault::Eio ? EIO : ENOSPC);
+    return os::systemErrorText(fault == Fault::Eio ? EIO : ENOSPC);
 #endif
 }
 
