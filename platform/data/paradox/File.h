@@ -46,7 +46,8 @@ class File {
 
     // Opens the entry `path` without following a link at its last component and without
     // waiting on a FIFO or device; nothing when there is no entry of that name. An entry that
-    // is a symbolic link (a reparse point on Windows) raises, naming it; whatever else it is,
+    // is a symbolic link (a reparse point on Windows) raises LinkRefused; a directory opens for
+    // reading only, whatever `mode` asks; whatever else it is,
     // identity() tells.
     static std::optional<File> openNoFollow(const std::string& path, Mode mode);
 

@@ -60,7 +60,12 @@ File File::openForUpdate(const std::string& path, bool& writable) {
 }
 
 std::optional<File> File::openNoFollow(const std::string& path, Mode mode) {
-    const int fd = openFile(path, openFlags(mode) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    constexpr int kNoFollow = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = openFile(path, openFlags(mode) | kNoFollow);
+    if (fd < 0 && errno == EISDIR) {
+        // A directory opens for reading only; identity() then says what it is.
+        fd = openFile(path, openFlags(Mode::ReadOnly) | kNoFollow);
+    }
     if (fd >= 0) {
         return File(fd, path);
     }
