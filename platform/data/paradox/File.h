@@ -109,13 +109,14 @@ class File {
     // not held.
     void unlock(FileOffset offset, FileOffset length) const;
 
+    // The system's error code of the calling thread's last failed call (errno, GetLastError()).
+    static unsigned long lastSystemError();
+
   private:
     File(FileHandle handle, std::string path) : m_handle(handle), m_path(std::move(path)) {}
     void close() noexcept;
     [[noreturn]] void fail(const std::string& what, const std::string& reason) const;
     [[noreturn]] void failWithSystemError(const std::string& what, unsigned long error) const;
-    // The system's error code of the calling thread's last failed call (errno, GetLastError()).
-    static unsigned long lastSystemError();
     // True when that error only says the call was interrupted and is to be made again.
     static bool isInterruption(unsigned long error);
 

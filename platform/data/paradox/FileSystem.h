@@ -1,7 +1,8 @@
 #pragma once
 // What the driver asks of the file system besides opening files: path names in the system's
 // form, whether a directory exists, its entries, a file's modification time. Paths are UTF-8.
-// The system's half is posix/FileSystem.cpp or win32/FileSystem.cpp.
+// The checks and listings are made of FileCalls in FileSystem.cpp; path names and times are the
+// system's half, posix/FileSystem.cpp or win32/FileSystem.cpp.
 
 #include <string>
 #include <string_view>
