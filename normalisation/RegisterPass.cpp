@@ -27,23 +27,6 @@ void treatCurrentRow(data::TTable& clientes, data::TStringField& cgc, data::TStr
     clientes.post();
 }
 
-// Leaves the register closed after a failure. A failure of the clean-up itself is added to the
-// report rather than hiding the error that ended the pass.
-[[noreturn]] void abandonPass(data::TTable& clientes) {
-    const std::exception_ptr original = std::current_exception();
-    try {
-        clientes.cancel();
-        clientes.close();
-    } catch (const std::exception& cleanup) {
-        try {
-            std::rethrow_exception(original);
-        } catch (const std::exception& error) {
-            throw data::EngineError(std::string(error.what()) + "\n" + cleanup.what());
-        }
-    }
-    std::rethrow_exception(original);
-}
-
 }  // namespace
 
 void normalizarCadastro(data::TTable& clientes, data::TStringField& cgc, data::TStringField& tipo) {
@@ -59,7 +42,12 @@ void normalizarCadastro(data::TTable& clientes, data::TStringField& cgc, data::T
         }
         clientes.close();
     } catch (...) {
-        abandonPass(clientes);
+        // The register is left closed; a failure of that is added to the error that ended the
+        // pass rather than hiding it.
+        data::rethrowAfterCleanup([&] {
+            clientes.cancel();
+            clientes.close();
+        });
     }
 }
 

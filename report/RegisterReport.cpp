@@ -28,22 +28,6 @@ void readRows(const RegisterFields& fields, Visit&& visit) {
     }
 }
 
-// Leaves the table closed after a failure; a failure of the closing itself is added to the
-// report rather than hiding the error that ended the reading.
-[[noreturn]] void closeAfterFailure(data::TTable& clientes) {
-    const std::exception_ptr original = std::current_exception();
-    try {
-        clientes.close();
-    } catch (const std::exception& cleanup) {
-        try {
-            std::rethrow_exception(original);
-        } catch (const std::exception& error) {
-            throw data::EngineError(std::string(error.what()) + "\n" + cleanup.what());
-        }
-    }
-    std::rethrow_exception(original);
-}
-
 Section sectionOfCategory(RowCategory category) {
     switch (category) {
         case RowCategory::RewrittenAsCpf:
@@ -165,7 +149,7 @@ RegisterReport readRegister(const RegisterFields& fields, std::size_t rowsKept,
         });
         fields.clientes.close();
     } catch (...) {
-        closeAfterFailure(fields.clientes);
+        data::rethrowAfterCleanup([&] { fields.clientes.close(); });
     }
     SectionTable& repeated = report.sections[std::size_t(Section::Repeated)];
     repeated.total = std::int64_t(duplicates.repeatedCount());

@@ -1,5 +1,7 @@
 #include "platform/data/Errors.h"
 
+#include <exception>
+
 namespace data {
 namespace {
 
@@ -32,6 +34,20 @@ EngineError settingOutOfRange(const std::string& name, const std::string& value,
         std::vector<std::string>{"Invalid parameter value: " + name + " = '" + value + "'.",
                                  "Expected whole " + unit + " from " + std::to_string(lowest) +
                                      " to " + std::to_string(highest) + "."});
+}
+
+void rethrowAfterCleanup(const std::function<void()>& cleanup) {
+    const std::exception_ptr original = std::current_exception();
+    try {
+        cleanup();
+    } catch (const std::exception& failure) {
+        try {
+            std::rethrow_exception(original);
+        } catch (const std::exception& error) {
+            throw EngineError(std::string(error.what()) + "\n" + failure.what());
+        }
+    }
+    std::rethrow_exception(original);
 }
 
 }  // namespace data

@@ -2,6 +2,7 @@
 // The two kinds of error the data layer raises, and the one way a driver words a failure. Both
 // kinds carry a message an operator can act on; neither ever carries a password.
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -49,5 +50,10 @@ EngineError tableError(const std::string& first, const std::string& table,
 // The error of a setting whose value is not a whole number from `lowest` to `highest`.
 EngineError settingOutOfRange(const std::string& name, const std::string& value, int lowest,
                               int highest, const std::string& unit);
+
+// Called from a catch block: runs `cleanup` (closing what the failed work left open), then
+// rethrows the exception being handled. A failure of the clean-up itself is added to that
+// exception's message (as an EngineError) rather than hiding the error that ended the work.
+[[noreturn]] void rethrowAfterCleanup(const std::function<void()>& cleanup);
 
 }  // namespace data
