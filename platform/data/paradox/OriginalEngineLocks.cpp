@@ -9,6 +9,15 @@
 
 namespace paradox {
 
+std::vector<std::string> describeOriginalEngineLocks(const TableFamily& family) {
+    std::vector<std::string> lines;
+    for (const std::string& path : family.originalEngineLocks) {
+        lines.push_back("Lock file: " + text::fileNameToCp1252(path) + " (modified " +
+                        modificationTime(path) + ")");
+    }
+    return lines;
+}
+
 void refuseWhileOriginalEngineIn(const TableFamily& family) {
     if (family.originalEngineLocks.empty()) {
         return;
@@ -17,10 +26,8 @@ void refuseWhileOriginalEngineIn(const TableFamily& family) {
         "The table's directory holds lock files of the Paradox programs: they may be using the "
         "table, and their locks cannot be seen by this program.",
         "Table: " + text::fileNameToCp1252(family.tablePath)};
-    for (const std::string& path : family.originalEngineLocks) {
-        lines.push_back("Lock file: " + text::fileNameToCp1252(path) + " (modified " +
-                        modificationTime(path) + ")");
-    }
+    const std::vector<std::string> locks = describeOriginalEngineLocks(family);
+    lines.insert(lines.end(), locks.begin(), locks.end());
     lines.push_back(
         "Close every program that uses these tables, then try again. If none is running, the "
         "files were left over from a crash and may be deleted.");

@@ -7,7 +7,6 @@
 
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/Faults.h"
-#include "platform/data/paradox/FileSystem.h"
 #include "platform/data/paradox/OriginalEngineLocks.h"
 #include "platform/data/paradox/RowLock.h"
 #include "platform/text/CodePage.h"
@@ -131,10 +130,8 @@ std::vector<std::string> Table::howToUndoAStoppedStep() const {
     std::vector<std::string> lines = {
         "It can be undone only while no Paradox program uses the table; their lock files are in "
         "the directory:"};
-    for (const std::string& path : m_family.originalEngineLocks) {
-        lines.push_back("Lock file: " + text::fileNameToCp1252(path) + " (modified " +
-                        modificationTime(path) + ")");
-    }
+    const std::vector<std::string> locks = describeOriginalEngineLocks(m_family);
+    lines.insert(lines.end(), locks.begin(), locks.end());
     lines.emplace_back(
         "Close every program that uses these tables, then try again: the change is then undone.");
     return lines;
