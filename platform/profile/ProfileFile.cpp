@@ -55,18 +55,34 @@ int openWithoutBlocking(const std::string& path) {
 }
 
 // The paths of the entries of the file's directory whose names equal its name without regard
-// to ASCII case, sorted. Empty when the directory cannot be listed.
+// to ASCII case, sorted. Empty when the directory does not exist; a directory that exists but
+// cannot be listed is an error, never taken for one without the file.
 std::vector<std::string> caseBlindMatches(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     const std::string prefix = slash == std::string::npos ? "" : directory;
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::vector<std::string> matches;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
-    if (!dir || name.empty()) {
+    if (name.empty()) {
         return matches;
     }
-    while (const dirent* entry = ::readdir(dir.get())) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
+    if (!dir) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return matches;
+        }
+        throwUnreadable(path, systemMessage(errno));
+    }
+    // readdir gives nothing both at the end and on a failure; only errno tells them apart.
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (entry == nullptr) {
+            if (errno != 0) {
+                throwUnreadable(path, systemMessage(errno));
+            }
+            break;
+        }
         if (text::equalsIgnoringAsciiCase(entry->d_name, name)) {
             matches.push_back(prefix + entry->d_name);
         }
