@@ -31,7 +31,7 @@ void registerWindowClass(WNDPROC procedure) {
         return;
     }
     INITCOMMONCONTROLSEX commonControls{sizeof commonControls, ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&commonControls);  // without them, the system's classic controls
+    InitCommonControlsEx(&commonControls);  // version 6 as the manifest asks: its BUTTON class
     HICON icon = LoadIconA(instance, kMainIcon);
     if (icon == nullptr) {
         icon = LoadIcon(nullptr, IDI_APPLICATION);
