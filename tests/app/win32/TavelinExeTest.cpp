@@ -1,7 +1,8 @@
 // Tavelin.exe as a site runs it: copied alone into a folder with Brivanto.ini and started there.
-// The program's resources, its start-up with a connection that fails (the Firebird client is
-// not installed here), the error box, the window after it, and a clean exit when it is closed;
-// and a pass over a Paradox register, checked afterwards with the table dumper.
+// The program's resources (manifest, icon, version), its window at the screen's density, its
+// start-up with a connection that fails (the Firebird client is not installed here), the error
+// box, the window after it, and a clean exit when it is closed; and passes over a Paradox
+// register, one in a folder deeper than MAX_PATH, checked afterwards with the table dumper.
 
 #include <gtest/gtest.h>
 #include <windows.h>
