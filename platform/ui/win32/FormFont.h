@@ -6,11 +6,12 @@
 namespace ui {
 
 constexpr const char* kFormFontFace = "MS Sans Serif";
-// 8 points at 96 dpi, as a character height (negative: without the internal leading). Like
-// every size of the window it is in pixels and not scaled for the screen.
+// 8 points at 96 dpi, as a character height (negative: without the internal leading); scaled to
+// the monitor's density like every size of the window (MonitorDpi.h).
 constexpr int kFormFontHeight = -11;
 
-// The one font object of the process, made on first use and kept until the process ends.
-HFONT formFont();
+// The font at `dpi`: one font object per density, made on first use and kept until the process
+// ends (a window moved between monitors takes the one of its new monitor).
+HFONT formFont(UINT dpi);
 
 }  // namespace ui

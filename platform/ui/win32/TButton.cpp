@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/ui/win32/MonitorDpi.h"
+
 namespace ui {
 
 namespace {
@@ -38,7 +40,15 @@ void TButton::setCaption(const std::string& caption) {
 }
 
 void TButton::setBounds(int left, int top, int width, int height) {
-    SetWindowPos(m_handle, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_bounds = RECT{left, top, left + width, top + height};
+    fitToDpi(dpiOfWindow(GetParent(m_handle)));
+}
+
+void TButton::fitToDpi(UINT dpi) {
+    SetWindowPos(m_handle, nullptr, scaleToDpi(m_bounds.left, dpi), scaleToDpi(m_bounds.top, dpi),
+                 scaleToDpi(m_bounds.right - m_bounds.left, dpi),
+                 scaleToDpi(m_bounds.bottom - m_bounds.top, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageA(m_handle, WM_SETFONT, SendMessageA(GetParent(m_handle), WM_GETFONT, 0, 0), TRUE);
 }
 
 void TButton::click() {

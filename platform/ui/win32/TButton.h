@@ -26,8 +26,13 @@ class TButton : public TObject {
     const std::string& caption() const { return m_caption; }
     void setCaption(const std::string& caption);
 
-    // Position in the parent's client area and size, in pixels.
+    // Position in the parent's client area and size, in pixels at 96 dpi: scaled to the
+    // density of the parent's monitor (MonitorDpi.h).
     void setBounds(int left, int top, int width, int height);
+
+    // Places the control for the density `dpi`, in its parent's font: what the parent does
+    // when it comes to a monitor of another density.
+    void fitToDpi(UINT dpi);
 
     // Run on every click with this button as the sender, through the general error report.
     void setOnClick(NotifyHandler handler) { m_onClick = std::move(handler); }
@@ -41,6 +46,7 @@ class TButton : public TObject {
   private:
     HWND m_handle = nullptr;
     std::string m_caption;
+    RECT m_bounds{0, 0, 0, 0};  // as designed, at 96 dpi
     NotifyHandler m_onClick;
 };
 

@@ -1,9 +1,12 @@
 #include "platform/ui/win32/TForm.h"
 
+#include <commctrl.h>
+
 #include <stdexcept>
 #include <string>
 
 #include "platform/ui/win32/FormFont.h"
+#include "platform/ui/win32/MonitorDpi.h"
 #include "platform/ui/win32/ScreenCursor.h"
 #include "platform/ui/win32/TButton.h"
 
@@ -17,7 +20,9 @@ constexpr const char* kWindowClass = "TavelinForm";
 constexpr const char* kMainIcon = "MAINICON";
 
 // The classic window class of the program's windows: the button-face background, the arrow,
-// and the program's icon. Registered once per process.
+// and the program's icon. Registered once per process, with the common controls' classes: the
+// program's manifest asks for their version 6, which draws the controls in the system's visual
+// style.
 void registerWindowClass(WNDPROC procedure) {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSEXA existing{};
@@ -25,6 +30,8 @@ void registerWindowClass(WNDPROC procedure) {
     if (GetClassInfoExA(instance, kWindowClass, &existing)) {
         return;
     }
+    INITCOMMONCONTROLSEX commonControls{sizeof commonControls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&commonControls);  // version 6 as the manifest asks: its BUTTON class
     HICON icon = LoadIconA(instance, kMainIcon);
     if (icon == nullptr) {
         icon = LoadIcon(nullptr, IDI_APPLICATION);
@@ -55,7 +62,7 @@ TForm::TForm() {
         throw std::runtime_error("Cannot create a window (error " + std::to_string(GetLastError()) +
                                  ")");
     }
-    m_font = formFont();
+    m_font = formFont(dpiOfWindow(m_handle));
 }
 
 TForm::~TForm() {
@@ -72,8 +79,37 @@ void TForm::setCaption(const std::string& caption) {
 
 void TForm::setOuterSize(int width, int height) {
     m_outerSize = SIZE{width, height};
-    SetWindowPos(m_handle, nullptr, 0, 0, width, height,
+    applyOuterSize();
+}
+
+void TForm::applyOuterSize() {
+    const auto style = static_cast<DWORD>(GetWindowLongPtrA(m_handle, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrA(m_handle, GWL_EXSTYLE));
+    const UINT dpi = dpiOfWindow(m_handle);
+    const RECT designFrame = frameAtDpi(style, exStyle, kDesignDpi);
+    const RECT frame = frameAtDpi(style, exStyle, dpi);
+    const int clientWidth = m_outerSize.cx - (designFrame.right - designFrame.left);
+    const int clientHeight = m_outerSize.cy - (designFrame.bottom - designFrame.top);
+    SetWindowPos(m_handle, nullptr, 0, 0, scaleToDpi(clientWidth, dpi) + (frame.right - frame.left),
+                 scaleToDpi(clientHeight, dpi) + (frame.bottom - frame.top),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::dpiChanged(UINT dpi, const RECT& suggested) {
+    m_font = formFont(dpi);
+    SetWindowPos(m_handle, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The controls keep their 96-dpi places, scaled anew, and take the font of the new density.
+    EnumChildWindows(
+        m_handle,
+        [](HWND control, LPARAM dpi) -> BOOL {
+            if (TButton* button = TButton::fromHandle(control)) {
+                button->fitToDpi(static_cast<UINT>(dpi));
+            }
+            return TRUE;
+        },
+        static_cast<LPARAM>(dpi));
+    InvalidateRect(m_handle, nullptr, TRUE);
 }
 
 void TForm::doCreate() {
@@ -154,6 +190,9 @@ LRESULT TForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             break;
+        case WM_DPICHANGED:
+            dpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
         case WM_SETFONT:
             m_font = reinterpret_cast<HFONT>(wParam);
             return 0;

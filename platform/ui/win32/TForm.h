@@ -1,6 +1,7 @@
 #pragma once
-// A top-level window of the program on Win32, laid out in fixed pixels: caption, outer size,
-// the button-face colour and the form font, centred on the work area when first shown.
+// A top-level window of the program on Win32, laid out in pixels at 96 dpi and scaled to the
+// density of the monitor it stands on (MonitorDpi.h): caption, outer size, the button-face colour
+// and the form font, centred on the work area when first shown.
 
 #include <windows.h>
 
@@ -24,8 +25,9 @@ class TForm : public TObject {
     const std::string& caption() const { return m_caption; }
     void setCaption(const std::string& caption);
 
-    // The outer size: the frame included, as Win32 sizes a top-level window. Pixels, never
-    // scaled for the screen.
+    // The outer size as designed: the frame included, as Win32 sizes a top-level window, in
+    // pixels at 96 dpi. At another density the client area inside the 96-dpi frame is scaled
+    // and the monitor's frame put around it, so that the controls keep their places in it.
     SIZE outerSize() const { return m_outerSize; }
     void setOuterSize(int width, int height);
 
@@ -56,6 +58,10 @@ class TForm : public TObject {
                                             LPARAM lParam);
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void centreOnWorkArea();
+    // Sizes the window for its monitor's density (see setOuterSize).
+    void applyOuterSize();
+    // The window came to a monitor of another density: `suggested` is where Windows puts it.
+    void dpiChanged(UINT dpi, const RECT& suggested);
 
     HWND m_handle = nullptr;
     HFONT m_font = nullptr;           // the font its controls take (WM_SETFONT, WM_GETFONT)

@@ -1,13 +1,19 @@
 // Tavelin.exe as a site runs it: copied alone into a folder with Brivanto.ini and started there.
-// The program's resources, its start-up with a connection that fails (the Firebird client is
-// not installed here), the error box, the window after it, and a clean exit when it is closed;
-// and a pass over a Paradox register, checked afterwards with the table dumper.
+// The program's resources (manifest, icon, version), its window at the screen's density, its
+// start-up with a connection that fails (the Firebird client is not installed here), the error
+// box, the window after it, and a clean exit when it is closed; and passes over a Paradox
+// register, one in a folder deeper than MAX_PATH, checked afterwards with the table dumper.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <psapi.h>
+
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/ParadoxFixture.h"
@@ -16,6 +22,24 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Tavelin.exe declares itself per-monitor DPI aware; so does this test, to see its window in the
+// screen's own pixels.
+const bool kPerMonitorAware = [] {
+    // Wine takes every program as per-monitor aware already, and knows no V2.
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    return GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()) ==
+           DPI_AWARENESS_PER_MONITOR_AWARE;
+}();
+
+// The screen's density (one monitor here): 96 in the main test prefix, 144 in the one
+// tests/support/wine-at-dpi.sh makes.
+int screenDpi() {
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
 
 std::string windowText(HWND window) {
     char text[1024] = {};
@@ -166,11 +190,46 @@ class TavelinExeTest : public testing::Test {
     PROCESS_INFORMATION m_process{};
 };
 
-TEST_F(TavelinExeTest, CarriesItsIconAndVersion) {
+// A resource of the program's file, as bytes.
+std::string resourceBytes(HMODULE image, LPCSTR name, LPCSTR type) {
+    const HRSRC resource = FindResourceA(image, name, type);
+    if (resource == nullptr) {
+        return {};
+    }
+    const HGLOBAL loaded = LoadResource(image, resource);
+    return std::string(static_cast<const char*>(LockResource(loaded)),
+                       SizeofResource(image, resource));
+}
+
+TEST_F(TavelinExeTest, CarriesItsManifestIconAndVersion) {
     const std::string program = (folder / "Tavelin.exe").string();
     const HMODULE image = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(image, nullptr);
-    EXPECT_NE(FindResourceA(image, "MAINICON", MAKEINTRESOURCEA(14)), nullptr);  // RT_GROUP_ICON
+
+    // The manifest Windows reads when it starts the program (resource 1 of type RT_MANIFEST).
+    const std::string manifest = resourceBytes(image, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+    for (const char* part : {
+             "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+             ">true/pm</dpiAware>",
+             ">PerMonitorV2, PerMonitor</dpiAwareness>",
+             ">true</longPathAware>",
+             "level=\"asInvoker\"",
+             "version=\"" TAVELIN_VERSION ".0\"",
+         }) {
+        EXPECT_NE(manifest.find(part), std::string::npos) << part << "\n" << manifest;
+    }
+
+    // The icon in the five sizes Windows shows: the group's entries (GRPICONDIRENTRY, 14
+    // bytes each after a 6-byte head; a width of 0 is 256).
+    const std::string group = resourceBytes(image, "MAINICON", MAKEINTRESOURCEA(14));
+    ASSERT_GE(group.size(), 6u);
+    std::vector<int> sizes;
+    for (std::size_t entry = 6; entry + 14 <= group.size(); entry += 14) {
+        const auto width = static_cast<unsigned char>(group[entry]);
+        sizes.push_back(width == 0 ? 256 : width);
+    }
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 256}));
     FreeLibrary(image);
 
     DWORD ignored = 0;
@@ -183,6 +242,82 @@ TEST_F(TavelinExeTest, CarriesItsIconAndVersion) {
     ASSERT_TRUE(VerQueryValueA(info.data(), "\\StringFileInfo\\041604E4\\ProductName",
                                reinterpret_cast<void**>(&name), &length));
     EXPECT_STREQ(name, "Tavelin");
+    // clang-format off
+    const std::pair<const wchar_t*, const wchar_t*> values[] = {
+        {L"CompanyName",     L"Tavelin"},
+        {L"LegalCopyright",  L"\u00A9 2026 Tavelin"},
+        {L"FileVersion",     L"" TAVELIN_VERSION},
+        {L"ProductVersion",  L"" TAVELIN_VERSION},
+        {L"FileDescription", L"Tavelin: normaliza CPF e CNPJ do cadastro de clientes"},
+    };
+    // clang-format on
+    for (const auto& [key, expected] : values) {
+        wchar_t* value = nullptr;
+        const std::wstring path = std::wstring(L"\\StringFileInfo\\041604E4\\") + key;
+        ASSERT_TRUE(
+            VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &length));
+        EXPECT_EQ(std::wstring(value), expected);
+    }
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS,
+              static_cast<DWORD>(TAVELIN_VERSION_MAJOR << 16 | TAVELIN_VERSION_MINOR));
+    EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(TAVELIN_VERSION_PATCH << 16));
+}
+
+// The window as designed at 96 dpi, scaled to the screen's density (the test runs at 96 dpi
+// and again at 144): the client area and the button's place in it; and the common controls of
+// version 6, which draw it in the system's visual style, loaded from the side-by-side store as
+// the manifest asks.
+TEST_F(TavelinExeTest, TheWindowIsItsDesignScaledToTheScreensDensityInTheVisualStyle) {
+    ASSERT_TRUE(kPerMonitorAware);
+    const testsupport::TempDir data;
+    HWND window = nullptr;
+    HWND button = nullptr;
+    ASSERT_NO_FATAL_FAILURE(
+        startOnRegister(data.path(), {{"0001", "39053344705", "", "Ana"}}, window, button));
+    const int dpi = screenDpi();
+    const auto scaled = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
+
+    // The design: 190 × 101 outside at 96 dpi, so its client area is that less the 96-dpi frame.
+    RECT frame96{0, 0, 0, 0};
+    AdjustWindowRectExForDpi(&frame96, static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE)),
+                             FALSE, static_cast<DWORD>(GetWindowLongPtrA(window, GWL_EXSTYLE)), 96);
+    RECT client;
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right, scaled(190 - (frame96.right - frame96.left))) << dpi;
+    EXPECT_EQ(client.bottom, scaled(101 - (frame96.bottom - frame96.top))) << dpi;
+    RECT bounds;
+    GetWindowRect(button, &bounds);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&bounds), 2);
+    EXPECT_EQ(bounds.left, scaled(10)) << dpi;
+    EXPECT_EQ(bounds.top, scaled(20)) << dpi;
+    EXPECT_EQ(bounds.right - bounds.left, scaled(151)) << dpi;
+    EXPECT_EQ(bounds.bottom - bounds.top, scaled(29)) << dpi;
+
+    const HANDLE process =
+        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId());
+    ASSERT_NE(process, nullptr);
+    HMODULE modules[512];
+    DWORD needed = 0;
+    ASSERT_TRUE(EnumProcessModules(process, modules, sizeof modules, &needed));
+    std::string commonControls;
+    for (DWORD i = 0; i < needed / sizeof(HMODULE) && i < std::size(modules); ++i) {
+        char path[MAX_PATH] = {};
+        GetModuleFileNameExA(process, modules[i], path, sizeof path);
+        std::string lower(path);
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (lower.ends_with("\\comctl32.dll")) {
+            commonControls = lower;
+        }
+    }
+    CloseHandle(process);
+    EXPECT_NE(commonControls.find("\\winsxs\\"), std::string::npos) << commonControls;
+    EXPECT_NE(commonControls.find("common-controls"), std::string::npos) << commonControls;
+
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(awaitExit(), 0);
 }
 
 TEST_F(TavelinExeTest, ReportsTheMissingClientThenShowsItsWindowAndEndsWhenClosed) {
@@ -261,6 +396,33 @@ TEST_F(TavelinExeTest, APressOverAParadoxRegisterRewritesItAndSaysSo) {
     std::string report;
     EXPECT_TRUE(testsupport::checkTable(data.path() / "Cad_Clientes.DB", &report)) << report;
     EXPECT_FALSE(fs::exists(data.path() / "Cad_Clientes.DB-journal"));
+}
+
+// The register in a folder whose path is longer than MAX_PATH: the program finds, reads and
+// rewrites it there.
+TEST_F(TavelinExeTest, APressOverARegisterInAFolderBeyondMaxPathRewritesIt) {
+    const testsupport::TempDir root;
+    fs::path data = root.path();
+    while (data.wstring().size() <= MAX_PATH + 20) {
+        data /= std::string(40, 'd');
+    }
+    fs::create_directories(data);
+    HWND window = nullptr;
+    HWND button = nullptr;
+    ASSERT_NO_FATAL_FAILURE(
+        startOnRegister(data, {{"0001", "39053344705", "", "Ana"}}, window, button));
+    PostMessageA(button, BM_CLICK, 0, 0);
+
+    const HWND box = awaitWindow(processId(), "#32770");
+    ASSERT_NE(box, nullptr);
+    const auto [text, okButton] = partsOf(box);
+    EXPECT_EQ(text, "Processo realizado com sucesso");
+    ASSERT_NE(okButton, nullptr);
+    SendMessageA(okButton, BM_CLICK, 0, 0);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(awaitExit(), 0);
+    EXPECT_EQ(testsupport::dumpTable(data / "Cad_Clientes.DB").rows,
+              (std::vector<testsupport::Row>{{"0001", "390.533.447-05", "F", "Ana"}}));
 }
 
 // A kind written otherwise than the three (here in lower case) stops the start-up; the window

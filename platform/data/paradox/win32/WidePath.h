@@ -1,15 +1,16 @@
 #pragma once
-// Path names for the wide ("W") functions of Windows: the driver's UTF-8 as UTF-16.
+// Path names for the wide ("W") functions of Windows: the driver's UTF-8 as UTF-16, in the
+// extended-length form beyond MAX_PATH (os::windowsPath).
 
 #include <string>
 
+#include "platform/os/WindowsPath.h"
 #include "platform/text/Utf16.h"
 
 namespace paradox {
 
 inline std::wstring widePath(const std::string& path) {
-    const std::u16string units = text::utf8ToUtf16(path);
-    return std::wstring(units.begin(), units.end());
+    return os::windowsPath(path);
 }
 
 inline std::string utf8Path(const wchar_t* path) {

@@ -1,5 +1,7 @@
-// Windows and buttons on Win32: the window class, layout in pixels, the form font, handlers run
-// through the general error report, and the message loop.
+// Windows and buttons on Win32: the window class, the 96-dpi layout scaled to the screen's
+// density, the form font, handlers run through the general error report, and the message loop.
+// The program declares itself per-monitor DPI aware in its manifest; this test program does so
+// at start-up. scripts/test-windows.sh runs the layout tests at 96 dpi and again at 144.
 
 #include <stdexcept>
 
@@ -10,6 +12,35 @@
 namespace {
 
 using uitest::RecordedDialog;
+
+// Per-monitor DPI aware, as the program's manifest declares it.
+const bool kPerMonitorAware = [] {
+    // Wine takes every program as per-monitor aware already, and knows no V2.
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    return GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()) ==
+           DPI_AWARENESS_PER_MONITOR_AWARE;
+}();
+
+// The screen's density, as the monitor's own (one monitor here).
+int screenDpi() {
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+// `pixels` at 96 dpi, at the screen's density.
+int scaled(int pixels) {
+    return MulDiv(pixels, screenDpi(), 96);
+}
+
+// The client area of a window of `style` whose outer size at 96 dpi is `width` × `height`.
+SIZE designClientSize(HWND window, int width, int height) {
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE)),
+                             FALSE, static_cast<DWORD>(GetWindowLongPtrA(window, GWL_EXSTYLE)), 96);
+    return SIZE{width - (frame.right - frame.left), height - (frame.bottom - frame.top)};
+}
 using uitest::UiTest;
 
 std::string windowText(HWND window) {
@@ -61,21 +92,61 @@ TEST_F(WindowTest, CaptionsAreTheWindows1252TextsAsWindowsHoldsThem) {
     EXPECT_EQ(windowText(button.handle()), "Executar processo");
 }
 
-TEST_F(WindowTest, OuterSizeCentredOnTheWorkAreaAndButtonBoundsInTheClientArea) {
+TEST_F(WindowTest, TheDesignScaledToTheScreenCentredOnTheWorkAreaWithTheButtonInside) {
+    ASSERT_TRUE(kPerMonitorAware);
     form.show();
+    EXPECT_EQ(form.outerSize().cx, 190);
+    EXPECT_EQ(form.outerSize().cy, 101);
     const RECT frame = boundsInParent(form.handle());
-    EXPECT_EQ(frame.right - frame.left, 190);
-    EXPECT_EQ(frame.bottom - frame.top, 101);
+    if (screenDpi() == 96) {
+        EXPECT_EQ(frame.right - frame.left, 190);
+        EXPECT_EQ(frame.bottom - frame.top, 101);
+    }
+    // At any density the client area is the design's scaled, whatever the frame around it.
+    const SIZE design = designClientSize(form.handle(), 190, 101);
+    RECT client;
+    GetClientRect(form.handle(), &client);
+    EXPECT_EQ(client.right, scaled(design.cx));
+    EXPECT_EQ(client.bottom, scaled(design.cy));
     RECT workArea;
     ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0));
     EXPECT_LE(std::abs((frame.left - workArea.left) - (workArea.right - frame.right)), 1);
     EXPECT_LE(std::abs((frame.top - workArea.top) - (workArea.bottom - frame.bottom)), 1);
 
     const RECT bounds = boundsInParent(button.handle());
-    EXPECT_EQ(bounds.left, 10);
-    EXPECT_EQ(bounds.top, 20);
-    EXPECT_EQ(bounds.right - bounds.left, 151);
-    EXPECT_EQ(bounds.bottom - bounds.top, 29);
+    EXPECT_EQ(bounds.left, scaled(10));
+    EXPECT_EQ(bounds.top, scaled(20));
+    EXPECT_EQ(bounds.right - bounds.left, scaled(151));
+    EXPECT_EQ(bounds.bottom - bounds.top, scaled(29));
+}
+
+// Moved to a monitor of another density, the window takes the place Windows suggests, and the
+// button its design scaled to the new density, in the font of that density.
+TEST_F(WindowTest, AtAnotherDensityTheWindowTakesTheSuggestedPlaceAndScalesItsControls) {
+    form.show();
+    for (const int dpi : {144, 120, 192, 96}) {
+        const RECT suggested{40, 30, 40 + MulDiv(190, dpi, 96), 30 + MulDiv(101, dpi, 96)};
+        SendMessageA(form.handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        const RECT frame = boundsInParent(form.handle());
+        EXPECT_EQ(frame.left, suggested.left) << dpi;
+        EXPECT_EQ(frame.top, suggested.top) << dpi;
+        EXPECT_EQ(frame.right, suggested.right) << dpi;
+        EXPECT_EQ(frame.bottom, suggested.bottom) << dpi;
+        const RECT bounds = boundsInParent(button.handle());
+        EXPECT_EQ(bounds.left, MulDiv(10, dpi, 96)) << dpi;
+        EXPECT_EQ(bounds.top, MulDiv(20, dpi, 96)) << dpi;
+        EXPECT_EQ(bounds.right - bounds.left, MulDiv(151, dpi, 96)) << dpi;
+        EXPECT_EQ(bounds.bottom - bounds.top, MulDiv(29, dpi, 96)) << dpi;
+        for (const HWND window : {form.handle(), button.handle()}) {
+            LOGFONTA logFont{};
+            ASSERT_EQ(GetObjectA(reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)),
+                                 sizeof logFont, &logFont),
+                      static_cast<int>(sizeof logFont));
+            EXPECT_STREQ(logFont.lfFaceName, "MS Sans Serif");
+            EXPECT_EQ(logFont.lfHeight, MulDiv(-11, dpi, 96)) << dpi;
+        }
+    }
 }
 
 TEST_F(WindowTest, ClassicWindowWithAPushButtonThatTakesTheFocus) {
@@ -90,14 +161,14 @@ TEST_F(WindowTest, ClassicWindowWithAPushButtonThatTakesTheFocus) {
     EXPECT_EQ(GetFocus(), button.handle());
 }
 
-TEST_F(WindowTest, WindowAndButtonUseMsSansSerifAtEightPoints) {
+TEST_F(WindowTest, WindowAndButtonUseMsSansSerifAtEightPointsAtTheScreensDensity) {
     for (const HWND window : {form.handle(), button.handle()}) {
         const auto font = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
         ASSERT_NE(font, nullptr);
         LOGFONTA logFont{};
         ASSERT_EQ(GetObjectA(font, sizeof logFont, &logFont), static_cast<int>(sizeof logFont));
         EXPECT_STREQ(logFont.lfFaceName, "MS Sans Serif");
-        EXPECT_EQ(logFont.lfHeight, -11);  // 8 points at 96 dpi
+        EXPECT_EQ(logFont.lfHeight, scaled(-11));  // 8 points: -11 at 96 dpi, -17 at 144
     }
 }
 

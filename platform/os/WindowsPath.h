@@ -1,0 +1,20 @@
+#pragma once
+// Path names for the wide ("W") file functions of Windows.
+
+#include <string>
+
+namespace os {
+
+// Paths of this many UTF-16 units or more are given in the extended-length form: the least
+// limit of the file functions (a folder's path must leave room for an 8.3 name in MAX_PATH).
+constexpr std::size_t kLongestPlainWindowsPath = 247;
+
+// `path` (UTF-8) as Windows' wide functions take it: UTF-16, and when longer than
+// kLongestPlainWindowsPath, absolute in the extended-length form ("\\?\C:\...",
+// "\\?\UNC\server\share\...") that takes a path of any length even where the system's long-path
+// setting is off (the program's manifest declares it long-path aware, which serves where it is
+// on). Made absolute by the system's own rule first, as that form needs: "/" becomes "\", "."
+// and ".." are resolved. A path that is already extended or names a device is left as it is.
+std::wstring windowsPath(const std::string& path);
+
+}  // namespace os

@@ -1,0 +1,50 @@
+#include "platform/os/WindowsPath.h"
+
+#include <windows.h>
+
+#include "platform/text/Utf16.h"
+
+namespace os {
+
+namespace {
+
+constexpr std::wstring_view kExtendedPrefix = L"\\\\?\\";
+constexpr std::wstring_view kExtendedUncPrefix = L"\\\\?\\UNC\\";
+constexpr std::wstring_view kDevicePrefix = L"\\\\.\\";
+constexpr std::wstring_view kUncPrefix = L"\\\\";
+
+// The absolute path, by GetFullPathNameW (which takes any length); empty when it fails.
+std::wstring fullPath(const std::wstring& path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) {
+        return {};
+    }
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) {
+        return {};
+    }
+    full.resize(length);
+    return full;
+}
+
+}  // namespace
+
+std::wstring windowsPath(const std::string& path) {
+    const std::u16string units = text::utf8ToUtf16(path);
+    std::wstring wide(units.begin(), units.end());
+    if (wide.size() <= kLongestPlainWindowsPath || wide.starts_with(kExtendedPrefix) ||
+        wide.starts_with(kDevicePrefix)) {
+        return wide;
+    }
+    std::wstring full = fullPath(wide);
+    if (full.empty()) {
+        return wide;  // the file function fails on it and says why
+    }
+    if (full.starts_with(kUncPrefix)) {
+        return std::wstring(kExtendedUncPrefix) + full.substr(kUncPrefix.size());
+    }
+    return std::wstring(kExtendedPrefix) + full;
+}
+
+}  // namespace os
