@@ -2,8 +2,8 @@
 // there without a console. Over a register made by the table maker it writes its two files in
 // the folder (or where --saida says, a folder named outside ASCII included) and leaves the
 // register as it was; an error comes in the window program's error box, and no file is left.
-// The runs pass --nao-abrir, so that no browser is started here; opening is seen failing when
-// Wine has no program for the page.
+// Opening the page is seen through a program of the test's own made the one for web pages; the
+// other runs pass --nao-abrir. No browser is started here.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -84,6 +84,57 @@ std::vector<std::vector<std::string>> csvRows(const std::string& bytes) {
     }
     return rows;
 }
+
+// For the life of the object, the program Windows opens a web page with ("the default
+// browser") is one that copies the page to `copy`: the machine's class for ".html" (Wine's
+// HKEY_CLASSES_ROOT shows the machine's classes, not the user's). No browser starts. The Wine
+// prefix of the tests has no class for ".html" of its own; `claimed()` is false when one is
+// there, which is then left alone.
+class ScopedPageProgram {
+  public:
+    explicit ScopedPageProgram(const fs::path& copy) {
+        HKEY existing = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kExtensionKey, 0, KEY_READ, &existing) ==
+            ERROR_SUCCESS) {
+            RegCloseKey(existing);
+            return;
+        }
+        m_claimed = true;
+        set(kExtensionKey, "TavelinTeste.Pagina");
+        set(kCommandKey,
+            "\"C:\\windows\\system32\\cmd.exe\" /c copy \"%1\" \"" + copy.string() + "\"");
+    }
+    ~ScopedPageProgram() {
+        if (m_claimed) {
+            RegDeleteTreeA(HKEY_LOCAL_MACHINE, kExtensionKey);
+            RegDeleteTreeA(HKEY_LOCAL_MACHINE, kClassKey);
+        }
+    }
+    ScopedPageProgram(const ScopedPageProgram&) = delete;
+    ScopedPageProgram& operator=(const ScopedPageProgram&) = delete;
+
+    bool claimed() const { return m_claimed; }
+
+  private:
+    static constexpr const char* kExtensionKey = "Software\\Classes\\.html";
+    static constexpr const char* kClassKey = "Software\\Classes\\TavelinTeste.Pagina";
+    static constexpr const char* kCommandKey =
+        "Software\\Classes\\TavelinTeste.Pagina\\shell\\open\\command";
+
+    static void set(const char* keyName, const std::string& value) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, nullptr, 0, KEY_SET_VALUE,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(
+            RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                           static_cast<DWORD>(value.size() + 1)),
+            ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+
+    bool m_claimed = false;
+};
 
 class ReportExeTest : public testing::Test {
   protected:
@@ -197,6 +248,29 @@ TEST_F(ReportExeTest, WritesBothFilesInItsFolderAndLeavesTheRegisterAsItWas) {
     reporttest::expectSpreadsheetBytes(csv);
     reporttest::expectCsvOfTheCaseTable(csvRows(csv));
     reporttest::expectHtmlOfTheCaseTable(testsupport::readFileBytes(folder / names[1]));
+}
+
+// Without --nao-abrir, as a double click starts it: the page goes to the program Windows has
+// for web pages, which gets the page's full path.
+TEST_F(ReportExeTest, OpensThePageWithTheProgramWindowsHasForPages) {
+    makeCaseRegister();
+    const testsupport::TempDir copies;
+    const fs::path opened = copies / "aberto.html";
+    const ScopedPageProgram pageProgram(opened);
+    if (!pageProgram.claimed()) {
+        GTEST_SKIP() << "the Wine prefix has a program for web pages of its own";
+    }
+
+    start("");
+    EXPECT_EQ(awaitExit(), 0);
+    const std::vector<std::string> names =
+        reportNames(folder.path(), {"Brivanto.ini", "TavelinRelatorio.exe"});
+    ASSERT_NO_FATAL_FAILURE(expectReportNames(names));
+    for (int attempt = 0; attempt < 3000 && !fs::exists(opened); ++attempt) {
+        Sleep(10);
+    }
+    ASSERT_TRUE(fs::exists(opened)) << "the page program ran";
+    EXPECT_EQ(testsupport::readFileBytes(opened), testsupport::readFileBytes(folder / names[1]));
 }
 
 // The folder comes from the wide command line: "Relatórios" is not the ANSI code page's
