@@ -42,8 +42,10 @@ void openDocument(const std::string& path) {
     const ComApartment apartment;
     SHELLEXECUTEINFOW request{};
     request.cbSize = sizeof request;
-    // No dialog of the shell's own: a failure is reported as the program reports errors.
-    request.fMask = SEE_MASK_FLAG_NO_UI;
+    // No dialog of the shell's own: a failure is reported as the program reports errors. The
+    // program may end right after the call, so the shell finishes handing the file over (also
+    // by DDE or COM) before it returns.
+    request.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
     request.lpVerb = L"open";
     request.lpFile = file.c_str();
     request.nShow = SW_SHOWNORMAL;
