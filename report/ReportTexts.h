@@ -36,6 +36,10 @@ inline constexpr const char* kPersonalDataNotice =
     "Este relat\xF3rio cont\xE9m dados pessoais (CPF e CNPJ de clientes): guarde-o com cuidado e "
     "apague-o depois de usar.";
 
+// The caption of the error box where the report program shows an error (Windows): the window
+// program's title, so that an error reads the same from both programs.
+inline constexpr const char* kErrorCaption = "Tavelin";
+
 // At the top of the report when the table holds an unfinished step.
 inline constexpr const char* kUnfinishedStepNotice =
     "A tabela tem um passo inacabado: um processo do Tavelin parou no meio de uma altera\xE7\xE3o "

@@ -6,13 +6,16 @@
 //
 // --saida DIR writes the files in DIR instead of the working directory; --abrir opens the HTML
 // in the desktop's browser. Prints the counts and the files' paths; an error is printed with the
-// window program's text and ends the program with status 1.
+// window program's text and ends the program with status 1. The Windows edition's program,
+// without a console, is DesktopMain.cpp.
 
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/os/CommandLine.h"
 #include "platform/os/CoreDumps.h"
 #include "platform/os/OpenDocument.h"
 #include "platform/text/CodePage.h"
@@ -49,13 +52,13 @@ void printSummary(const report::ReportFiles& files) {
 int main(int argc, char** argv) {
     // The decoded database password stays in memory for the whole run: no core file may hold it.
     os::disableCoreDumps();
+    const std::vector<std::string> arguments = os::commandLineArguments(argc, argv);
     std::string outputDirectory = ".";
     bool open = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--saida" && i + 1 < argc) {
-            outputDirectory = argv[++i];
-        } else if (argument == "--abrir") {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--saida" && i + 1 < arguments.size()) {
+            outputDirectory = arguments[++i];
+        } else if (arguments[i] == "--abrir") {
             open = true;
         } else {
             print(stderr, "Uso: tavelin-relatorio [--saida PASTA] [--abrir]");

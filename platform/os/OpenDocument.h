@@ -1,6 +1,6 @@
 #pragma once
 // Showing a file to the user with the desktop's program for its kind (a web page in the default
-// browser): xdg-open on Linux.
+// browser): xdg-open on Linux, the shell's "open" on Windows.
 
 #include <string>
 

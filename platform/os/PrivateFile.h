@@ -2,7 +2,7 @@
 // A new file for what only its owner may read (a report holding personal data): created
 // exclusively, never through a link, with POSIX mode 0600 (on Windows the folder's permissions),
 // written through a buffer, and closed with its write checked. The system's half is
-// posix/PrivateFile.cpp.
+// posix/PrivateFile.cpp or win32/PrivateFile.cpp.
 
 #include <string>
 #include <string_view>
@@ -34,7 +34,11 @@ class PrivateFile {
 
     std::string m_path;
     std::string m_buffer;
+#if defined(_WIN32)
+    void* m_handle = nullptr;  // a HANDLE
+#else
     int m_descriptor = -1;
+#endif
     bool m_closed = false;
 };
 

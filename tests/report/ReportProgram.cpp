@@ -4,7 +4,6 @@
 
 #include <sstream>
 
-#include "platform/text/CodePage.h"
 #include "tests/support/ParadoxFixture.h"
 
 namespace reporttest {
@@ -58,10 +57,6 @@ std::vector<std::vector<std::string>> readCsv(const fs::path& csv) {
         rows.back().resize(kCsvColumns);
     }
     return rows;
-}
-
-std::string utf8(const std::string& cp1252) {
-    return text::cp1252ToUtf8(cp1252);
 }
 
 }  // namespace reporttest

@@ -25,7 +25,4 @@ std::filesystem::path reportFile(const std::filesystem::path& outDir, const std:
 // file with encoding "utf-8-sig" and ";" between cells. Every row is given 7 cells.
 std::vector<std::vector<std::string>> readCsv(const std::filesystem::path& csv);
 
-// Windows-1252 text in UTF-8, to compare the program's texts with what its files hold.
-std::string utf8(const std::string& cp1252);
-
 }  // namespace reporttest

@@ -13,9 +13,8 @@
 #include <set>
 #include <sstream>
 
-#include "normalisation/ClientFindings.h"
 #include "report/ReportTexts.h"
-#include "tests/normalisation/ClientCases.h"
+#include "tests/report/CaseTableReport.h"
 #include "tests/report/ReportProgram.h"
 #include "tests/support/ParadoxFixture.h"
 #include "tests/support/ParadoxRegister.h"
@@ -54,11 +53,8 @@ class ReportProgramTest : public testing::Test {
     fs::path outDir() const { return m_work.path() / "saida"; }
 
     void makeCaseRegister() {
-        std::vector<testsupport::Row> rows;
-        for (const testcases::ClientCase& c : testcases::clientCases()) {
-            rows.push_back({c.key, c.cgc.value_or(""), c.tipo.value_or(""), "Nome"});
-        }
-        testsupport::makeTable(registerDir(), "Cad_Clientes", testsupport::kRegisterFields, rows);
+        testsupport::makeTable(registerDir(), "Cad_Clientes", testsupport::kRegisterFields,
+                               reporttest::caseTableRows());
     }
 
     reporttest::ProgramRun runReport() const {
@@ -77,38 +73,8 @@ TEST_F(ReportProgramTest, TheCsvSaysEveryFindingOfTheCaseTable) {
     ASSERT_EQ(run.status, 0) << run.output;
 
     const fs::path csv = reportFile(".csv");
-    const std::string bytes = testsupport::readFileBytes(csv);
-    ASSERT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF") << "a byte-order mark";
-    for (std::size_t at = bytes.find('\n'); at != std::string::npos;
-         at = bytes.find('\n', at + 1)) {
-        ASSERT_EQ(bytes[at - 1], '\r') << "CRLF at byte " << at;
-    }
-    const auto lines = reporttest::readCsv(csv);
-    ASSERT_EQ(lines.size(), testcases::clientCases().size() + 1);
-    EXPECT_EQ(lines[0],
-              (std::vector<std::string>{"Cliente", "CGC gravado", "Tipo gravado", "Categoria",
-                                        "Motivo", "CGC escrito", "Tipo a preencher"}));
-
-    const std::set<std::string> repeated{"0001", "0002", "0003", "0017",
-                                         "0008", "0009", "0010", "0011"};
-    for (std::size_t i = 0; i < testcases::clientCases().size(); ++i) {
-        const testcases::ClientCase& c = testcases::clientCases()[i];
-        SCOPED_TRACE(c.key);
-        const std::vector<std::string>& cells = lines[i + 1];
-        EXPECT_EQ(cells[0], c.key);
-        EXPECT_EQ(cells[1], c.cgc.value_or(""));
-        EXPECT_EQ(cells[2], c.tipo.value_or(""));
-        EXPECT_EQ(cells[3], utf8(report::categoryText(c.category)));
-        EXPECT_EQ(cells[4].find("mesmo documento em outro cliente") != std::string::npos,
-                  repeated.contains(c.key))
-            << cells[4];
-        EXPECT_EQ(cells[4].find(utf8("d\xEDgitos verificadores errados")) != std::string::npos,
-                  c.wrongCheckDigits ||
-                      c.reason == normalisation::LeftReason::AlphanumericWrongCheckDigits)
-            << cells[4];
-        EXPECT_EQ(cells[5], c.written);
-        EXPECT_EQ(cells[6], c.tipoFilled ? std::string(1, c.tipoFilled) : std::string());
-    }
+    reporttest::expectSpreadsheetBytes(testsupport::readFileBytes(csv));
+    reporttest::expectCsvOfTheCaseTable(reporttest::readCsv(csv));
     struct stat info {};
     ASSERT_EQ(::stat(csv.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600U);
@@ -119,34 +85,14 @@ TEST_F(ReportProgramTest, TheHtmlAndTheSummaryCountEverySection) {
     const reporttest::ProgramRun run = runReport();
     ASSERT_EQ(run.status, 0) << run.output;
 
-    // clang-format off
-    const std::vector<std::pair<report::Section, int>> counts{
-        {report::Section::RewrittenAsCpf, 4},   {report::Section::RewrittenAsCnpj, 2},
-        {report::Section::RewrittenAsAlphanumericCnpj, 1}, {report::Section::AlreadyStandard, 5},
-        {report::Section::LeftAsStored, 5},     {report::Section::WrongCheckDigits, 2},
-        {report::Section::Repeated, 3},         {report::Section::TipoDisagrees, 3},
-    };
-    // clang-format on
     const fs::path htmlFile = reportFile(".html");
-    const std::string html = testsupport::readFileBytes(htmlFile);
-    EXPECT_NE(html.substr(0, html.find('\n')).find("dados pessoais"), std::string::npos);
-    EXPECT_EQ(html.find("<script"), std::string::npos);
-    EXPECT_EQ(html.find("http", html.find("<svg")), html.find("http://www.w3.org/2000/svg"))
-        << "nothing fetched from the network";
-    EXPECT_EQ(html.find("passo inacabado"), std::string::npos);
+    reporttest::expectHtmlOfTheCaseTable(testsupport::readFileBytes(htmlFile));
     EXPECT_NE(run.output.find("Clientes lidos: 17"), std::string::npos) << run.output;
-    for (const auto& [section, count] : counts) {
+    for (const auto& [section, count] : reporttest::caseTableSectionCounts()) {
         const std::string title = utf8(report::sectionTitle(section));
-        EXPECT_NE(html.find("<h2>" + title + " (" + std::to_string(count) + ")</h2>"),
-                  std::string::npos)
-            << title;
         EXPECT_NE(run.output.find(title + ": " + std::to_string(count)), std::string::npos)
             << title;
     }
-    // The repeated documents with their clients' keys.
-    EXPECT_NE(html.find("<td>390.533.447-05</td><td>0001, 0002, 0003, 0017</td>"),
-              std::string::npos);
-    EXPECT_NE(html.find("<td>12.ABC.345/01DE-35</td><td>0010, 0011</td>"), std::string::npos);
     EXPECT_NE(run.output.find(htmlFile.string()), std::string::npos);
     struct stat info {};
     ASSERT_EQ(::stat(htmlFile.c_str(), &info), 0);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/ParadoxFixture.h"
+#include "tests/support/ProcessWindows.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -41,86 +42,10 @@ int screenDpi() {
     return dpi;
 }
 
-std::string windowText(HWND window) {
-    char text[1024] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
-std::string className(HWND window) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
-struct ProcessWindows {
-    DWORD processId;
-    std::vector<HWND> windows;
-};
-
-// The visible top-level windows of the process.
-std::vector<HWND> windowsOf(DWORD processId) {
-    ProcessWindows found{processId, {}};
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-            auto* found = reinterpret_cast<ProcessWindows*>(context);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == found->processId && IsWindowVisible(window)) {
-                found->windows.push_back(window);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found.windows;
-}
-
-std::vector<HWND> visibleChildren(HWND parent) {
-    std::vector<HWND> children;
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM context) -> BOOL {
-            if (IsWindowVisible(child)) {
-                reinterpret_cast<std::vector<HWND>*>(context)->push_back(child);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&children));
-    return children;
-}
-
-// Waits, a bounded while, for a visible top-level window of the process with the class
-// `windowClass`; nullptr when none came.
-HWND awaitWindow(DWORD processId, const std::string& windowClass) {
-    for (int attempt = 0; attempt < 3000; ++attempt) {
-        for (const HWND window : windowsOf(processId)) {
-            if (className(window) == windowClass) {
-                return window;
-            }
-        }
-        Sleep(10);
-    }
-    return nullptr;
-}
-
-// The message box's text (its static control that is not the icon) and its button.
-struct MessageBoxParts {
-    std::string text;
-    HWND button = nullptr;
-};
-
-MessageBoxParts partsOf(HWND box) {
-    MessageBoxParts parts;
-    for (const HWND control : visibleChildren(box)) {
-        const auto style = GetWindowLongPtrA(control, GWL_STYLE);
-        if (className(control) == "Button") {
-            parts.button = control;
-        } else if (className(control) == "Static" && (style & SS_TYPEMASK) != SS_ICON) {
-            parts.text = windowText(control);
-        }
-    }
-    return parts;
-}
+using testsupport::awaitWindow;
+using testsupport::partsOf;
+using testsupport::visibleChildren;
+using testsupport::windowText;
 
 // The program in a folder of its own, with the settings a site would write.
 class TavelinExeTest : public testing::Test {

@@ -12,6 +12,7 @@
 #include "report/ReportTexts.h"
 #include "tests/app/servers/ServerWindowSupport.h"
 #include "tests/normalisation/ClientCases.h"
+#include "tests/report/CaseTableReport.h"
 #include "tests/report/ReportProgram.h"
 #include "tests/support/ParadoxFixture.h"
 #include "tests/support/TempDir.h"

@@ -1,0 +1,9 @@
+#include "platform/os/CommandLine.h"
+
+namespace os {
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+}  // namespace os

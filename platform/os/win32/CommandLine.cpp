@@ -1,0 +1,31 @@
+#include "platform/os/CommandLine.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "platform/os/SystemError.h"
+#include "platform/text/Utf16.h"
+
+namespace os {
+
+// CommandLineToArgvW splits by the rules main()'s arguments follow; only the encoding differs.
+std::vector<std::string> commandLineArguments(int /*argc*/, char** /*argv*/) {
+    int count = 0;
+    wchar_t** const split = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (split == nullptr) {
+        throw std::runtime_error(systemError("Cannot read the command line.", GetLastError()));
+    }
+    const std::unique_ptr<wchar_t*, HLOCAL (*)(HLOCAL)> freer(split, &LocalFree);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < count; ++i) {
+        const std::wstring argument(split[i]);
+        arguments.push_back(text::utf16ToUtf8(std::u16string(argument.begin(), argument.end())));
+    }
+    return arguments;
+}
+
+}  // namespace os

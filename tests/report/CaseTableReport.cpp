@@ -1,0 +1,93 @@
+#include "tests/report/CaseTableReport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "normalisation/ClientFindings.h"
+#include "platform/text/CodePage.h"
+#include "tests/normalisation/ClientCases.h"
+
+namespace reporttest {
+
+std::vector<testsupport::Row> caseTableRows() {
+    std::vector<testsupport::Row> rows;
+    for (const testcases::ClientCase& c : testcases::clientCases()) {
+        rows.push_back({c.key, c.cgc.value_or(""), c.tipo.value_or(""), "Nome"});
+    }
+    return rows;
+}
+
+const std::vector<std::pair<report::Section, int>>& caseTableSectionCounts() {
+    // clang-format off
+    static const std::vector<std::pair<report::Section, int>> counts{
+        {report::Section::RewrittenAsCpf, 4},   {report::Section::RewrittenAsCnpj, 2},
+        {report::Section::RewrittenAsAlphanumericCnpj, 1}, {report::Section::AlreadyStandard, 5},
+        {report::Section::LeftAsStored, 5},     {report::Section::WrongCheckDigits, 2},
+        {report::Section::Repeated, 3},         {report::Section::TipoDisagrees, 3},
+    };
+    // clang-format on
+    return counts;
+}
+
+void expectSpreadsheetBytes(const std::string& csvBytes) {
+    ASSERT_EQ(csvBytes.substr(0, 3), "\xEF\xBB\xBF") << "a byte-order mark";
+    ASSERT_TRUE(csvBytes.ends_with("\r\n"));
+    for (std::size_t at = csvBytes.find('\n'); at != std::string::npos;
+         at = csvBytes.find('\n', at + 1)) {
+        ASSERT_EQ(csvBytes[at - 1], '\r') << "CRLF at byte " << at;
+    }
+}
+
+void expectCsvOfTheCaseTable(const std::vector<std::vector<std::string>>& rows) {
+    ASSERT_EQ(rows.size(), testcases::clientCases().size() + 1);
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"Cliente", "CGC gravado", "Tipo gravado", "Categoria",
+                                        "Motivo", "CGC escrito", "Tipo a preencher"}));
+
+    const std::set<std::string> repeated{"0001", "0002", "0003", "0017",
+                                         "0008", "0009", "0010", "0011"};
+    for (std::size_t i = 0; i < testcases::clientCases().size(); ++i) {
+        const testcases::ClientCase& c = testcases::clientCases()[i];
+        SCOPED_TRACE(c.key);
+        const std::vector<std::string>& cells = rows[i + 1];
+        ASSERT_EQ(cells.size(), 7U);
+        EXPECT_EQ(cells[0], c.key);
+        EXPECT_EQ(cells[1], c.cgc.value_or(""));
+        EXPECT_EQ(cells[2], c.tipo.value_or(""));
+        EXPECT_EQ(cells[3], utf8(report::categoryText(c.category)));
+        EXPECT_EQ(cells[4].find("mesmo documento em outro cliente") != std::string::npos,
+                  repeated.contains(c.key))
+            << cells[4];
+        EXPECT_EQ(cells[4].find(utf8("d\xEDgitos verificadores errados")) != std::string::npos,
+                  c.wrongCheckDigits ||
+                      c.reason == normalisation::LeftReason::AlphanumericWrongCheckDigits)
+            << cells[4];
+        EXPECT_EQ(cells[5], c.written);
+        EXPECT_EQ(cells[6], c.tipoFilled ? std::string(1, c.tipoFilled) : std::string());
+    }
+}
+
+void expectHtmlOfTheCaseTable(const std::string& html) {
+    EXPECT_NE(html.substr(0, html.find('\n')).find("dados pessoais"), std::string::npos);
+    EXPECT_EQ(html.find("<script"), std::string::npos);
+    EXPECT_EQ(html.find("http", html.find("<svg")), html.find("http://www.w3.org/2000/svg"))
+        << "nothing fetched from the network";
+    EXPECT_EQ(html.find("passo inacabado"), std::string::npos);
+    for (const auto& [section, count] : caseTableSectionCounts()) {
+        const std::string title = utf8(report::sectionTitle(section));
+        EXPECT_NE(html.find("<h2>" + title + " (" + std::to_string(count) + ")</h2>"),
+                  std::string::npos)
+            << title;
+    }
+    // The repeated documents with their clients' keys.
+    EXPECT_NE(html.find("<td>390.533.447-05</td><td>0001, 0002, 0003, 0017</td>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<td>12.ABC.345/01DE-35</td><td>0010, 0011</td>"), std::string::npos);
+}
+
+std::string utf8(const std::string& cp1252) {
+    return text::cp1252ToUtf8(cp1252);
+}
+
+}  // namespace reporttest

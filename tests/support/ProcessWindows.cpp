@@ -1,0 +1,91 @@
+#include "tests/support/ProcessWindows.h"
+
+namespace testsupport {
+namespace {
+
+struct ProcessWindows {
+    DWORD processId;
+    std::vector<HWND> windows;
+};
+
+}  // namespace
+
+std::string windowText(HWND window) {
+    char text[1024] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+std::string className(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::vector<HWND> windowsOf(DWORD processId) {
+    ProcessWindows found{processId, {}};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto* found = reinterpret_cast<ProcessWindows*>(context);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == found->processId && IsWindowVisible(window)) {
+                found->windows.push_back(window);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found.windows;
+}
+
+std::vector<HWND> visibleChildren(HWND parent) {
+    std::vector<HWND> children;
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM context) -> BOOL {
+            if (IsWindowVisible(child)) {
+                reinterpret_cast<std::vector<HWND>*>(context)->push_back(child);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+HWND awaitWindow(DWORD processId, const std::string& windowClass) {
+    for (int attempt = 0; attempt < 3000; ++attempt) {
+        for (const HWND window : windowsOf(processId)) {
+            if (className(window) == windowClass) {
+                return window;
+            }
+        }
+        Sleep(10);
+    }
+    return nullptr;
+}
+
+MessageBoxParts partsOf(HWND box) {
+    MessageBoxParts parts;
+    for (const HWND control : visibleChildren(box)) {
+        const auto style = GetWindowLongPtrA(control, GWL_STYLE);
+        if (className(control) == "Button") {
+            parts.button = control;
+        } else if (className(control) == "Static" && (style & SS_TYPEMASK) != SS_ICON) {
+            parts.text = windowText(control);
+        }
+    }
+    return parts;
+}
+
+bool showsAnIcon(HWND box) {
+    for (const HWND control : visibleChildren(box)) {
+        const auto style = GetWindowLongPtrA(control, GWL_STYLE);
+        if (className(control) == "Static" && (style & SS_TYPEMASK) == SS_ICON &&
+            SendMessageA(control, STM_GETICON, 0, 0) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace testsupport
