@@ -2,8 +2,8 @@
 // The program's windows are laid out in pixels at 96 dpi, as designed; on a screen of another
 // density every size and position is scaled to the dots per inch of the monitor the window
 // stands on (the program declares itself per-monitor DPI aware in its manifest,
-// app/Tavelin.manifest.in). Windows before 10 (1607) know one density for all monitors: there the
-// system's is used, and the frame is the system's.
+// resources/windows/program.manifest.in). Windows before 10 (1607) know one density for all
+// monitors: there the system's is used, and the frame is the system's.
 
 #include <windows.h>
 

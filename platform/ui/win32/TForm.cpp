@@ -15,8 +15,8 @@ namespace ui {
 namespace {
 
 constexpr const char* kWindowClass = "TavelinForm";
-// The icon resource the program links in (see app/Tavelin.rc); windows without it show the
-// system's application icon.
+// The icon resource the program links in (see resources/windows/program.rc.in); windows without it
+// show the system's application icon.
 constexpr const char* kMainIcon = "MAINICON";
 
 // The classic window class of the program's windows: the button-face background, the arrow,

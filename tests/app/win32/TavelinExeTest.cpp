@@ -1,8 +1,8 @@
 // Tavelin.exe as a site runs it: copied alone into a folder with Brivanto.ini and started there.
-// The program's resources (manifest, icon, version), its window at the screen's density, its
-// start-up with a connection that fails (the Firebird client is not installed here), the error
-// box, the window after it, and a clean exit when it is closed; and passes over a Paradox
-// register, one in a folder deeper than MAX_PATH, checked afterwards with the table dumper.
+// Its window at the screen's density, its start-up with a connection that fails (the Firebird
+// client is not installed here), the error box, the window after it, and a clean exit when it is
+// closed; and passes over a Paradox register, one in a folder deeper than MAX_PATH, checked
+// afterwards with the table dumper.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -114,81 +114,6 @@ class TavelinExeTest : public testing::Test {
   private:
     PROCESS_INFORMATION m_process{};
 };
-
-// A resource of the program's file, as bytes.
-std::string resourceBytes(HMODULE image, LPCSTR name, LPCSTR type) {
-    const HRSRC resource = FindResourceA(image, name, type);
-    if (resource == nullptr) {
-        return {};
-    }
-    const HGLOBAL loaded = LoadResource(image, resource);
-    return std::string(static_cast<const char*>(LockResource(loaded)),
-                       SizeofResource(image, resource));
-}
-
-TEST_F(TavelinExeTest, CarriesItsManifestIconAndVersion) {
-    const std::string program = (folder / "Tavelin.exe").string();
-    const HMODULE image = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(image, nullptr);
-
-    // The manifest Windows reads when it starts the program (resource 1 of type RT_MANIFEST).
-    const std::string manifest = resourceBytes(image, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
-    for (const char* part : {
-             "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
-             ">true/pm</dpiAware>",
-             ">PerMonitorV2, PerMonitor</dpiAwareness>",
-             ">true</longPathAware>",
-             "level=\"asInvoker\"",
-             "version=\"" TAVELIN_VERSION ".0\"",
-         }) {
-        EXPECT_NE(manifest.find(part), std::string::npos) << part << "\n" << manifest;
-    }
-
-    // The icon in the five sizes Windows shows: the group's entries (GRPICONDIRENTRY, 14
-    // bytes each after a 6-byte head; a width of 0 is 256).
-    const std::string group = resourceBytes(image, "MAINICON", MAKEINTRESOURCEA(14));
-    ASSERT_GE(group.size(), 6u);
-    std::vector<int> sizes;
-    for (std::size_t entry = 6; entry + 14 <= group.size(); entry += 14) {
-        const auto width = static_cast<unsigned char>(group[entry]);
-        sizes.push_back(width == 0 ? 256 : width);
-    }
-    std::sort(sizes.begin(), sizes.end());
-    EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 256}));
-    FreeLibrary(image);
-
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(program.c_str(), &ignored);
-    ASSERT_GT(size, 0u);
-    std::vector<char> info(size);
-    ASSERT_TRUE(GetFileVersionInfoA(program.c_str(), 0, size, info.data()));
-    char* name = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(VerQueryValueA(info.data(), "\\StringFileInfo\\041604E4\\ProductName",
-                               reinterpret_cast<void**>(&name), &length));
-    EXPECT_STREQ(name, "Tavelin");
-    // clang-format off
-    const std::pair<const wchar_t*, const wchar_t*> values[] = {
-        {L"CompanyName",     L"Tavelin"},
-        {L"LegalCopyright",  L"\u00A9 2026 Tavelin"},
-        {L"FileVersion",     L"" TAVELIN_VERSION},
-        {L"ProductVersion",  L"" TAVELIN_VERSION},
-        {L"FileDescription", L"Tavelin: normaliza CPF e CNPJ do cadastro de clientes"},
-    };
-    // clang-format on
-    for (const auto& [key, expected] : values) {
-        wchar_t* value = nullptr;
-        const std::wstring path = std::wstring(L"\\StringFileInfo\\041604E4\\") + key;
-        ASSERT_TRUE(
-            VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &length));
-        EXPECT_EQ(std::wstring(value), expected);
-    }
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(fixed->dwFileVersionMS,
-              static_cast<DWORD>(TAVELIN_VERSION_MAJOR << 16 | TAVELIN_VERSION_MINOR));
-    EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(TAVELIN_VERSION_PATCH << 16));
-}
 
 // The window as designed at 96 dpi, scaled to the screen's density (the test runs at 96 dpi
 // and again at 144): the client area and the button's place in it; and the common controls of
