@@ -123,6 +123,13 @@ TEST_F(WriteTest, WritingBackAValueAsReadKeepsCharactersWithoutAWindowsForm) {
     EXPECT_EQ(readFile(table), bytes);
 }
 
+// An unkeyed table with a non-maintained index on its first field (case.X01).
+void makeUnkeyedIndexed(const fs::path& dir) {
+    testsupport::makeTable(dir, "case", "C:A10,D:A10", {{"one", "1"}, {"two", "2"}},
+                           {"--index", "C"});
+}
+
+// A post the driver refuses: to a field of a key or an index, or a value the field cannot hold.
 struct Refusal {
     std::string name;
     void (*maker)(const fs::path&);
@@ -194,7 +201,35 @@ INSTANTIATE_TEST_SUITE_P(
                 "STORE",
                 "Opened",
                 "2024-01-01",
-                {"cannot be written as text", "Field: Opened", "Date"}}),
+                {"cannot be written as text", "Field: Opened", "Date"}},
+        Refusal{"MaintainedIndex",
+                makeIndexedCustomer,
+                "CUSTOMER",
+                "City",
+                "Campinas",
+                {"Cannot change an indexed field.", "Field: City", "Index: CUSTOMER.X05",
+                 "Row: key Customer # = '1015'",
+                 "remove the field from the index with the program that maintains the database, "
+                 "run the pass again, then rebuild the index"}},
+        Refusal{"CompositeIndexFirstField",
+                makeIndexedCustomer,
+                "CUSTOMER",
+                "State",
+                "RJ",
+                {"Cannot change an indexed field.", "Field: State", "Index: CUSTOMER.XG0"}},
+        Refusal{"CompositeIndexLaterField",
+                makeIndexedCustomer,
+                "CUSTOMER",
+                "Zip",
+                "20000-000",
+                {"Cannot change an indexed field.", "Field: Zip", "Index: CUSTOMER.XG0"}},
+        // A non-maintained index of an unkeyed table counts as much as a maintained one.
+        Refusal{"NonMaintainedIndex",
+                makeUnkeyedIndexed,
+                "case",
+                "C",
+                "x",
+                {"Cannot change an indexed field.", "Index: case.X01", "\nRow: record 1\n"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(WriteTest, RefusedPostKeepsTheRowInEditSoAValidPostCanFollow) {
