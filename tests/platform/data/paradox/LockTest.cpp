@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -82,6 +83,34 @@ int rewriteRegister(const std::vector<std::string>& args) {
 const bool kRolesRegistered = registerChildRole("hold-first-row", holdFirstRow) &&
                               registerChildRole("rewrite-phones", rewritePhones) &&
                               registerChildRole("rewrite-register", rewriteRegister);
+
+// A child to kill at a random moment: its role, its arguments, and the file it creates once the
+// moment to time the kill from has come.
+struct ChildToKill {
+    std::string role;
+    std::vector<std::string> args;
+    fs::path ready;
+};
+
+// Eight rounds: each starts the child `childOfRound(round)` describes, waits for its ready file,
+// lets it run a random while of less than `longestMicroseconds` (drawn from `seed`), kills it,
+// and calls `checkAfterKill(round)`. Stops at a fatal failure.
+void killAtRandomMoments(std::uint32_t seed, std::uint32_t longestMicroseconds,
+                         const std::function<ChildToKill(int round)>& childOfRound,
+                         const std::function<void(int round)>& checkAfterKill) {
+    std::mt19937 random(seed);
+    for (int round = 0; round < 8; ++round) {
+        const ChildToKill what = childOfRound(round);
+        ChildProcess child(what.role, what.args);
+        ASSERT_TRUE(child.awaitFile(what.ready));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % longestMicroseconds));
+        child.kill();
+        checkAfterKill(round);
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+    }
+}
 
 class LockTest : public ::testing::Test {
   protected:
@@ -238,18 +267,16 @@ TEST_F(LockTest, KillDuringAPassLeavesEveryRowOldOrNew) {
     }
     const std::string one(15, '1');
     const std::string two(15, '2');
-    std::mt19937 random(12345);
     std::size_t rewritten = 0;
-    for (int round = 0; round < 8; ++round) {
+    const auto phoneRewriter = [&](int round) {
         const LockScope scope = round % 2 == 0 ? LockScope::Row : LockScope::Block;
-        const fs::path firstPassDone = m_dir.path() / ("first-pass-" + std::to_string(round));
-        ChildProcess child("rewrite-phones",
-                           {m_dir.path().string(), scopeName(scope), firstPassDone.string()});
         // Killed during a later pass, however slow the machine (or a sanitizer) makes the first.
-        ASSERT_TRUE(child.awaitFile(firstPassDone));
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
-        child.kill();
-
+        const fs::path firstPassDone = m_dir.path() / ("first-pass-" + std::to_string(round));
+        return ChildToKill{"rewrite-phones",
+                           {m_dir.path().string(), scopeName(scope), firstPassDone.string()},
+                           firstPassDone};
+    };
+    const auto checkRows = [&](int round) {
         auto cursor = openTable(m_dir.path(), "CONTACTS");
         const std::size_t phone = columnIndex(*cursor, "Phone");
         for (std::size_t row = 0; row < original.size(); ++row) {
@@ -259,7 +286,8 @@ TEST_F(LockTest, KillDuringAPassLeavesEveryRowOldOrNew) {
             rewritten += value == one || value == two;
             cursor->next();
         }
-    }
+    };
+    ASSERT_NO_FATAL_FAILURE(killAtRandomMoments(12345, 20000, phoneRewriter, checkRows));
     EXPECT_GT(rewritten, 0u);
 }
 
@@ -278,15 +306,13 @@ TEST(KillTest, KillDuringABlockScopePassLeavesEveryRowWhole) {
     }
     testsupport::makeTable(dir.path(), "Cad_Clientes", "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40",
                            original, {"--block-size", "3"});
-    std::mt19937 random(4321);
     std::size_t rewritten = 0;
-    for (int round = 0; round < 8; ++round) {
+    const auto registerRewriter = [&](int round) {
         // Timed from the child's start, however long starting a process takes.
         const fs::path started = dir.path() / ("started-" + std::to_string(round));
-        ChildProcess child("rewrite-register", {dir.path().string(), started.string()});
-        ASSERT_TRUE(child.awaitFile(started));
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 200000));
-        child.kill();
+        return ChildToKill{"rewrite-register", {dir.path().string(), started.string()}, started};
+    };
+    const auto checkRows = [&](int round) {
         // The next open undoes the journal step the kill stopped (J5).
         openTable(dir.path(), "Cad_Clientes")->close();
 
@@ -304,7 +330,8 @@ TEST(KillTest, KillDuringABlockScopePassLeavesEveryRowWhole) {
                                << rows[i][2];
             rewritten += rows[i] != original[i];
         }
-    }
+    };
+    ASSERT_NO_FATAL_FAILURE(killAtRandomMoments(4321, 200000, registerRewriter, checkRows));
     EXPECT_GT(rewritten, 0u);
 }
 
