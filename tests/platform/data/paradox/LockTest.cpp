@@ -129,6 +129,8 @@ class LockTest : public ::testing::Test {
     TempDir m_dir;
 };
 
+// Guards P1, L1 and L2: the row another process holds is refused after the wait, other rows are
+// free, and the holder's death releases it.
 TEST_F(LockTest, RowHeldByAnotherProcessIsRefusedUntilThatProcessDies) {
     const auto child = holdFirstRowInChild(LockScope::Row);
     auto cursor = openTable(m_dir.path(), "CUSTOMER", kShortWait);
@@ -143,7 +145,8 @@ TEST_F(LockTest, RowHeldByAnotherProcessIsRefusedUntilThatProcessDies) {
     EXPECT_NO_THROW(again->edit());
 }
 
-// CUSTOMER holds 5 rows in its first block.
+// CUSTOMER holds 5 rows in its first block. Guards L3, and L1: no byte anyone reads is locked, and
+// the holder's death releases the block.
 TEST_F(LockTest, BlockHeldByAnotherProcessIsRefusedUntilThatProcessDies) {
     const auto child = holdFirstRowInChild(LockScope::Block);
     auto cursor = openTable(m_dir.path(), "CUSTOMER", kShortWait);
@@ -162,7 +165,7 @@ TEST_F(LockTest, BlockHeldByAnotherProcessIsRefusedUntilThatProcessDies) {
 
 // A block whose rows were posted stays locked after the cursor leaves it, until the journal
 // step holding them commits (at cancel() here): no other process reads them before they are in
-// the table.
+// the table. Guards L3, W4 and J4, and P1: the other edit() re-reads the posted row.
 TEST_F(LockTest, BlockScopeKeepsABlockUntilItsPostedRowsAreInTheTable) {
     auto pass = openTable(m_dir.path(), "CUSTOMER", {50ms, LockScope::Block});
     auto other = openTable(m_dir.path(), "CUSTOMER", kShortWait);
@@ -184,7 +187,7 @@ TEST_F(LockTest, BlockScopeKeepsABlockUntilItsPostedRowsAreInTheTable) {
     other->cancel();
 }
 
-// A block in which nothing was posted is released as soon as the cursor leaves it.
+// A block in which nothing was posted is released as soon as the cursor leaves it. Guards L3.
 TEST_F(LockTest, BlockScopeReleasesABlockWithNothingPostedWhenTheCursorLeavesIt) {
     auto pass = openTable(m_dir.path(), "CUSTOMER", {50ms, LockScope::Block});
     auto other = openTable(m_dir.path(), "CUSTOMER", kShortWait);
@@ -198,7 +201,8 @@ TEST_F(LockTest, BlockScopeReleasesABlockWithNothingPostedWhenTheCursorLeavesIt)
     EXPECT_NO_THROW(other->edit());
 }
 
-// The block is re-read when its lock is taken: rows changed before that are seen.
+// The block is re-read when its lock is taken: rows changed before that are seen. Guards L3 and
+// P2.
 TEST_F(LockTest, BlockScopeRereadsTheBlockWhenItsLockIsTaken) {
     const fs::path table = m_dir.path() / "CUSTOMER.DB";
     auto cursor = openTable(m_dir.path(), "CUSTOMER", {50ms, LockScope::Block});
@@ -211,6 +215,7 @@ TEST_F(LockTest, BlockScopeRereadsTheBlockWhenItsLockIsTaken) {
     EXPECT_EQ(cursor->value(columnIndex(*cursor, "Last Name")), "Fentom");
 }
 
+// Guards L2 and P1: edit() waits, a bounded while, for the row to be released.
 TEST_F(LockTest, EditWaitsForARowThatIsReleasedInTime) {
     auto holder = openTable(m_dir.path(), "CUSTOMER");
     holder->edit();
@@ -224,7 +229,7 @@ TEST_F(LockTest, EditWaitsForARowThatIsReleasedInTime) {
 }
 
 // Each open table has its own lock owner, also within one process; post, cancel and close
-// release the row.
+// release the row. Guards L1, L2 and P1.
 TEST_F(LockTest, PostCancelAndCloseReleaseTheRow) {
     auto first = openTable(m_dir.path(), "CUSTOMER", kShortWait);
     auto second = openTable(m_dir.path(), "CUSTOMER", kShortWait);
@@ -242,6 +247,7 @@ TEST_F(LockTest, PostCancelAndCloseReleaseTheRow) {
     EXPECT_NO_THROW(second->edit());
 }
 
+// Guards L1: the table's own lock byte (RowLock.h).
 TEST_F(LockTest, TableHeldExclusivelyCannotBeOpened) {
     {
         const File holder((m_dir.path() / "CUSTOMER.DB").string(), File::Mode::ReadWrite);
@@ -254,7 +260,8 @@ TEST_F(LockTest, TableHeldExclusivelyCannotBeOpened) {
 
 // A child rewrites every row over and over, alternating two values of the same length, and
 // is killed at a random moment. Whatever the moment, the table opens and every row holds its
-// original value or one of the two, never a mix.
+// original value or one of the two, never a mix. Guards C2 and J5, and L1: the dead child's locks
+// are gone.
 TEST_F(LockTest, KillDuringAPassLeavesEveryRowOldOrNew) {
     makeContacts(m_dir.path());
     std::vector<data::FieldValue> original;
@@ -294,7 +301,7 @@ TEST_F(LockTest, KillDuringAPassLeavesEveryRowOldOrNew) {
 // A child runs block-scope passes (3 KiB blocks after a 2 KiB header, so some rows' writes
 // cross a page boundary) that put every row in one of two states, changing two fields of each,
 // and is killed at a random moment: once the table is opened again, every row is wholly in its
-// original state or in one of the two.
+// original state or in one of the two. Guards C1, C2 and J5.
 TEST(KillTest, KillDuringABlockScopePassLeavesEveryRowWhole) {
     testsupport::TempDir dir;
     const fs::path table = dir.path() / "Cad_Clientes.DB";

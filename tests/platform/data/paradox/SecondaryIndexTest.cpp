@@ -21,7 +21,7 @@ class SecondaryIndexTest : public ::testing::Test {
 };
 
 // Whether a field is indexed is read from the index header's field numbers; an index whose
-// field names and numbers disagree is damaged, and the table is not opened.
+// field names and numbers disagree is damaged, and the table is not opened. Guards W3.
 TEST_F(SecondaryIndexTest, AnIndexWhoseFieldNamesAndNumbersDisagreeIsRefusedAsDamaged) {
     makeIndexedCustomer(m_dir.path());
     const fs::path index = m_dir.path() / "CUSTOMER.X05";
@@ -37,7 +37,7 @@ TEST_F(SecondaryIndexTest, AnIndexWhoseFieldNamesAndNumbersDisagreeIsRefusedAsDa
 }
 
 // Each field an index lists is its field, not only the one it starts with; the key fields are
-// the primary index's.
+// the primary index's. Guards W3.
 TEST_F(SecondaryIndexTest, EachFieldIsNamedWithTheIndexThatHoldsIt) {
     testsupport::makeTable(m_dir.path(), "fk4", "ID:A4:key,FK1:A4,B1:A4,FK:A4",
                            {{"0001", "a", "b", "c"}}, {"--index", "FK1+FK"});
@@ -47,7 +47,8 @@ TEST_F(SecondaryIndexTest, EachFieldIsNamedWithTheIndexThatHoldsIt) {
               (std::vector<std::string>{"fk4.PX", "fk4.XG0", "", "fk4.XG0"}));
 }
 
-// Writing an indexed field's own value again is allowed, and writes nothing.
+// Writing an indexed field's own value again is allowed, and writes nothing. Guards W2 and W3:
+// only a change of an indexed field is refused.
 TEST_F(SecondaryIndexTest, IndexedFieldMayBeWrittenWithItsOwnValue) {
     makeIndexedCustomer(m_dir.path());
     const auto before = snapshot(m_dir.path());

@@ -37,7 +37,8 @@ class WriteTest : public ::testing::Test {
 };
 
 // CUSTOMER (code page 850): the first row's record starts with "1015Elkins"; "Last Name" (A15)
-// starts 4 bytes into the record.
+// starts 4 bytes into the record. Guards W1 and W2: only the changed field's bytes move, a post
+// that changes nothing writes nothing, and no other file is written or made.
 TEST_F(WriteTest, ChangesOnlyTheFieldBytesOfItsRecord) {
     const fs::path table = make(makeCustomer, "CUSTOMER");
     const auto before = snapshot(m_dir.path());
@@ -65,6 +66,7 @@ TEST_F(WriteTest, ChangesOnlyTheFieldBytesOfItsRecord) {
     EXPECT_EQ(reopened->value(columnIndex(*reopened, "Last Name")), "Silva");
 }
 
+// Guards W2: each changed field is written whole, and nothing else of the record.
 TEST_F(WriteTest, TwoFieldsOfARowAndNullsAreWrittenInOnePost) {
     const fs::path table = make(makeCustomer, "CUSTOMER");
     const std::string original = readFile(table);
@@ -100,7 +102,7 @@ TEST_F(WriteTest, TextIsStoredInTheTablesCodePage) {
 }
 
 // Stored characters without a Windows-1252 form read as '?'; writing the value back as read
-// must not replace them.
+// must not replace them. Guards W2: a value as read changes nothing, so nothing is written.
 TEST_F(WriteTest, WritingBackAValueAsReadKeepsCharactersWithoutAWindowsForm) {
     const fs::path table = make(makeContacts, "CONTACTS");
     auto first = openTable(m_dir.path(), "CONTACTS");
@@ -130,6 +132,8 @@ void makeUnkeyedIndexed(const fs::path& dir) {
 }
 
 // A post the driver refuses: to a field of a key or an index, or a value the field cannot hold.
+// Guards W3: every check comes before anything is noted; the refusal names the field, the row and
+// what to do, and writes nothing.
 struct Refusal {
     std::string name;
     void (*maker)(const fs::path&);
@@ -232,6 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"Cannot change an indexed field.", "Index: case.X01", "\nRow: record 1\n"}}),
     [](const auto& info) { return info.param.name; });
 
+// Guards W3: a refused post keeps the row.
 TEST_F(WriteTest, RefusedPostKeepsTheRowInEditSoAValidPostCanFollow) {
     const fs::path table = make(makeCustomer, "CUSTOMER");
     auto cursor = openTable(m_dir.path(), "CUSTOMER");
@@ -275,7 +280,8 @@ TEST_F(WriteTest, FileWithoutWritePermissionOpensReadOnly) {
     EXPECT_TRUE(cursor->isReadOnly());
 }
 
-// Another process may have changed the row since it was read: edit re-reads it.
+// Another process may have changed the row since it was read: edit re-reads it. Guards P2:
+// nothing is written from a value read without the lock.
 TEST_F(WriteTest, EditRereadsTheRow) {
     const fs::path table = make(makeCustomer, "CUSTOMER");
     auto cursor = openTable(m_dir.path(), "CUSTOMER");
