@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -82,6 +82,142 @@ bool sameFields(const std::vector<FieldDescriptor>& a, std::size_t aFrom,
     return true;
 }
 
+// Walks a .PX/.Y tree from its root over the chain of the file it indexes, naming each fault in
+// `faults`: every block reached once and holding entries; the leaf entries, in order, the
+// blocks of the chain, each with the block's first key and record count; every higher entry the
+// first key and the summed count of its subtree.
+class TreeWalk {
+  public:
+    TreeWalk(const TableFile& tree, const TableFile& indexed,
+             const std::vector<ChainBlock>& indexedChain, FaultList& faults)
+        : m_tree(tree),
+          m_header(tree.header()),
+          m_indexed(indexed),
+          m_indexedChain(indexedChain),
+          m_faults(faults),
+          m_keyBytes(m_header.recordSize - kTreeEntryTailSize),
+          m_indexedRecordSize(indexed.header().recordSize) {}
+
+    // Walks the whole tree; then, when nothing else was wrong, that the leaves list the whole
+    // chain and that the tree reaches every block in use.
+    void walkFromRoot() {
+        walk(m_header.rootBlock, m_header.indexLevels);
+        if (m_leafBlocks != m_indexedChain.size() && m_faults.count() == 0) {
+            m_faults.add("the leaves list " + std::to_string(m_leafBlocks) +
+                         " blocks, the chain of " + m_indexed.name() + " has " +
+                         std::to_string(m_indexedChain.size()));
+        }
+        if (m_visited.size() != m_header.blocksInUse && m_faults.count() == 0) {
+            m_faults.add("the tree reaches " + std::to_string(m_visited.size()) + " blocks, " +
+                         std::to_string(m_header.blocksInUse) + " are in use");
+        }
+    }
+
+  private:
+    // What the entry above a subtree (or a leaf block) must hold: its first key (none for an
+    // empty block) and its number of records.
+    struct Summary {
+        std::vector<unsigned char> firstKey;
+        std::uint32_t count = 0;
+    };
+
+    // The summary of the subtree of block `n` at `level` (1: the leaves), as its entries give
+    // it; none when no entry of it could be checked.
+    std::optional<Summary> walk(std::uint16_t n, int level) {
+        const std::string at =
+            "block " + std::to_string(n) + " (level " + std::to_string(level) + "): ";
+        const auto entries = entriesOf(n, at);
+        const auto entrySize = static_cast<std::size_t>(m_header.recordSize);
+        std::optional<Summary> summary;
+        for (std::size_t i = 0; i < entries.size() / entrySize; ++i) {
+            const auto e = entries.subspan(i * entrySize, entrySize);
+            const std::uint16_t child = readRecordShort(e, m_keyBytes);
+            const std::uint16_t count = readRecordShort(e, m_keyBytes + 2);
+            const std::string entry = at + "entry " + std::to_string(i + 1) + ": ";
+            const std::optional<Summary> below =
+                level == 1 ? nextLeafBlock(child, entry) : walk(child, level - 1);
+            if (!below) {
+                continue;
+            }
+            checkEntry(e, child, count, level, *below, entry);
+            if (!summary) {
+                summary = Summary{{e.begin(), e.begin() + m_keyBytes}, 0};
+            }
+            summary->count += count;
+        }
+        return summary;
+    }
+
+    // The bytes of block `n`'s entries; none, the fault named, when the block is out of range,
+    // reached twice, beyond the end of the file, or holds no valid entries.
+    std::span<const unsigned char> entriesOf(std::uint16_t n, const std::string& at) {
+        if (n == 0 || n > m_header.fileBlocks || !m_visited.insert(n).second) {
+            m_faults.add(at + "out of range or reached twice");
+            return {};
+        }
+        const auto bytes = m_tree.block(n);
+        if (bytes.size() < kBlockHeaderSize) {
+            m_faults.add(at + "lies beyond the end of the file");
+            return {};
+        }
+        const auto lastOffset = static_cast<std::int16_t>(readWord(bytes, 4));
+        const int entries = lastOffset < 0 ? 0 : lastOffset / m_header.recordSize + 1;
+        const std::size_t entryBytes = static_cast<std::size_t>(entries) * m_header.recordSize;
+        if (entries == 0 || lastOffset % m_header.recordSize != 0 ||
+            kBlockHeaderSize + entryBytes > bytes.size()) {
+            m_faults.add(at + "holds no entries or an invalid last record offset");
+            return {};
+        }
+        return bytes.subspan(kBlockHeaderSize, entryBytes);
+    }
+
+    // The block of the indexed chain that a leaf entry pointing to `child` stands for: the
+    // chain's next one; none when the chain has no more.
+    std::optional<Summary> nextLeafBlock(std::uint16_t child, const std::string& entry) {
+        if (m_leafBlocks >= m_indexedChain.size()) {
+            m_faults.add(entry + "more leaf entries than blocks in " + m_indexed.name());
+            return std::nullopt;
+        }
+        const ChainBlock& b = m_indexedChain[m_leafBlocks++];
+        if (child != b.number) {
+            m_faults.add(entry + "points to block " + std::to_string(child) +
+                         ", the chain has block " + std::to_string(b.number) + " here");
+        }
+        Summary block;
+        block.count = static_cast<std::uint32_t>(b.records);
+        if (b.records > 0) {
+            const auto k = b.record(0, m_indexedRecordSize).first(m_keyBytes);
+            block.firstKey.assign(k.begin(), k.end());
+        }
+        return block;
+    }
+
+    // An entry's count and key against what lies below it.
+    void checkEntry(std::span<const unsigned char> e, std::uint16_t child, std::uint16_t count,
+                    int level, const Summary& below, const std::string& entry) {
+        if (count != below.count) {
+            m_faults.add(entry + "count " + std::to_string(count) + ", the " +
+                         (level == 1 ? "block holds " : "subtree holds ") +
+                         std::to_string(below.count));
+        }
+        if (!below.firstKey.empty() &&
+            !std::equal(below.firstKey.begin(), below.firstKey.end(), e.begin())) {
+            m_faults.add(entry + "key differs from the first key of " +
+                         (level == 1 ? "block " + std::to_string(child) : "its subtree"));
+        }
+    }
+
+    const TableFile& m_tree;
+    const Header& m_header;
+    const TableFile& m_indexed;
+    const std::vector<ChainBlock>& m_indexedChain;
+    FaultList& m_faults;
+    const int m_keyBytes;
+    const int m_indexedRecordSize;
+    std::size_t m_leafBlocks = 0;  // the chain's blocks the leaves have listed so far
+    std::set<std::uint16_t> m_visited;
+};
+
 // Checks a .PX/.Y tree over the chain of the file it indexes (a table or an X file, whose
 // leading keyFields fields are the key). Returns the number of levels found.
 int checkTree(const TableFile& tree, const TableFile& indexed, std::size_t keyFields,
@@ -116,94 +252,8 @@ int checkTree(const TableFile& tree, const TableFile& indexed, std::size_t keyFi
         return 0;
     }
 
-    const int keyBytes = th.recordSize - 6;
-    const int indexedSize = indexed.header().recordSize;
     FaultList list(faults, treeName);
-    std::size_t cursor = 0;
-    std::set<std::uint16_t> visited;
-
-    struct Summary {
-        std::vector<unsigned char> firstKey;
-        std::uint32_t count = 0;
-        bool valid = false;
-    };
-    std::function<Summary(std::uint16_t, int)> walk = [&](std::uint16_t n, int level) -> Summary {
-        Summary s;
-        const std::string at =
-            "block " + std::to_string(n) + " (level " + std::to_string(level) + "): ";
-        if (n == 0 || n > th.fileBlocks || !visited.insert(n).second) {
-            list.add(at + "out of range or reached twice");
-            return s;
-        }
-        const auto bytes = tree.block(n);
-        if (bytes.size() < 6) {
-            list.add(at + "lies beyond the end of the file");
-            return s;
-        }
-        const auto lastOffset = static_cast<std::int16_t>(readWord(bytes, 4));
-        const int entries = lastOffset < 0 ? 0 : lastOffset / th.recordSize + 1;
-        if (entries == 0 || lastOffset % th.recordSize != 0 ||
-            6 + static_cast<std::size_t>(entries) * th.recordSize > bytes.size()) {
-            list.add(at + "holds no entries or an invalid last record offset");
-            return s;
-        }
-        for (int i = 0; i < entries; ++i) {
-            const auto e =
-                bytes.subspan(6 + static_cast<std::size_t>(i) * th.recordSize, th.recordSize);
-            const std::uint16_t child = readRecordShort(e, keyBytes);
-            const std::uint16_t count = readRecordShort(e, keyBytes + 2);
-            const std::string entry = at + "entry " + std::to_string(i + 1) + ": ";
-            std::vector<unsigned char> childKey;
-            std::uint32_t childCount = 0;
-            if (level == 1) {
-                if (cursor >= indexedChain.size()) {
-                    list.add(entry + "more leaf entries than blocks in " + indexed.name());
-                    continue;
-                }
-                const ChainBlock& b = indexedChain[cursor++];
-                if (child != b.number) {
-                    list.add(entry + "points to block " + std::to_string(child) +
-                             ", the chain has block " + std::to_string(b.number) + " here");
-                }
-                childCount = static_cast<std::uint32_t>(b.records);
-                if (b.records > 0) {
-                    const auto k = b.record(0, indexedSize).first(keyBytes);
-                    childKey.assign(k.begin(), k.end());
-                }
-            } else {
-                const Summary sub = walk(child, level - 1);
-                if (!sub.valid) {
-                    continue;
-                }
-                childKey = sub.firstKey;
-                childCount = sub.count;
-            }
-            if (count != childCount) {
-                list.add(entry + "count " + std::to_string(count) + ", the " +
-                         (level == 1 ? "block holds " : "subtree holds ") +
-                         std::to_string(childCount));
-            }
-            if (!childKey.empty() && !std::equal(childKey.begin(), childKey.end(), e.begin())) {
-                list.add(entry + "key differs from the first key of " +
-                         (level == 1 ? "block " + std::to_string(child) : "its subtree"));
-            }
-            if (!s.valid) {
-                s.firstKey.assign(e.begin(), e.begin() + keyBytes);
-                s.valid = true;
-            }
-            s.count += count;
-        }
-        return s;
-    };
-    walk(th.rootBlock, th.indexLevels);
-    if (cursor != indexedChain.size() && list.count() == 0) {
-        list.add("the leaves list " + std::to_string(cursor) + " blocks, the chain of " +
-                 indexed.name() + " has " + std::to_string(indexedChain.size()));
-    }
-    if (visited.size() != th.blocksInUse && list.count() == 0) {
-        list.add("the tree reaches " + std::to_string(visited.size()) + " blocks, " +
-                 std::to_string(th.blocksInUse) + " are in use");
-    }
+    TreeWalk(tree, indexed, indexedChain, list).walkFromRoot();
     return th.indexLevels;
 }
 

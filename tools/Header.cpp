@@ -284,12 +284,12 @@ Header parseHeader(std::span<const unsigned char> bytes, const std::string& file
         validateField(f, fileName);
         recordBytes += f.recordBytes();
     }
-    const int expectedSize = recordBytes + (h.isTree() ? 6 : 0);
+    const int expectedSize = recordBytes + (h.isTree() ? kTreeEntryTailSize : 0);
     if (h.recordSize != expectedSize) {
         throw FormatError(fileName + ": record size " + std::to_string(h.recordSize) +
                           " differs from the fields' " + std::to_string(expectedSize));
     }
-    if (h.recordSize + 6u > h.blockSize()) {
+    if (h.recordSize + unsigned{kBlockHeaderSize} > h.blockSize()) {
         throw FormatError(fileName + ": record size " + std::to_string(h.recordSize) +
                           " does not fit a block of " + std::to_string(h.blockSize()) + " bytes");
     }
@@ -384,7 +384,7 @@ std::vector<unsigned char> buildIndexHeader(const HeaderPlan& plan) {
     for (const auto& f : plan.fields) {
         keyBytes += f.recordBytes();
     }
-    putCommon(h, plan, static_cast<std::uint16_t>(keyBytes + 6),
+    putCommon(h, plan, static_cast<std::uint16_t>(keyBytes + kTreeEntryTailSize),
               plan.fileType.value_or(kPrimaryIndex));
     h[0x12] = 6;
     writeWord(h, 0x1E, plan.rootBlock);

@@ -34,6 +34,13 @@ enum FileType : std::uint8_t {
     kMaintainedComposite = 8,  // maintained .XGn
 };
 
+// Every block of a file (table, index or tree) opens with three words: the next block's number,
+// the previous block's number and the offset of its last record.
+constexpr int kBlockHeaderSize = 6;
+// An entry of a tree (.PX, .Ynn/.YGn) is a key and then three record shorts: the block it points
+// to, the number of records under that block, and a reserved zero.
+constexpr int kTreeEntryTailSize = 6;
+
 // Version byte at 0x39.
 constexpr std::uint8_t kVersion3 = 0x03;
 constexpr std::uint8_t kVersion7 = 0x0C;

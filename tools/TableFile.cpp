@@ -64,7 +64,7 @@ std::vector<ChainBlock> TableFile::walkChain(std::vector<std::string>& faults) c
             break;
         }
         const auto bytes = block(n);
-        if (bytes.size() < 6) {
+        if (bytes.size() < kBlockHeaderSize) {
             fault(at + "lies beyond the end of the file");
             break;
         }
@@ -88,12 +88,12 @@ std::vector<ChainBlock> TableFile::walkChain(std::vector<std::string>& faults) c
             break;
         }
         const std::size_t used = static_cast<std::size_t>(count) * h.recordSize;
-        if (6 + used > bytes.size()) {
+        if (kBlockHeaderSize + used > bytes.size()) {
             fault(at + std::to_string(count) + " records do not fit the " +
                   std::to_string(bytes.size()) + " bytes of the block in the file");
             break;
         }
-        chain.push_back({n, count, bytes.subspan(6, used)});
+        chain.push_back({n, count, bytes.subspan(kBlockHeaderSize, used)});
         records += count;
         previous = n;
         n = next;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -59,7 +60,7 @@ class BlockWriter {
           m_block(blockSize, 0),
           m_recordSize(recordSize),
           m_keyBytes(keyBytes),
-          m_perBlock(static_cast<int>((blockSize - 6) / recordSize)) {}
+          m_perBlock(static_cast<int>((blockSize - kBlockHeaderSize) / recordSize)) {}
 
     void add(const unsigned char* record) {
         if (m_count == m_perBlock) {
@@ -72,8 +73,9 @@ class BlockWriter {
             }
             m_firstKeys.insert(m_firstKeys.end(), record, record + m_keyBytes);
         }
-        std::memcpy(m_block.data() + 6 + static_cast<std::size_t>(m_count) * m_recordSize, record,
-                    m_recordSize);
+        std::memcpy(
+            m_block.data() + kBlockHeaderSize + static_cast<std::size_t>(m_count) * m_recordSize,
+            record, m_recordSize);
         ++m_count;
     }
 
@@ -93,7 +95,8 @@ class BlockWriter {
         writeWord(m_block, 0, next);
         writeWord(m_block, 2, m_number - 1);
         writeWord(m_block, 4, static_cast<std::uint16_t>((m_count - 1) * m_recordSize));
-        std::fill(m_block.begin() + 6 + static_cast<std::ptrdiff_t>(m_count) * m_recordSize,
+        std::fill(m_block.begin() + kBlockHeaderSize +
+                      static_cast<std::ptrdiff_t>(m_count) * m_recordSize,
                   m_block.end(), 0);
         m_out.write(reinterpret_cast<const char*>(m_block.data()),
                     static_cast<std::streamsize>(m_block.size()));
@@ -151,6 +154,11 @@ class PendingFile {
     bool m_committed = false;
 };
 
+// How many entries of a tree over `keyBytes`-byte keys a block of `blockSize` bytes holds.
+std::size_t treeEntriesPerBlock(std::uint32_t blockSize, int keyBytes) {
+    return (blockSize - kBlockHeaderSize) / static_cast<std::size_t>(keyBytes + kTreeEntryTailSize);
+}
+
 struct IndexEntry {
     const unsigned char* key;
     std::uint16_t child;
@@ -172,7 +180,7 @@ IndexTree buildIndexTree(const BlockWriter& table, int keyBytes, std::uint32_t i
         level.push_back({table.firstKeys().data() + i * keyBytes, static_cast<std::uint16_t>(i + 1),
                          table.counts()[i]});
     }
-    const std::size_t capacity = (indexBlockSize - 6) / (keyBytes + 6);
+    const std::size_t capacity = treeEntriesPerBlock(indexBlockSize, keyBytes);
     while (!level.empty()) {
         ++tree.levels;
         if (level.size() <= capacity) {
@@ -211,7 +219,7 @@ IndexTree buildIndexTree(const BlockWriter& table, int keyBytes, std::uint32_t i
 }
 
 void writeIndex(std::ofstream& out, const IndexTree& tree, int keyBytes, std::uint32_t blockSize) {
-    const int entrySize = keyBytes + 6;
+    const int entrySize = keyBytes + kTreeEntryTailSize;
     std::vector<unsigned char> block(blockSize);
     for (std::size_t b = 0; b < tree.blocks.size(); ++b) {
         std::fill(block.begin(), block.end(), 0);
@@ -220,7 +228,7 @@ void writeIndex(std::ofstream& out, const IndexTree& tree, int keyBytes, std::ui
         writeWord(block, 2, static_cast<std::uint32_t>(b));
         writeWord(block, 4, static_cast<std::uint32_t>((entries.size() - 1) * entrySize));
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            const std::size_t at = 6 + i * entrySize;
+            const std::size_t at = kBlockHeaderSize + i * entrySize;
             std::memcpy(block.data() + at, entries[i].key, keyBytes);
             writeRecordShort(block, at + keyBytes, entries[i].child);
             writeRecordShort(block, at + keyBytes + 2,
@@ -232,9 +240,12 @@ void writeIndex(std::ofstream& out, const IndexTree& tree, int keyBytes, std::ui
     }
 }
 
+// The block size (KiB) of a tree over the table's key: the table's, at most 2 KiB, doubled until
+// a block holds three entries.
 std::uint8_t indexBlockSizeCode(int tableCode, int keyBytes) {
     int code = std::min(tableCode, 2);
-    while ((code * 1024 - 6) / (keyBytes + 6) < 3 && code < 32) {
+    while (treeEntriesPerBlock(static_cast<std::uint32_t>(code) * 1024, keyBytes) < 3 &&
+           code < 32) {
         code *= 2;
     }
     return static_cast<std::uint8_t>(code);
@@ -258,7 +269,7 @@ void checkOptions(const std::vector<FieldDefinition>& fields, const MakeOptions&
     for (const auto& f : fields) {
         recordSize += f.field.recordBytes();
     }
-    if (recordSize + 6 > options.blockSizeKiB * 1024) {
+    if (recordSize + kBlockHeaderSize > options.blockSizeKiB * 1024) {
         throw MakeError("a record of " + std::to_string(recordSize) +
                         " bytes does not fit a block of " + std::to_string(options.blockSizeKiB) +
                         " KiB");
@@ -347,80 +358,130 @@ std::vector<SecondaryIndex> planSecondaryIndexes(
     return indexes;
 }
 
-// Writes a secondary index (.Xnn/.XGn) and its tree (.Ynn/.YGn) over the table's records, given
-// in chain order `perBlock` to a block. An .X file is itself a table, keyed on its fields and the
-// table's key (maintained) or on its fields and the row's position (non-maintained).
-void writeSecondaryIndex(const std::filesystem::path& dir, const SecondaryIndex& index,
-                         const std::vector<FieldDefinition>& fields, const HeaderPlan& table,
-                         const std::vector<unsigned char>& records, int perBlock,
-                         std::vector<std::unique_ptr<PendingFile>>& files) {
-    const bool maintained = table.numKeyFields > 0;
+// Leaves room at the start of a table-shaped file (.DB, .Xnn/.XGn) for the header that
+// writeTableHeader puts there once the blocks are written.
+void reserveTableHeader(PendingFile& file, const HeaderPlan& plan) {
+    const std::uint16_t headerSize = tableHeaderSize(plan);
+    file.out().write(std::string(headerSize, '\0').data(), headerSize);
+}
+
+void writeTableHeader(PendingFile& file, const HeaderPlan& plan) {
+    const auto header = buildTableHeader(plan);
+    file.out().seekp(0);
+    file.out().write(reinterpret_cast<const char*>(header.data()),
+                     static_cast<std::streamsize>(header.size()));
+}
+
+// The order of the `recordSize`-byte records by their leading `keyBytes` bytes; records whose
+// keys are equal keep their order.
+std::vector<std::size_t> keyOrder(const std::vector<unsigned char>& records, int recordSize,
+                                  int keyBytes) {
+    const auto size = static_cast<std::size_t>(recordSize);
+    std::vector<std::size_t> order(records.size() / size);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::memcmp(records.data() + a * size, records.data() + b * size,
+                           static_cast<std::size_t>(keyBytes)) < 0;
+    });
+    return order;
+}
+
+// The .X file of a secondary index: its header plan (the counts still to come), the table fields
+// its records copy, and the sizes of its records and of its key.
+struct IndexFileLayout {
+    HeaderPlan plan;
+    bool maintained = false;          // on a keyed table
+    std::vector<std::size_t> copied;  // 0-based table fields, in the .X's order
+    int recordSize = 0;
+    int keyBytes = 0;
+};
+
+// An .X field that holds where the row is, not a table field.
+FieldDescriptor positionField(const char* name, char type) {
+    FieldDescriptor f;
+    f.rawName = name;
+    f.type = type;
+    f.typeCode = fieldTypeCode(type);
+    f.sizeByte = static_cast<std::uint8_t>(fixedFieldSize(type));
+    return f;
+}
+
+// An .X file is itself a table. Maintained (on a keyed table): the index's fields and the table's
+// key, keyed on them, then "Blk Num". Non-maintained: the index's fields, "Tup No" and "Blk Num",
+// keyed on them, then "Tup Offset".
+IndexFileLayout layOutIndexFile(const SecondaryIndex& index,
+                                const std::vector<FieldDefinition>& fields,
+                                const HeaderPlan& table) {
+    IndexFileLayout layout;
+    layout.maintained = table.numKeyFields > 0;
     const bool composite = index.fields.size() > 1;
+    HeaderPlan& x = layout.plan;
+    x = table;
+    x.tableFileName = index.xName;
+    x.fields.clear();
+    x.nextAutoIncrement = 0;
+    layout.copied = index.fields;
+    if (layout.maintained) {
+        for (std::size_t i = 0; i < table.numKeyFields; ++i) {
+            layout.copied.push_back(i);
+        }
+    }
+    for (const std::size_t f : layout.copied) {
+        x.fields.push_back(fields[f].field);
+        x.fieldNumbers.push_back(static_cast<std::uint16_t>(f + 1));
+    }
+    const std::size_t ownFields = x.fields.size();
+    const auto addPosition = [&x](const char* name, char type) {
+        x.fields.push_back(positionField(name, type));
+        x.fieldNumbers.push_back(static_cast<std::uint16_t>(x.fields.size()));
+    };
+    if (!layout.maintained) {
+        addPosition("Tup No", 'I');
+    }
+    addPosition("Blk Num", 'S');
+    if (!layout.maintained) {
+        addPosition("Tup Offset", 'S');
+    }
+    x.numKeyFields = static_cast<std::uint16_t>(layout.maintained ? ownFields : ownFields + 2);
+    x.fileType = layout.maintained ? (composite ? kMaintainedComposite : kMaintainedIndex)
+                                   : (composite ? kCompositeIndex : kSecondaryIndex);
+    x.indexFirstField = static_cast<std::uint8_t>(index.fields[0] + 1);
+    for (std::size_t i = 0; i < x.fields.size(); ++i) {
+        layout.recordSize += x.fields[i].recordBytes();
+        layout.keyBytes += i < x.numKeyFields ? x.fields[i].recordBytes() : 0;
+    }
+    return layout;
+}
+
+// The .X records of the table's records, given in chain order `perBlock` to a block, in that
+// order: each the bytes of the copied fields, then where the row is.
+std::vector<unsigned char> indexRecords(const IndexFileLayout& layout,
+                                        const std::vector<FieldDefinition>& fields,
+                                        const std::vector<unsigned char>& records, int perBlock) {
     std::vector<std::size_t> offsets;
     int recordSize = 0;
     for (const auto& f : fields) {
         offsets.push_back(static_cast<std::size_t>(recordSize));
         recordSize += f.field.recordBytes();
     }
-
-    HeaderPlan x = table;
-    x.tableFileName = index.xName;
-    x.fields.clear();
-    x.nextAutoIncrement = 0;
-    std::vector<std::size_t> copied = index.fields;  // table fields, in the .X's order
-    if (maintained) {
-        for (std::size_t i = 0; i < table.numKeyFields; ++i) {
-            copied.push_back(i);
-        }
-    }
-    for (const std::size_t f : copied) {
-        x.fields.push_back(fields[f].field);
-        x.fieldNumbers.push_back(static_cast<std::uint16_t>(f + 1));
-    }
-    const std::size_t ownFields = x.fields.size();
-    std::vector<char> position;  // the tie-breakers' types, after the copied fields
-    const auto addPosition = [&](const char* name, char type) {
-        FieldDescriptor f;
-        f.rawName = name;
-        f.type = type;
-        f.typeCode = fieldTypeCode(type);
-        f.sizeByte = static_cast<std::uint8_t>(fixedFieldSize(type));
-        x.fields.push_back(f);
-        x.fieldNumbers.push_back(static_cast<std::uint16_t>(x.fields.size()));
-    };
-    if (!maintained) {
-        addPosition("Tup No", 'I');
-    }
-    addPosition("Blk Num", 'S');
-    if (!maintained) {
-        addPosition("Tup Offset", 'S');
-    }
-    x.numKeyFields = static_cast<std::uint16_t>(maintained ? ownFields : ownFields + 2);
-    x.fileType = maintained ? (composite ? kMaintainedComposite : kMaintainedIndex)
-                            : (composite ? kCompositeIndex : kSecondaryIndex);
-    x.indexFirstField = static_cast<std::uint8_t>(index.fields[0] + 1);
-    int xRecordSize = 0;
-    int xKeyBytes = 0;
-    for (std::size_t i = 0; i < x.fields.size(); ++i) {
-        xRecordSize += x.fields[i].recordBytes();
-        xKeyBytes += i < x.numKeyFields ? x.fields[i].recordBytes() : 0;
-    }
-
+    const HeaderPlan& x = layout.plan;
+    const std::size_t ownFields = layout.copied.size();
     const std::size_t rows = records.size() / static_cast<std::size_t>(recordSize);
-    std::vector<unsigned char> xRecords(rows * static_cast<std::size_t>(xRecordSize));
+    std::vector<unsigned char> xRecords(rows * static_cast<std::size_t>(layout.recordSize));
     for (std::size_t row = 0; row < rows; ++row) {
         const unsigned char* from = records.data() + row * static_cast<std::size_t>(recordSize);
-        unsigned char* to = xRecords.data() + row * static_cast<std::size_t>(xRecordSize);
-        for (const std::size_t f : copied) {
+        unsigned char* to = xRecords.data() + row * static_cast<std::size_t>(layout.recordSize);
+        for (const std::size_t f : layout.copied) {
             const auto bytes = static_cast<std::size_t>(fields[f].field.recordBytes());
             std::memcpy(to, from + offsets[f], bytes);
             to += bytes;
         }
         const std::size_t inBlock = row % static_cast<std::size_t>(perBlock);
         const std::vector<std::size_t> values =
-            maintained ? std::vector<std::size_t>{row / perBlock + 1}
-                       : std::vector<std::size_t>{row + 1, row / perBlock + 1,
-                                                  inBlock * static_cast<std::size_t>(recordSize)};
+            layout.maintained
+                ? std::vector<std::size_t>{row / perBlock + 1}
+                : std::vector<std::size_t>{row + 1, row / perBlock + 1,
+                                           inBlock * static_cast<std::size_t>(recordSize)};
         for (std::size_t i = 0; i < values.size(); ++i) {
             const FieldDescriptor& f = x.fields[ownFields + i];
             encodeValue(f, std::to_string(values[i]), x.codePage,
@@ -428,33 +489,159 @@ void writeSecondaryIndex(const std::filesystem::path& dir, const SecondaryIndex&
             to += f.recordBytes();
         }
     }
-    std::vector<std::size_t> order(rows);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    const auto record = [&](std::size_t i) {
-        return xRecords.data() + i * static_cast<std::size_t>(xRecordSize);
-    };
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return std::memcmp(record(a), record(b), static_cast<std::size_t>(xKeyBytes)) < 0;
-    });
+    return xRecords;
+}
 
+// Writes a secondary index (.Xnn/.XGn) and its tree (.Ynn/.YGn) over the table's records, given
+// in chain order `perBlock` to a block.
+void writeSecondaryIndex(const std::filesystem::path& dir, const SecondaryIndex& index,
+                         const std::vector<FieldDefinition>& fields, const HeaderPlan& table,
+                         const std::vector<unsigned char>& records, int perBlock,
+                         std::vector<std::unique_ptr<PendingFile>>& files) {
+    IndexFileLayout layout = layOutIndexFile(index, fields, table);
+    const std::vector<unsigned char> xRecords = indexRecords(layout, fields, records, perBlock);
     files.push_back(std::make_unique<PendingFile>(dir / index.xName));
     PendingFile& file = *files.back();
-    const std::uint16_t headerSize = tableHeaderSize(x);
-    file.out().write(std::string(headerSize, '\0').data(), headerSize);
-    BlockWriter blocks(file.out(), x.blockSize(), xRecordSize, xKeyBytes);
-    for (const std::size_t i : order) {
-        blocks.add(record(i));
+    reserveTableHeader(file, layout.plan);
+    BlockWriter blocks(file.out(), layout.plan.blockSize(), layout.recordSize, layout.keyBytes);
+    for (const std::size_t i : keyOrder(xRecords, layout.recordSize, layout.keyBytes)) {
+        blocks.add(xRecords.data() + i * static_cast<std::size_t>(layout.recordSize));
     }
     blocks.finish();
-    x.recordCount = static_cast<std::uint32_t>(rows);
-    x.fileBlocks = blocks.blocks();
-    const auto header = buildTableHeader(x);
-    file.out().seekp(0);
-    file.out().write(reinterpret_cast<const char*>(header.data()),
-                     static_cast<std::streamsize>(header.size()));
+    layout.plan.recordCount =
+        static_cast<std::uint32_t>(xRecords.size() / static_cast<std::size_t>(layout.recordSize));
+    layout.plan.fileBlocks = blocks.blocks();
+    writeTableHeader(file, layout.plan);
     file.close();
-    writeTree(dir, index.yName, composite ? kCompositeTree : kSecondaryTree, x, blocks, xKeyBytes,
-              files);
+    const bool composite = index.fields.size() > 1;
+    writeTree(dir, index.yName, composite ? kCompositeTree : kSecondaryTree, layout.plan, blocks,
+              layout.keyBytes, files);
+}
+
+// The table's name is a plain file name, and its directory exists.
+void checkPlace(const std::filesystem::path& dir, const std::string& table) {
+    if (table.empty() || table.find_first_of("/\\") != std::string::npos) {
+        throw MakeError("table name '" + table + "' must be a plain file name");
+    }
+    if (!std::filesystem::is_directory(dir)) {
+        throw MakeError(dir.string() + ": no such directory");
+    }
+}
+
+// The maker never writes over a file: none of the files it would make may exist.
+void refuseExistingFiles(const std::filesystem::path& dir, const std::string& table,
+                         const std::vector<SecondaryIndex>& secondaryIndexes) {
+    std::vector<std::filesystem::path> made{dir / (table + ".DB"), dir / (table + ".PX")};
+    for (const auto& index : secondaryIndexes) {
+        made.push_back(dir / index.xName);
+        made.push_back(dir / index.yName);
+    }
+    for (const auto& p : made) {
+        if (std::filesystem::exists(p)) {
+            throw MakeError(p.string() + ": already exists; remove it first");
+        }
+    }
+}
+
+// The .DB's header plan as the fields and options decide it (the counts still to come), and what
+// writing its records needs.
+struct TableLayout {
+    HeaderPlan plan;
+    int recordSize = 0;
+    int keyBytes = 0;
+    int autoIncrementField = -1;  // the first '+' field; -1 when there is none
+};
+
+TableLayout layOutTable(const std::string& table, const std::vector<FieldDefinition>& fields,
+                        const MakeOptions& options) {
+    TableLayout layout;
+    HeaderPlan& plan = layout.plan;
+    plan.tableFileName = table + ".DB";
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        plan.fields.push_back(fields[i].field);
+        layout.recordSize += fields[i].field.recordBytes();
+        if (fields[i].key) {
+            ++plan.numKeyFields;
+            layout.keyBytes += fields[i].field.recordBytes();
+        }
+        if (fields[i].field.type == '+' && layout.autoIncrementField < 0) {
+            layout.autoIncrementField = static_cast<int>(i);
+        }
+    }
+    plan.blockSizeCode = static_cast<std::uint8_t>(options.blockSizeKiB);
+    plan.codePage = options.codePage;
+    plan.updateTime = options.updateTime ? options.updateTime : std::time(nullptr);
+    return layout;
+}
+
+// What reading the rows found besides their records.
+struct RowsRead {
+    std::uint32_t rowCount = 0;
+    std::int64_t maxAutoIncrement = 0;  // the largest value of the auto-increment field, or 0
+};
+
+// Reads the rows, one a line, and hands each, encoded as a record, to `take`. Throws MakeError
+// naming the line and the field of a bad cell.
+RowsRead readRows(std::istream& rows, const std::vector<FieldDefinition>& fields,
+                  const TableLayout& layout,
+                  const std::function<void(const std::vector<unsigned char>&)>& take) {
+    RowsRead read;
+    std::vector<unsigned char> record(static_cast<std::size_t>(layout.recordSize));
+    std::string line;
+    for (std::uint64_t lineNo = 1; std::getline(rows, line); ++lineNo) {
+        const std::string at = "line " + std::to_string(lineNo);
+        std::vector<std::string> cells;
+        try {
+            cells = splitRow(line);
+        } catch (const MakeError& e) {
+            throw MakeError(at + ": " + e.what());
+        }
+        if (cells.size() != fields.size()) {
+            throw MakeError(at + ": " + std::to_string(cells.size()) + " cells, the table has " +
+                            std::to_string(fields.size()) + " fields");
+        }
+        std::fill(record.begin(), record.end(), 0);
+        std::size_t offset = 0;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const FieldDescriptor& f = fields[i].field;
+            const std::span<unsigned char> out(record.data() + offset, f.recordBytes());
+            try {
+                encodeValue(f, cells[i], layout.plan.codePage, out);
+            } catch (const ValueError& e) {
+                throw MakeError(at + ", field \"" + f.rawName + "\": " + e.what());
+            }
+            if (static_cast<int>(i) == layout.autoIncrementField && !cells[i].empty()) {
+                read.maxAutoIncrement =
+                    std::max<std::int64_t>(read.maxAutoIncrement, std::stoll(cells[i]));
+            }
+            offset += f.recordBytes();
+        }
+        if (++read.rowCount == 0) {
+            throw MakeError("too many rows");
+        }
+        take(record);
+    }
+    if (rows.bad()) {
+        throw MakeError("error reading the rows");
+    }
+    return read;
+}
+
+// The order of a keyed table's records by their key; two rows with the same key are refused.
+std::vector<std::size_t> uniqueKeyOrder(const std::vector<unsigned char>& records,
+                                        const TableLayout& layout) {
+    const std::vector<std::size_t> order = keyOrder(records, layout.recordSize, layout.keyBytes);
+    const auto key = [&](std::size_t i) {
+        return records.data() + i * static_cast<std::size_t>(layout.recordSize);
+    };
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        if (std::memcmp(key(order[i - 1]), key(order[i]),
+                        static_cast<std::size_t>(layout.keyBytes)) == 0) {
+            throw MakeError("rows " + std::to_string(order[i - 1] + 1) + " and " +
+                            std::to_string(order[i] + 1) + " have the same key");
+        }
+    }
+    return order;
 }
 
 }  // namespace
@@ -534,121 +721,34 @@ MakeResult makeTable(const std::filesystem::path& dir, const std::string& table,
                      const std::vector<FieldDefinition>& fields, const MakeOptions& options,
                      std::istream& rows) {
     checkOptions(fields, options);
-    if (table.empty() || table.find_first_of("/\\") != std::string::npos) {
-        throw MakeError("table name '" + table + "' must be a plain file name");
-    }
-    if (!std::filesystem::is_directory(dir)) {
-        throw MakeError(dir.string() + ": no such directory");
-    }
-    const auto dbPath = dir / (table + ".DB");
+    checkPlace(dir, table);
     const auto secondaryIndexes = planSecondaryIndexes(table, fields, options.indexes);
-    std::vector<std::filesystem::path> made{dbPath, dir / (table + ".PX")};
-    for (const auto& index : secondaryIndexes) {
-        made.push_back(dir / index.xName);
-        made.push_back(dir / index.yName);
-    }
-    for (const auto& p : made) {
-        if (std::filesystem::exists(p)) {
-            throw MakeError(p.string() + ": already exists; remove it first");
-        }
-    }
+    refuseExistingFiles(dir, table, secondaryIndexes);
+    TableLayout layout = layOutTable(table, fields, options);
+    const bool keyed = layout.plan.numKeyFields > 0;
 
-    HeaderPlan plan;
-    plan.tableFileName = table + ".DB";
-    int recordSize = 0;
-    int keyBytes = 0;
-    int autoIncrementField = -1;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        plan.fields.push_back(fields[i].field);
-        recordSize += fields[i].field.recordBytes();
-        if (fields[i].key) {
-            ++plan.numKeyFields;
-            keyBytes += fields[i].field.recordBytes();
-        }
-        if (fields[i].field.type == '+' && autoIncrementField < 0) {
-            autoIncrementField = static_cast<int>(i);
-        }
-    }
-    plan.blockSizeCode = static_cast<std::uint8_t>(options.blockSizeKiB);
-    plan.codePage = options.codePage;
-    plan.updateTime = options.updateTime ? options.updateTime : std::time(nullptr);
-    const bool keyed = plan.numKeyFields > 0;
-    const std::uint16_t headerSize = tableHeaderSize(plan);
-
-    PendingFile db(dbPath);
-    std::vector<std::unique_ptr<PendingFile>> indexFiles;
-    db.out().write(std::string(headerSize, '\0').data(), headerSize);
-    BlockWriter blocks(db.out(), plan.blockSize(), recordSize, keyBytes);
-
-    std::vector<unsigned char> record(recordSize);
+    PendingFile db(dir / (table + ".DB"));
+    reserveTableHeader(db, layout.plan);
+    BlockWriter blocks(db.out(), layout.plan.blockSize(), layout.recordSize, layout.keyBytes);
     std::vector<unsigned char> keyedRecords;  // keyed tables are sorted before they are written
     std::vector<unsigned char> chainRecords;  // in chain order, for the secondary indexes
-    std::uint32_t rowCount = 0;
-    std::int64_t maxAuto = 0;
-    std::string line;
-    for (std::uint64_t lineNo = 1; std::getline(rows, line); ++lineNo) {
-        const std::string at = "line " + std::to_string(lineNo);
-        std::vector<std::string> cells;
-        try {
-            cells = splitRow(line);
-        } catch (const MakeError& e) {
-            throw MakeError(at + ": " + e.what());
+    const auto addToChain = [&](const unsigned char* record) {
+        blocks.add(record);
+        if (!secondaryIndexes.empty()) {
+            chainRecords.insert(chainRecords.end(), record, record + layout.recordSize);
         }
-        if (cells.size() != fields.size()) {
-            throw MakeError(at + ": " + std::to_string(cells.size()) + " cells, the table has " +
-                            std::to_string(fields.size()) + " fields");
-        }
-        std::fill(record.begin(), record.end(), 0);
-        std::size_t offset = 0;
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            const FieldDescriptor& f = fields[i].field;
-            const std::span<unsigned char> out(record.data() + offset, f.recordBytes());
-            try {
-                encodeValue(f, cells[i], plan.codePage, out);
-            } catch (const ValueError& e) {
-                throw MakeError(at + ", field \"" + f.rawName + "\": " + e.what());
+    };
+    const RowsRead read =
+        readRows(rows, fields, layout, [&](const std::vector<unsigned char>& record) {
+            if (keyed) {
+                keyedRecords.insert(keyedRecords.end(), record.begin(), record.end());
+            } else {
+                addToChain(record.data());
             }
-            if (static_cast<int>(i) == autoIncrementField && !cells[i].empty()) {
-                maxAuto = std::max<std::int64_t>(maxAuto, std::stoll(cells[i]));
-            }
-            offset += f.recordBytes();
-        }
-        if (++rowCount == 0) {
-            throw MakeError("too many rows");
-        }
-        if (keyed) {
-            keyedRecords.insert(keyedRecords.end(), record.begin(), record.end());
-        } else {
-            blocks.add(record.data());
-            if (!secondaryIndexes.empty()) {
-                chainRecords.insert(chainRecords.end(), record.begin(), record.end());
-            }
-        }
-    }
-    if (rows.bad()) {
-        throw MakeError("error reading the rows");
-    }
-
-    if (keyed) {
-        std::vector<std::uint32_t> order(rowCount);
-        std::iota(order.begin(), order.end(), 0u);
-        const unsigned char* base = keyedRecords.data();
-        auto key = [&](std::uint32_t i) { return base + static_cast<std::size_t>(i) * recordSize; };
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const int c = std::memcmp(key(a), key(b), keyBytes);
-            return c != 0 ? c < 0 : a < b;
         });
-        for (std::size_t i = 1; i < order.size(); ++i) {
-            if (std::memcmp(key(order[i - 1]), key(order[i]), keyBytes) == 0) {
-                throw MakeError("rows " + std::to_string(order[i - 1] + 1) + " and " +
-                                std::to_string(order[i] + 1) + " have the same key");
-            }
-        }
-        for (const auto i : order) {
-            blocks.add(key(i));
-            if (!secondaryIndexes.empty()) {
-                chainRecords.insert(chainRecords.end(), key(i), key(i) + recordSize);
-            }
+    if (keyed) {
+        for (const std::size_t i : uniqueKeyOrder(keyedRecords, layout)) {
+            addToChain(keyedRecords.data() + i * static_cast<std::size_t>(layout.recordSize));
         }
     }
     blocks.finish();
@@ -656,19 +756,19 @@ MakeResult makeTable(const std::filesystem::path& dir, const std::string& table,
         throw MakeError("a keyed table can have at most 32767 blocks; use a bigger --block-size");
     }
 
-    plan.recordCount = rowCount;
+    HeaderPlan& plan = layout.plan;
+    plan.recordCount = read.rowCount;
     plan.fileBlocks = blocks.blocks();
-    plan.nextAutoIncrement = autoIncrementField >= 0 ? static_cast<std::uint32_t>(maxAuto + 1) : 0;
-    const auto header = buildTableHeader(plan);
-    db.out().seekp(0);
-    db.out().write(reinterpret_cast<const char*>(header.data()),
-                   static_cast<std::streamsize>(header.size()));
+    plan.nextAutoIncrement =
+        layout.autoIncrementField >= 0 ? static_cast<std::uint32_t>(read.maxAutoIncrement + 1) : 0;
+    writeTableHeader(db, plan);
     db.close();
 
-    MakeResult result{rowCount, blocks.blocks(), 0, 0, 0};
+    MakeResult result{read.rowCount, blocks.blocks(), 0, 0, 0};
+    std::vector<std::unique_ptr<PendingFile>> indexFiles;
     if (keyed) {
         const MakeResult index =
-            writeTree(dir, table + ".PX", kPrimaryIndex, plan, blocks, keyBytes, indexFiles);
+            writeTree(dir, table + ".PX", kPrimaryIndex, plan, blocks, layout.keyBytes, indexFiles);
         result.indexBlocks = index.indexBlocks;
         result.indexLevels = index.indexLevels;
     }

@@ -83,6 +83,7 @@ class ConcurrentPassTest : public testing::Test {
     testsupport::TempDir m_dir;
 };
 
+// Guards P1, L1 and L2 of the Paradox driver's design note (ParadoxDriver.cpp).
 TEST_F(ConcurrentPassTest, TwoProgramsPassingAtOnceLeaveEveryRowTreatedOnce) {
     auto passOnce = [this] {
         testsupport::ParadoxRegister reg(m_dir.path());
@@ -103,6 +104,7 @@ TEST_F(ConcurrentPassTest, TwoProgramsPassingAtOnceLeaveEveryRowTreatedOnce) {
     expectValid();
 }
 
+// Guards P1 and L2 of the Paradox driver's design note.
 TEST_F(ConcurrentPassTest, APassWhileAnotherProcessRewritesRowsLosesNoUpdate) {
     // The writer rewrites every 7th row with a new bare CPF, again and again, and records each
     // value it posted; the pass runs meanwhile. Whatever the interleaving, a final pass must
@@ -163,6 +165,7 @@ TEST_F(ConcurrentPassTest, APassWhileAnotherProcessRewritesRowsLosesNoUpdate) {
     expectValid();
 }
 
+// Guards P1 of the Paradox driver's design note: the waiting edit() re-reads the row.
 TEST_F(ConcurrentPassTest, AValueWrittenWhileThePassWaitsForTheRowIsTheOneTreated) {
     // Another program holds the first row when the pass starts, then writes a new number into
     // it and lets go: the pass must treat the new number, not the one it saw on opening.

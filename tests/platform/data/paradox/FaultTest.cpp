@@ -285,6 +285,7 @@ std::string firstLineOf(Call call) {
     return "";
 }
 
+// Guards W5, C1 and C2.
 TEST_P(FaultTest, EndsInAClearErrorOrCompletesAndLeavesEachRowOldOrNew) {
     const FaultCase& c = GetParam();
     int injected = 0;
@@ -363,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(Paradox, FaultTest, ::testing::ValuesIn(faultCases()),
                          [](const auto& info) { return info.param.name; });
 
 // Linux reports a failed writeback once; a second fdatasync may succeed without the data on
-// disk. A File whose sync failed keeps failing, without asking the system again.
+// disk. A File whose sync failed keeps failing, without asking the system again. Guards W6.
 TEST_F(FileFaultTest, ASyncThatFailedIsNeverReportedAsSuccessLater) {
     const fs::path table = freshRegister() / "Cad_Clientes.DB";
     File file(table.string(), File::Mode::ReadWrite);
@@ -376,7 +377,7 @@ TEST_F(FileFaultTest, ASyncThatFailedIsNeverReportedAsSuccessLater) {
 }
 
 // After a failed write the table refuses to go on, and closing it still reports the failure:
-// nothing can end the pass as if it had succeeded.
+// nothing can end the pass as if it had succeeded. Guards W5.
 TEST_F(FileFaultTest, AfterAFailedWriteEveryStepAndCloseRaise) {
     for (LockScope scope : {LockScope::Row, LockScope::Block}) {
         const fs::path dir = freshRegister();
@@ -409,7 +410,7 @@ TEST_F(FileFaultTest, AfterAFailedWriteEveryStepAndCloseRaise) {
 
 // A post writes only the fields it changes, adjacent ones together: here CGC and Tipo stand side
 // by side, so each changed row is one write. Row scope makes a journal step of each row; block
-// scope journals the whole pass in one step.
+// scope journals the whole pass in one step. Guards W2, W4 and J2.
 TEST_F(FileFaultTest, EachChangedFieldIsOneWriteAndAStepJournalsItsRowsTogether) {
     for (const auto& [scope, journalWrites] :
          {std::pair{LockScope::Row, kChangedRows}, std::pair{LockScope::Block, 1}}) {
@@ -503,7 +504,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A listing that fails after any number of entries is never taken as the whole directory: the
 // table is not opened (its index files and the lock files would otherwise go unseen) and
-// nothing is written.
+// nothing is written. Guards J10: a failed listing is an error, never an absence.
 TEST_F(FileFaultTest, AListingThatFailsHalfwayKeepsTheTableShut) {
     const fs::path dir = freshRegister();
     const auto before = snapshot(dir);
@@ -527,7 +528,8 @@ TEST_F(FileFaultTest, AListingThatFailsHalfwayKeepsTheTableShut) {
 }
 
 // A journal left beside the table that cannot be examined may hold the undo of a killed pass:
-// the open for writing stops, saying why, instead of going on as if there were none.
+// the open for writing stops, saying why, instead of going on as if there were none. Guards J5
+// and J10.
 TEST_F(FileFaultTest, AJournalThatCannotBeExaminedStopsTheOpenForWriting) {
     const fs::path dir = freshRegister();
     writeFile(dir / "Cad_Clientes.DB-journal", "");
@@ -545,7 +547,7 @@ TEST_F(FileFaultTest, AJournalThatCannotBeExaminedStopsTheOpenForWriting) {
 }
 
 // A file that cannot be removed (the journal of each step) never leaves a row half written,
-// whether the pass reports it or not; a pass that can remove it completes.
+// whether the pass reports it or not; a pass that can remove it completes. Guards J6 and C2.
 TEST_F(FileFaultTest, AnUnlinkThatFailsLeavesEachRowOldOrNew) {
     for (LockScope scope : {LockScope::Row, LockScope::Block}) {
         const fs::path dir = freshRegister();

@@ -194,7 +194,8 @@ TEST_F(JournalTest, AProgramOutsideOurLocksKeepsItsChangesToRowsOfTheBlocksWeHol
     }
 }
 
-// Guards J1 to J5 and C2.
+// Guards J1 to J5, C1, C2 and C3, and W4: row scope makes a step of each post, block scope one
+// of the pass.
 TEST_F(JournalTest, APassStoppedInAnyTableWriteIsUndoneByTheNextOpen) {
     // Block scope puts the whole pass in one step; row scope makes a step of each row, so a
     // stop in row 5's write leaves rows 1 to 4 committed (one write a row: CGC and Tipo are

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -83,6 +84,34 @@ const bool kRolesRegistered = registerChildRole("hold-first-row", holdFirstRow) 
                               registerChildRole("rewrite-phones", rewritePhones) &&
                               registerChildRole("rewrite-register", rewriteRegister);
 
+// A child to kill at a random moment: its role, its arguments, and the file it creates once the
+// moment to time the kill from has come.
+struct ChildToKill {
+    std::string role;
+    std::vector<std::string> args;
+    fs::path ready;
+};
+
+// Eight rounds: each starts the child `childOfRound(round)` describes, waits for its ready file,
+// lets it run a random while of less than `longestMicroseconds` (drawn from `seed`), kills it,
+// and calls `checkAfterKill(round)`. Stops at a fatal failure.
+void killAtRandomMoments(std::uint32_t seed, std::uint32_t longestMicroseconds,
+                         const std::function<ChildToKill(int round)>& childOfRound,
+                         const std::function<void(int round)>& checkAfterKill) {
+    std::mt19937 random(seed);
+    for (int round = 0; round < 8; ++round) {
+        const ChildToKill what = childOfRound(round);
+        ChildProcess child(what.role, what.args);
+        ASSERT_TRUE(child.awaitFile(what.ready));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % longestMicroseconds));
+        child.kill();
+        checkAfterKill(round);
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
 class LockTest : public ::testing::Test {
   protected:
     void SetUp() override { makeCustomer(m_dir.path()); }
@@ -100,6 +129,8 @@ class LockTest : public ::testing::Test {
     TempDir m_dir;
 };
 
+// Guards P1, L1 and L2: the row another process holds is refused after the wait, other rows are
+// free, and the holder's death releases it.
 TEST_F(LockTest, RowHeldByAnotherProcessIsRefusedUntilThatProcessDies) {
     const auto child = holdFirstRowInChild(LockScope::Row);
     auto cursor = openTable(m_dir.path(), "CUSTOMER", kShortWait);
@@ -114,7 +145,8 @@ TEST_F(LockTest, RowHeldByAnotherProcessIsRefusedUntilThatProcessDies) {
     EXPECT_NO_THROW(again->edit());
 }
 
-// CUSTOMER holds 5 rows in its first block.
+// CUSTOMER holds 5 rows in its first block. Guards L3, and L1: no byte anyone reads is locked, and
+// the holder's death releases the block.
 TEST_F(LockTest, BlockHeldByAnotherProcessIsRefusedUntilThatProcessDies) {
     const auto child = holdFirstRowInChild(LockScope::Block);
     auto cursor = openTable(m_dir.path(), "CUSTOMER", kShortWait);
@@ -133,7 +165,7 @@ TEST_F(LockTest, BlockHeldByAnotherProcessIsRefusedUntilThatProcessDies) {
 
 // A block whose rows were posted stays locked after the cursor leaves it, until the journal
 // step holding them commits (at cancel() here): no other process reads them before they are in
-// the table.
+// the table. Guards L3, W4 and J4, and P1: the other edit() re-reads the posted row.
 TEST_F(LockTest, BlockScopeKeepsABlockUntilItsPostedRowsAreInTheTable) {
     auto pass = openTable(m_dir.path(), "CUSTOMER", {50ms, LockScope::Block});
     auto other = openTable(m_dir.path(), "CUSTOMER", kShortWait);
@@ -155,7 +187,7 @@ TEST_F(LockTest, BlockScopeKeepsABlockUntilItsPostedRowsAreInTheTable) {
     other->cancel();
 }
 
-// A block in which nothing was posted is released as soon as the cursor leaves it.
+// A block in which nothing was posted is released as soon as the cursor leaves it. Guards L3.
 TEST_F(LockTest, BlockScopeReleasesABlockWithNothingPostedWhenTheCursorLeavesIt) {
     auto pass = openTable(m_dir.path(), "CUSTOMER", {50ms, LockScope::Block});
     auto other = openTable(m_dir.path(), "CUSTOMER", kShortWait);
@@ -169,7 +201,8 @@ TEST_F(LockTest, BlockScopeReleasesABlockWithNothingPostedWhenTheCursorLeavesIt)
     EXPECT_NO_THROW(other->edit());
 }
 
-// The block is re-read when its lock is taken: rows changed before that are seen.
+// The block is re-read when its lock is taken: rows changed before that are seen. Guards L3 and
+// P2.
 TEST_F(LockTest, BlockScopeRereadsTheBlockWhenItsLockIsTaken) {
     const fs::path table = m_dir.path() / "CUSTOMER.DB";
     auto cursor = openTable(m_dir.path(), "CUSTOMER", {50ms, LockScope::Block});
@@ -182,6 +215,7 @@ TEST_F(LockTest, BlockScopeRereadsTheBlockWhenItsLockIsTaken) {
     EXPECT_EQ(cursor->value(columnIndex(*cursor, "Last Name")), "Fentom");
 }
 
+// Guards L2 and P1: edit() waits, a bounded while, for the row to be released.
 TEST_F(LockTest, EditWaitsForARowThatIsReleasedInTime) {
     auto holder = openTable(m_dir.path(), "CUSTOMER");
     holder->edit();
@@ -195,7 +229,7 @@ TEST_F(LockTest, EditWaitsForARowThatIsReleasedInTime) {
 }
 
 // Each open table has its own lock owner, also within one process; post, cancel and close
-// release the row.
+// release the row. Guards L1, L2 and P1.
 TEST_F(LockTest, PostCancelAndCloseReleaseTheRow) {
     auto first = openTable(m_dir.path(), "CUSTOMER", kShortWait);
     auto second = openTable(m_dir.path(), "CUSTOMER", kShortWait);
@@ -213,6 +247,7 @@ TEST_F(LockTest, PostCancelAndCloseReleaseTheRow) {
     EXPECT_NO_THROW(second->edit());
 }
 
+// Guards L1: the table's own lock byte (RowLock.h).
 TEST_F(LockTest, TableHeldExclusivelyCannotBeOpened) {
     {
         const File holder((m_dir.path() / "CUSTOMER.DB").string(), File::Mode::ReadWrite);
@@ -225,7 +260,8 @@ TEST_F(LockTest, TableHeldExclusivelyCannotBeOpened) {
 
 // A child rewrites every row over and over, alternating two values of the same length, and
 // is killed at a random moment. Whatever the moment, the table opens and every row holds its
-// original value or one of the two, never a mix.
+// original value or one of the two, never a mix. Guards C2 and J5, and L1: the dead child's locks
+// are gone.
 TEST_F(LockTest, KillDuringAPassLeavesEveryRowOldOrNew) {
     makeContacts(m_dir.path());
     std::vector<data::FieldValue> original;
@@ -238,18 +274,16 @@ TEST_F(LockTest, KillDuringAPassLeavesEveryRowOldOrNew) {
     }
     const std::string one(15, '1');
     const std::string two(15, '2');
-    std::mt19937 random(12345);
     std::size_t rewritten = 0;
-    for (int round = 0; round < 8; ++round) {
+    const auto phoneRewriter = [&](int round) {
         const LockScope scope = round % 2 == 0 ? LockScope::Row : LockScope::Block;
-        const fs::path firstPassDone = m_dir.path() / ("first-pass-" + std::to_string(round));
-        ChildProcess child("rewrite-phones",
-                           {m_dir.path().string(), scopeName(scope), firstPassDone.string()});
         // Killed during a later pass, however slow the machine (or a sanitizer) makes the first.
-        ASSERT_TRUE(child.awaitFile(firstPassDone));
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
-        child.kill();
-
+        const fs::path firstPassDone = m_dir.path() / ("first-pass-" + std::to_string(round));
+        return ChildToKill{"rewrite-phones",
+                           {m_dir.path().string(), scopeName(scope), firstPassDone.string()},
+                           firstPassDone};
+    };
+    const auto checkRows = [&](int round) {
         auto cursor = openTable(m_dir.path(), "CONTACTS");
         const std::size_t phone = columnIndex(*cursor, "Phone");
         for (std::size_t row = 0; row < original.size(); ++row) {
@@ -259,14 +293,15 @@ TEST_F(LockTest, KillDuringAPassLeavesEveryRowOldOrNew) {
             rewritten += value == one || value == two;
             cursor->next();
         }
-    }
+    };
+    ASSERT_NO_FATAL_FAILURE(killAtRandomMoments(12345, 20000, phoneRewriter, checkRows));
     EXPECT_GT(rewritten, 0u);
 }
 
 // A child runs block-scope passes (3 KiB blocks after a 2 KiB header, so some rows' writes
 // cross a page boundary) that put every row in one of two states, changing two fields of each,
 // and is killed at a random moment: once the table is opened again, every row is wholly in its
-// original state or in one of the two.
+// original state or in one of the two. Guards C1, C2 and J5.
 TEST(KillTest, KillDuringABlockScopePassLeavesEveryRowWhole) {
     testsupport::TempDir dir;
     const fs::path table = dir.path() / "Cad_Clientes.DB";
@@ -278,15 +313,13 @@ TEST(KillTest, KillDuringABlockScopePassLeavesEveryRowWhole) {
     }
     testsupport::makeTable(dir.path(), "Cad_Clientes", "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40",
                            original, {"--block-size", "3"});
-    std::mt19937 random(4321);
     std::size_t rewritten = 0;
-    for (int round = 0; round < 8; ++round) {
+    const auto registerRewriter = [&](int round) {
         // Timed from the child's start, however long starting a process takes.
         const fs::path started = dir.path() / ("started-" + std::to_string(round));
-        ChildProcess child("rewrite-register", {dir.path().string(), started.string()});
-        ASSERT_TRUE(child.awaitFile(started));
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 200000));
-        child.kill();
+        return ChildToKill{"rewrite-register", {dir.path().string(), started.string()}, started};
+    };
+    const auto checkRows = [&](int round) {
         // The next open undoes the journal step the kill stopped (J5).
         openTable(dir.path(), "Cad_Clientes")->close();
 
@@ -304,7 +337,8 @@ TEST(KillTest, KillDuringABlockScopePassLeavesEveryRowWhole) {
                                << rows[i][2];
             rewritten += rows[i] != original[i];
         }
-    }
+    };
+    ASSERT_NO_FATAL_FAILURE(killAtRandomMoments(4321, 200000, registerRewriter, checkRows));
     EXPECT_GT(rewritten, 0u);
 }
 

@@ -50,6 +50,7 @@ class NameCaseTest : public ::testing::Test {
     TempDir m_dir;
 };
 
+// Guards P3: the original engine's lock files count in any case.
 TEST_F(NameCaseTest, TheFamilyAndTheLockFilesAreFoundInAnyCase) {
     writeFile(m_dir.path() / "CAD_CLIENTES.LCK", "");
     for (const std::string name : {"Cad_Clientes", "CAD_CLIENTES", "cad_clientes.db"}) {
@@ -62,6 +63,7 @@ TEST_F(NameCaseTest, TheFamilyAndTheLockFilesAreFoundInAnyCase) {
     }
 }
 
+// Guards W3: an index counts whatever the case of its name.
 TEST_F(NameCaseTest, AnIndexNamedInUpperCaseKeepsItsFieldFromBeingChanged) {
     const auto before = snapshot(m_dir.path());
     const std::string error = postNewCgc();
@@ -70,6 +72,7 @@ TEST_F(NameCaseTest, AnIndexNamedInUpperCaseKeepsItsFieldFromBeingChanged) {
     EXPECT_EQ(snapshot(m_dir.path()), before);
 }
 
+// Guards P3.
 TEST_F(NameCaseTest, ALockFileNamedInUpperCaseKeepsThePassFromWriting) {
     fs::remove(m_dir.path() / "CAD_CLIENTES.X02");  // CGC may then be written, but for the lock
     writeFile(m_dir.path() / "CAD_CLIENTES.LCK", "");
@@ -86,7 +89,7 @@ TEST_F(NameCaseTest, ALockFileNamedInUpperCaseKeepsThePassFromWriting) {
 }
 
 // A table renamed by case keeps its journal: the journals are the entries named as the table's
-// file with "-journal" after it, in any case, and nothing else.
+// file with "-journal" after it, in any case, and nothing else. Guards J10.
 TEST(TableFamilyTest, TheJournalsAreTheTablesNameWithJournalAfterItInAnyCase) {
     TempDir dir;
     testsupport::makeTable(dir.path(), "Cad_Clientes", "Cliente:A4:key,CGC:A20", {{"0001", "1"}});

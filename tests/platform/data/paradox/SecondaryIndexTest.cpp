@@ -1,6 +1,7 @@
-// Secondary indexes: a field that an index lists, maintained or not, single or composite, is
-// refused to a post and the files are left as they were; an index file that is damaged or not an
-// index keeps the table shut.
+// Secondary indexes: which index holds each field, read from the index headers; an index file
+// that is damaged or not an index keeps the table shut. That a post to a field an index lists,
+// maintained or not, single or composite, is refused and writes nothing is a case of the refusal
+// table in WriteTest.cpp.
 
 #include <gtest/gtest.h>
 
@@ -19,84 +20,8 @@ class SecondaryIndexTest : public ::testing::Test {
     TempDir m_dir;
 };
 
-// CUSTOMER with a maintained index on City (field 5: CUSTOMER.X05) and a composite one on
-// State and Zip (CUSTOMER.XG0).
-void makeIndexedCustomer(const fs::path& dir) {
-    makeCustomer(dir, {"--index", "City", "--index", "State+Zip"});
-}
-
-// An unkeyed table with a non-maintained index on its first field (case.X01).
-void makeUnkeyedIndexed(const fs::path& dir) {
-    testsupport::makeTable(dir, "case", "C:A10,D:A10", {{"one", "1"}, {"two", "2"}},
-                           {"--index", "C"});
-}
-
-struct IndexRefusal {
-    std::string name;
-    void (*maker)(const fs::path&);
-    std::string table;
-    std::string column;
-    std::string value;
-    std::vector<std::string> messageParts;
-};
-
-class IndexRefusalTest : public SecondaryIndexTest,
-                         public ::testing::WithParamInterface<IndexRefusal> {};
-
-TEST_P(IndexRefusalTest, WritesNothingAndExplains) {
-    const IndexRefusal& refusal = GetParam();
-    refusal.maker(m_dir.path());
-    const auto before = snapshot(m_dir.path());
-    {
-        auto cursor = openTable(m_dir.path(), refusal.table);
-        cursor->edit();
-        const std::size_t column = columnIndex(*cursor, refusal.column);
-        const std::string error = engineErrorOf([&] { cursor->post({{column, refusal.value}}); });
-        for (const std::string& part : refusal.messageParts) {
-            EXPECT_NE(error.find(part), std::string::npos) << error;
-        }
-        cursor->cancel();
-        cursor->close();
-    }
-    EXPECT_EQ(snapshot(m_dir.path()), before);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Paradox, IndexRefusalTest,
-    ::testing::Values(
-        IndexRefusal{
-            "MaintainedIndex",
-            makeIndexedCustomer,
-            "CUSTOMER",
-            "City",
-            "Campinas",
-            {"Cannot change an indexed field.", "Field: City", "Index: CUSTOMER.X05",
-             "Row: key Customer # = '1015'",
-             "remove the field from the index with the program that maintains the database, "
-             "run the pass again, then rebuild the index"}},
-        IndexRefusal{"CompositeIndexFirstField",
-                     makeIndexedCustomer,
-                     "CUSTOMER",
-                     "State",
-                     "RJ",
-                     {"Cannot change an indexed field.", "Field: State", "Index: CUSTOMER.XG0"}},
-        IndexRefusal{"CompositeIndexLaterField",
-                     makeIndexedCustomer,
-                     "CUSTOMER",
-                     "Zip",
-                     "20000-000",
-                     {"Cannot change an indexed field.", "Field: Zip", "Index: CUSTOMER.XG0"}},
-        // A non-maintained index of an unkeyed table counts as much as a maintained one.
-        IndexRefusal{"NonMaintainedIndex",
-                     makeUnkeyedIndexed,
-                     "case",
-                     "C",
-                     "x",
-                     {"Cannot change an indexed field.", "Index: case.X01", "\nRow: record 1\n"}}),
-    [](const auto& info) { return info.param.name; });
-
 // Whether a field is indexed is read from the index header's field numbers; an index whose
-// field names and numbers disagree is damaged, and the table is not opened.
+// field names and numbers disagree is damaged, and the table is not opened. Guards W3.
 TEST_F(SecondaryIndexTest, AnIndexWhoseFieldNamesAndNumbersDisagreeIsRefusedAsDamaged) {
     makeIndexedCustomer(m_dir.path());
     const fs::path index = m_dir.path() / "CUSTOMER.X05";
@@ -112,7 +37,7 @@ TEST_F(SecondaryIndexTest, AnIndexWhoseFieldNamesAndNumbersDisagreeIsRefusedAsDa
 }
 
 // Each field an index lists is its field, not only the one it starts with; the key fields are
-// the primary index's.
+// the primary index's. Guards W3.
 TEST_F(SecondaryIndexTest, EachFieldIsNamedWithTheIndexThatHoldsIt) {
     testsupport::makeTable(m_dir.path(), "fk4", "ID:A4:key,FK1:A4,B1:A4,FK:A4",
                            {{"0001", "a", "b", "c"}}, {"--index", "FK1+FK"});
@@ -122,7 +47,8 @@ TEST_F(SecondaryIndexTest, EachFieldIsNamedWithTheIndexThatHoldsIt) {
               (std::vector<std::string>{"fk4.PX", "fk4.XG0", "", "fk4.XG0"}));
 }
 
-// Writing an indexed field's own value again is allowed, and writes nothing.
+// Writing an indexed field's own value again is allowed, and writes nothing. Guards W2 and W3:
+// only a change of an indexed field is refused.
 TEST_F(SecondaryIndexTest, IndexedFieldMayBeWrittenWithItsOwnValue) {
     makeIndexedCustomer(m_dir.path());
     const auto before = snapshot(m_dir.path());

@@ -44,6 +44,10 @@ void makeCustomer(const fs::path& dir, const std::vector<std::string>& options) 
                            rows, allOptions);
 }
 
+void makeIndexedCustomer(const fs::path& dir) {
+    makeCustomer(dir, {"--index", "City", "--index", "State+Zip"});
+}
+
 void makeContacts(const fs::path& dir) {
     std::vector<testsupport::Row> rows;
     for (int i = 1; i <= 55; ++i) {

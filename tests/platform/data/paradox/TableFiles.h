@@ -30,6 +30,9 @@ using TempDir = testsupport::TempDir;
 // first row's City is "Santa Cruz". `options` go to the maker, e.g. {"--index", "City"}.
 void makeCustomer(const std::filesystem::path& dir);
 void makeCustomer(const std::filesystem::path& dir, const std::vector<std::string>& options);
+// CUSTOMER with a maintained index on City (field 5: CUSTOMER.X05) and a composite one on
+// State and Zip (CUSTOMER.XG0).
+void makeIndexedCustomer(const std::filesystem::path& dir);
 // CONTACTS: unkeyed, code page 437, 2 KiB header and blocks, records of 75 bytes of four alpha
 // fields ("Phone", A15, at byte 60), 55 rows in blocks 1, 2 and 3 chained in that order.
 void makeContacts(const std::filesystem::path& dir);

@@ -37,7 +37,8 @@ class WriteTest : public ::testing::Test {
 };
 
 // CUSTOMER (code page 850): the first row's record starts with "1015Elkins"; "Last Name" (A15)
-// starts 4 bytes into the record.
+// starts 4 bytes into the record. Guards W1 and W2: only the changed field's bytes move, a post
+// that changes nothing writes nothing, and no other file is written or made.
 TEST_F(WriteTest, ChangesOnlyTheFieldBytesOfItsRecord) {
     const fs::path table = make(makeCustomer, "CUSTOMER");
     const auto before = snapshot(m_dir.path());
@@ -65,6 +66,7 @@ TEST_F(WriteTest, ChangesOnlyTheFieldBytesOfItsRecord) {
     EXPECT_EQ(reopened->value(columnIndex(*reopened, "Last Name")), "Silva");
 }
 
+// Guards W2: each changed field is written whole, and nothing else of the record.
 TEST_F(WriteTest, TwoFieldsOfARowAndNullsAreWrittenInOnePost) {
     const fs::path table = make(makeCustomer, "CUSTOMER");
     const std::string original = readFile(table);
@@ -100,7 +102,7 @@ TEST_F(WriteTest, TextIsStoredInTheTablesCodePage) {
 }
 
 // Stored characters without a Windows-1252 form read as '?'; writing the value back as read
-// must not replace them.
+// must not replace them. Guards W2: a value as read changes nothing, so nothing is written.
 TEST_F(WriteTest, WritingBackAValueAsReadKeepsCharactersWithoutAWindowsForm) {
     const fs::path table = make(makeContacts, "CONTACTS");
     auto first = openTable(m_dir.path(), "CONTACTS");
@@ -123,6 +125,15 @@ TEST_F(WriteTest, WritingBackAValueAsReadKeepsCharactersWithoutAWindowsForm) {
     EXPECT_EQ(readFile(table), bytes);
 }
 
+// An unkeyed table with a non-maintained index on its first field (case.X01).
+void makeUnkeyedIndexed(const fs::path& dir) {
+    testsupport::makeTable(dir, "case", "C:A10,D:A10", {{"one", "1"}, {"two", "2"}},
+                           {"--index", "C"});
+}
+
+// A post the driver refuses: to a field of a key or an index, or a value the field cannot hold.
+// Guards W3: every check comes before anything is noted; the refusal names the field, the row and
+// what to do, and writes nothing.
 struct Refusal {
     std::string name;
     void (*maker)(const fs::path&);
@@ -194,9 +205,38 @@ INSTANTIATE_TEST_SUITE_P(
                 "STORE",
                 "Opened",
                 "2024-01-01",
-                {"cannot be written as text", "Field: Opened", "Date"}}),
+                {"cannot be written as text", "Field: Opened", "Date"}},
+        Refusal{"MaintainedIndex",
+                makeIndexedCustomer,
+                "CUSTOMER",
+                "City",
+                "Campinas",
+                {"Cannot change an indexed field.", "Field: City", "Index: CUSTOMER.X05",
+                 "Row: key Customer # = '1015'",
+                 "remove the field from the index with the program that maintains the database, "
+                 "run the pass again, then rebuild the index"}},
+        Refusal{"CompositeIndexFirstField",
+                makeIndexedCustomer,
+                "CUSTOMER",
+                "State",
+                "RJ",
+                {"Cannot change an indexed field.", "Field: State", "Index: CUSTOMER.XG0"}},
+        Refusal{"CompositeIndexLaterField",
+                makeIndexedCustomer,
+                "CUSTOMER",
+                "Zip",
+                "20000-000",
+                {"Cannot change an indexed field.", "Field: Zip", "Index: CUSTOMER.XG0"}},
+        // A non-maintained index of an unkeyed table counts as much as a maintained one.
+        Refusal{"NonMaintainedIndex",
+                makeUnkeyedIndexed,
+                "case",
+                "C",
+                "x",
+                {"Cannot change an indexed field.", "Index: case.X01", "\nRow: record 1\n"}}),
     [](const auto& info) { return info.param.name; });
 
+// Guards W3: a refused post keeps the row.
 TEST_F(WriteTest, RefusedPostKeepsTheRowInEditSoAValidPostCanFollow) {
     const fs::path table = make(makeCustomer, "CUSTOMER");
     auto cursor = openTable(m_dir.path(), "CUSTOMER");
@@ -240,7 +280,8 @@ TEST_F(WriteTest, FileWithoutWritePermissionOpensReadOnly) {
     EXPECT_TRUE(cursor->isReadOnly());
 }
 
-// Another process may have changed the row since it was read: edit re-reads it.
+// Another process may have changed the row since it was read: edit re-reads it. Guards P2:
+// nothing is written from a value read without the lock.
 TEST_F(WriteTest, EditRereadsTheRow) {
     const fs::path table = make(makeCustomer, "CUSTOMER");
     auto cursor = openTable(m_dir.path(), "CUSTOMER");
