@@ -2,7 +2,10 @@
 
 #include <xcb/xcb.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +17,16 @@ xcb_connection_t* xConnection() {
         return x11->connection();
     }
     return nullptr;
+}
+
+std::uint32_t internAtom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection,
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr);
+    const std::uint32_t atom = reply != nullptr ? reply->atom : 0;
+    std::free(reply);
+    return atom;
 }
 
 std::uint8_t inputExtensionOpcode(xcb_connection_t* connection) {
@@ -65,22 +78,57 @@ InputDiscard::~InputDiscard() {
 
 void InputDiscard::discardQueuedInput() {
     xcb_connection_t* connection = xConnection();
-    if (connection == nullptr) {
-        return;  // no X server (the offscreen platform): no input to throw away
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto own = std::find_if(windows.begin(), windows.end(), [](const QWidget* window) {
+        return window->internalWinId() != 0;
+    });
+    if (connection == nullptr || own == windows.end()) {
+        return;  // no X server (the offscreen platform) or no window: no input to throw away
     }
-    // A round trip: every event the server sent before its reply is in the connection's queue.
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    // A fence: a message the X server sends this program after every event it has sent up to
+    // now, input included. Qt reads the connection on a thread of its own, so the queue is served
+    // until the fence has come through it.
+    if (m_fenceAtom == 0) {
+        m_fenceAtom = internAtom(connection, "_TAVELIN_INPUT_FENCE");
+    }
+    const auto window = static_cast<xcb_window_t>((*own)->internalWinId());
+    xcb_client_message_event_t fence{};
+    fence.response_type = XCB_CLIENT_MESSAGE;
+    fence.format = 32;
+    fence.window = window;
+    fence.type = m_fenceAtom;
+    fence.data.data32[0] = ++m_fenceSerial;
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&fence));
+    xcb_flush(connection);
+
     m_discarding = true;
+    m_fenceSeen = false;
     m_deferredClose.holdBackAll(true);
-    QCoreApplication::processEvents();
+    // Bounded: a fence lost with a broken connection must not hold the program.
+    const QDeadlineTimer deadline(kMostFenceWaitMs);
+    while (!m_fenceSeen && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
     m_deferredClose.holdBackAll(false);
     m_discarding = false;
 }
 
 bool InputDiscard::nativeEventFilter(const QByteArray& eventType, void* message,
                                      qintptr* /*result*/) {
-    return m_discarding && eventType == "xcb_generic_event_t" &&
-           isInput(static_cast<const xcb_generic_event_t*>(message), m_inputExtension);
+    if (!m_discarding || eventType != "xcb_generic_event_t") {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+        const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+        if (client->type == m_fenceAtom && client->data.data32[0] == m_fenceSerial) {
+            m_fenceSeen = true;
+            return true;
+        }
+        return false;
+    }
+    return isInput(event, m_inputExtension);
 }
 
 }  // namespace ui
