@@ -1,9 +1,12 @@
 #include "app/UTavelin.h"
 
+#include <cstdint>
+
 #include "connection/ConnectionSetup.h"
 #include "normalisation/RegisterPass.h"
+#include "platform/ui/BusyTask.h"
 #include "platform/ui/ShowMessage.h"
-#include "platform/ui/TScreen.h"
+#include "platform/ui/TApplication.h"
 #include "settings/ConnectionSettings.h"
 #include "settings/DescriptografarSenha.h"
 
@@ -48,9 +51,13 @@ void TFTavelin::Button1Click(ui::TObject* /*sender*/) {
         std::rethrow_exception(m_configurationError);
     }
     {
-        // The arrow comes back also when an error ends the pass part-way.
-        const ui::ScopedCursor busy(ui::screen(), ui::crHourGlass, ui::crArrow);
-        normalisation::normalizarCadastro(TClientes, TClientesCGC, TClientesTipo);
+        // The busy cursor while the pass runs, the arrow afterwards also when an error ends it
+        // part-way. The window keeps answering the window system between rows, and what the
+        // operator typed or clicked meanwhile is dropped before the outcome's box opens.
+        ui::BusyTask busy(ui::application());
+        normalisation::normalizarCadastro(
+            TClientes, TClientesCGC, TClientesTipo,
+            [&busy](std::int64_t done, std::int64_t total) { busy.stepDone(done, total); });
     }
     ui::ShowMessage("Processo realizado com sucesso");
 }

@@ -29,7 +29,8 @@ void treatCurrentRow(data::TTable& clientes, data::TStringField& cgc, data::TStr
 
 }  // namespace
 
-void normalizarCadastro(data::TTable& clientes, data::TStringField& cgc, data::TStringField& tipo) {
+void normalizarCadastro(data::TTable& clientes, data::TStringField& cgc, data::TStringField& tipo,
+                        const RowDone& rowDone) {
     // Whatever ran before (the window system's start-up, the busy cursor) may have left the
     // vector registers in a state that slows every row's SSE code down.
     os::clearUpperVectorState();
@@ -39,6 +40,9 @@ void normalizarCadastro(data::TTable& clientes, data::TStringField& cgc, data::T
         for (std::int64_t row = 0; row < count; ++row) {
             treatCurrentRow(clientes, cgc, tipo);
             clientes.next();
+            if (rowDone) {
+                rowDone(row + 1, count);
+            }
         }
         clientes.close();
     } catch (...) {

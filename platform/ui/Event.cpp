@@ -11,7 +11,9 @@ constexpr const char* kUnknownExceptionMessage = "Unexpected error of unknown ty
 }
 
 void invokeHandler(const NotifyHandler& handler, TObject* sender) {
-    if (!handler) {
+    // A handler started from inside a busy task (a click the window system delivered while the
+    // task let it in) would run a second task inside the first.
+    if (!handler || application().busy()) {
         return;
     }
     try {

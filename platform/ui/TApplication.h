@@ -7,6 +7,7 @@
 // the Win32 message loop on Windows) is the window back end's `Backend`, and the members marked
 // "back end" below are written once per back end (qt/TApplication.cpp, win32/TApplication.cpp).
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -63,10 +64,26 @@ class TApplication {
     void handleException(const std::exception& error);
 
     // Back end. Called when an event handler has returned: a close request that a modal dialog
-    // of the handler held back takes effect now.
+    // or a busy task of the handler held back takes effect now, and a failed task's progress
+    // leaves the platform's progress display.
     void handlerDone();
 
+    // Whether a BusyTask is open; no event handler runs meanwhile (invokeHandler).
+    bool busy() const { return m_busyTasks > 0; }
+
   private:
+    friend class BusyTask;
+    // Back end. A busy task starts: its progress shows where the platform shows one.
+    void beginBusyTask();
+    // Back end. Between a busy task's steps: serves what the window system asks that is not
+    // input (repaints, liveness pings, the system's own messages) and shows the progress,
+    // `done` of `total` (0: unknown). Keyboard and mouse input and a close request stay queued.
+    void serveWindowSystem(std::int64_t done, std::int64_t total);
+    // Back end. A busy task ends: the keyboard and mouse input given meanwhile is thrown away; a
+    // close request given meanwhile waits for handlerDone. `failed`: the task ended by an error,
+    // which the progress display shows until handlerDone.
+    void endBusyTask(bool failed);
+
     struct Backend;
     struct BackendDeleter {
         void operator()(Backend* backend) const;  // back end
@@ -90,6 +107,7 @@ class TApplication {
     TScreen m_screen;
     std::vector<OwnedForm> m_forms;
     TForm* m_mainForm = nullptr;
+    int m_busyTasks = 0;
 };
 
 // The running application; throws std::logic_error when there is none.

@@ -55,7 +55,7 @@ bool DeferredClose::nativeEventFilter(const QByteArray& eventType, void* message
         return false;
     }
     QWindow* modal = QGuiApplication::modalWindow();
-    if (modal == nullptr) {
+    if (modal == nullptr && !m_holdingAll) {
         return false;  // Qt delivers it as a close event now
     }
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -63,7 +63,7 @@ bool DeferredClose::nativeEventFilter(const QByteArray& eventType, void* message
             m_pending = widget;
         }
     }
-    return false;
+    return m_holdingAll;
 }
 
 void DeferredClose::closePending() {

@@ -35,10 +35,15 @@ class DeferredClose : public QAbstractNativeEventFilter {
     // window is open any more.
     void closePending();
 
+    // While `on`, a close request is held back also when no modal window is open, and Qt never
+    // sees it (InputDiscard serves the queue so at the end of a busy task).
+    void holdBackAll(bool on) { m_holdingAll = on; }
+
   private:
     std::uint32_t m_protocolsAtom = 0;
     std::uint32_t m_deleteWindowAtom = 0;
     QPointer<QWidget> m_pending;
+    bool m_holdingAll = false;
 };
 
 }  // namespace ui

@@ -10,6 +10,7 @@
 #include "platform/ui/qt/AnsiText.h"
 #include "platform/ui/qt/DeferredClose.h"
 #include "platform/ui/qt/FormFont.h"
+#include "platform/ui/qt/InputDiscard.h"
 #include "platform/ui/qt/MainIcon.h"
 
 namespace ui {
@@ -29,6 +30,7 @@ struct TApplication::Backend {
 
     QApplication qtApplication;
     DeferredClose deferredClose;  // goes before the Qt application
+    InputDiscard inputDiscard{deferredClose};
 };
 
 void TApplication::BackendDeleter::operator()(Backend* backend) const {
@@ -60,6 +62,18 @@ int TApplication::run() {
 
 void TApplication::handlerDone() {
     m_backend->deferredClose.closePending();
+}
+
+// Linux shows no task progress of a window; the window manager's liveness ping (_NET_WM_PING)
+// and the repaints are served by Qt's event loop.
+void TApplication::beginBusyTask() {}
+
+void TApplication::serveWindowSystem(std::int64_t /*done*/, std::int64_t /*total*/) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TApplication::endBusyTask(bool /*failed*/) {
+    m_backend->inputDiscard.discardQueuedInput();
 }
 
 }  // namespace ui

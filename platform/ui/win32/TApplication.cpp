@@ -10,6 +10,7 @@
 #include "platform/os/ExecutablePath.h"
 #include "platform/ui/ApplicationTitle.h"
 #include "platform/ui/win32/TButton.h"
+#include "platform/ui/win32/TaskbarProgress.h"
 
 namespace ui {
 
@@ -37,10 +38,17 @@ bool clickFocusedButtonOnEnter(const MSG& message) {
     return true;
 }
 
+HWND handleOf(const TForm* form) {
+    return form != nullptr ? form->handle() : nullptr;
+}
+
 }  // namespace
 
-// Windows keeps the command line and the message queue itself: nothing lies beneath.
-struct TApplication::Backend {};
+// Windows keeps the command line and the message queue itself; beneath lies only the taskbar
+// button's progress of a busy task.
+struct TApplication::Backend {
+    TaskbarProgress taskbar;
+};
 
 void TApplication::BackendDeleter::operator()(Backend* backend) const {
     delete backend;
@@ -48,6 +56,7 @@ void TApplication::BackendDeleter::operator()(Backend* backend) const {
 
 TApplication::TApplication(int& /*argc*/, char** /*argv*/) {
     checkNoOtherApplication();
+    m_backend.reset(new Backend());
     m_title = applicationTitle(executablePathWithSlashes());
     becomeTheApplication();
 }
@@ -77,10 +86,44 @@ int TApplication::run() {
 }
 
 void TApplication::handlerDone() {
-    // A close request that a modal box of the handler held back takes effect now
+    m_backend->taskbar.clear(handleOf(m_mainForm));
+    // A close request that a modal box or a busy task of the handler held back takes effect now
     // (TForm::closeIfHeldBack).
     for (const OwnedForm& owned : m_forms) {
         owned.form->closeIfHeldBack();
+    }
+}
+
+void TApplication::beginBusyTask() {
+    m_backend->taskbar.showProgress(handleOf(m_mainForm), 0, 0);
+}
+
+void TApplication::serveWindowSystem(std::int64_t done, std::int64_t total) {
+    // Messages sent from other threads and programs (the system's "are you alive" WM_NULL among
+    // them) are answered inside PeekMessage whatever its filter; of the queue only the repaints
+    // are taken. Input and posted messages (a posted click, a close request) stay queued. The
+    // bound keeps a window that never stops asking for repaints from holding the task.
+    constexpr int kMostRepaints = 64;
+    MSG message;
+    for (int repaint = 0;
+         repaint < kMostRepaints &&
+         PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE);
+         ++repaint) {
+        DispatchMessageA(&message);
+    }
+    m_backend->taskbar.showProgress(handleOf(m_mainForm), done, total);
+}
+
+void TApplication::endBusyTask(bool failed) {
+    // The keys and clicks given while the task ran, unread: were they left, the box that reports
+    // the task's outcome would take them as its answer before anyone read it.
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT)) {
+    }
+    if (failed) {
+        m_backend->taskbar.showFailed(handleOf(m_mainForm));
+    } else {
+        m_backend->taskbar.clear(handleOf(m_mainForm));
     }
 }
 

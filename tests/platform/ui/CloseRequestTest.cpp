@@ -3,9 +3,6 @@
 // when Xvfb is not installed.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -22,55 +19,15 @@
 #include "platform/ui/TButton.h"
 #include "platform/ui/TForm.h"
 #include "platform/ui/qt/MessageBoxPresenter.h"
-
-extern char** environ;
+#include "tests/platform/ui/qt/XServer.h"
 
 namespace {
+
+using uitest::XServer;
 
 int g_argc = 1;
 char g_programName[] = "close-request-test";
 char* g_argv[] = {g_programName, nullptr};
-
-// An X server of the test's own, on a display it chooses.
-class XServer {
-  public:
-    XServer() {
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            return;
-        }
-        const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",    "-displayfd", fd.c_str(),   "-nolisten", "tcp",
-                              "-screen", "0",          "640x480x24", nullptr};
-        if (::posix_spawnp(&m_pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) !=
-            0) {
-            m_pid = -1;
-            ::close(fds[0]);
-            ::close(fds[1]);
-            return;
-        }
-        ::close(fds[1]);
-        // The display's name is read in place after its ":", then taken whole: GCC 12 at -O2
-        // takes ":" + std::string(...) for an overlapping copy (a false -Wrestrict).
-        char name[32] = {':'};
-        const ssize_t n = ::read(fds[0], name + 1, sizeof name - 2);
-        ::close(fds[0]);
-        if (n > 0) {
-            m_display = std::string(name, 1 + std::strcspn(name + 1, "\n"));
-        }
-    }
-    ~XServer() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return m_display; }
-
-  private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 std::uint32_t atom(xcb_connection_t* connection, const char* name) {
     auto* reply = xcb_intern_atom_reply(

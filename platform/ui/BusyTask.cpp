@@ -1,0 +1,36 @@
+#include "platform/ui/BusyTask.h"
+
+#include <exception>
+
+#include "platform/os/VectorState.h"
+#include "platform/ui/TApplication.h"
+
+namespace ui {
+
+BusyTask::BusyTask(TApplication& application)
+    : m_application(application),
+      m_cursor(application.screen(), crHourGlass, crArrow),
+      m_uncaughtAtStart(std::uncaught_exceptions()),
+      m_lastServed(std::chrono::steady_clock::now()) {
+    ++m_application.m_busyTasks;
+    m_application.beginBusyTask();
+}
+
+BusyTask::~BusyTask() {
+    m_application.endBusyTask(std::uncaught_exceptions() > m_uncaughtAtStart);
+    --m_application.m_busyTasks;
+}
+
+void BusyTask::serveIfDue(std::int64_t done, std::int64_t total) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastServed < kServeInterval) {
+        return;
+    }
+    m_application.serveWindowSystem(done, total);
+    // The window system's drawing code may be built for AVX and leave the vector registers in a
+    // state that slows the task's own code down (os/VectorState.h).
+    os::clearUpperVectorState();
+    m_lastServed = std::chrono::steady_clock::now();
+}
+
+}  // namespace ui

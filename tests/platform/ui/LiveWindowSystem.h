@@ -1,0 +1,83 @@
+#pragma once
+// What the window tests that need a real window system ask of it, once per back end: on Linux
+// an X server of the test's own (Xvfb) under the Qt back end (qt/LiveWindowSystem.cpp), on
+// Windows the system's own, Wine's under Xvfb in the tests (win32/LiveWindowSystem.cpp). The
+// operator's input is real input (XTest on X, SendInput on Windows), never an event made up
+// inside the program.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/TButton.h"
+#include "platform/ui/TForm.h"
+
+namespace uitest::live {
+
+// Readies the window system for the tests of this process (on Linux: starts the X server and
+// points the Qt application at it). Call before the first application object; returns why the
+// tests must be skipped, or nothing when they can run.
+std::string start();
+
+// The window as the window system names it; taken on the window's own thread.
+using WindowId = std::uintptr_t;
+WindowId windowId(ui::TForm& form);
+
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+};
+// The middle of the button on the screen; taken on the window's own thread.
+ScreenPoint centreOf(ui::TButton& button);
+
+// Shows the window and waits, a bounded while, until it is active and has the keyboard; whether
+// it became so.
+bool showActive(ui::TForm& form);
+
+// Whether the window is on the screen.
+bool isShown(ui::TForm& form);
+
+// Serves the window's thread's events for `duration`, as the event loop would.
+void serveFor(std::chrono::milliseconds duration);
+
+// --- From a thread other than the window's, while that thread is busy ---
+
+// Asks the window system's "are you alive" question of the window (_NET_WM_PING on X, WM_NULL
+// through SendMessageTimeout on Windows) and waits up to `limit` for the answer; whether it
+// came in time.
+bool answersPing(WindowId window, std::chrono::milliseconds limit);
+
+// Types Return, then Alt+F4, on the keyboard.
+void typeReturnThenAltF4();
+
+// Clicks the left mouse button at `point`.
+void clickWithMouse(ScreenPoint point);
+
+// Clicks the button by a message of the window system rather than by input (a posted click on
+// Qt, BM_CLICK sent from this thread on Windows): what the window's thread serves between the
+// steps of a busy task.
+void clickByMessage(ui::TButton& button);
+
+// --- On the window's thread ---
+
+// While it lives, the program's dialogs are the system's real message boxes; each box that stays
+// open for `after` has its text noted and is then answered with OK. A box closed sooner (by
+// keys typed ahead, for one) leaves no text.
+class BoxWatch {
+  public:
+    explicit BoxWatch(std::chrono::milliseconds after);
+    ~BoxWatch();
+    BoxWatch(const BoxWatch&) = delete;
+    BoxWatch& operator=(const BoxWatch&) = delete;
+
+    // The texts of the boxes that stayed open, Windows-1252, in the order they opened.
+    const std::vector<std::string>& textsSeenOpen() const;
+
+    struct State;
+
+  private:
+    State* m_state;
+};
+
+}  // namespace uitest::live

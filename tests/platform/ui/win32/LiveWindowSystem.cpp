@@ -1,0 +1,204 @@
+// The live window system on Windows (under Wine in the tests, on Xvfb): the liveness question
+// is the one the system itself asks, WM_NULL through SendMessageTimeout from another thread;
+// keys and clicks are real input through SendInput.
+
+#include "tests/platform/ui/LiveWindowSystem.h"
+
+#include <windows.h>
+
+#include <memory>
+
+#include "platform/ui/DialogPresenter.h"
+#include "platform/ui/win32/MessageBoxPresenter.h"
+
+namespace uitest::live {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void serveOnce() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+void sendKey(WORD key, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof input);
+}
+
+std::string className(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+// The message box of this thread that is open, if any.
+HWND openBox() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM context) -> BOOL {
+            if (IsWindowVisible(window) && className(window) == "#32770") {
+                *reinterpret_cast<HWND*>(context) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The box's text: its static control that is not the icon.
+std::string boxText(HWND box) {
+    std::string text;
+    EnumChildWindows(
+        box,
+        [](HWND control, LPARAM context) -> BOOL {
+            const auto style = GetWindowLongPtrA(control, GWL_STYLE);
+            if (className(control) == "Static" && (style & SS_TYPEMASK) != SS_ICON) {
+                char buffer[1024] = {};
+                GetWindowTextA(control, buffer, sizeof buffer);
+                *reinterpret_cast<std::string*>(context) = buffer;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&text));
+    return text;
+}
+
+}  // namespace
+
+std::string start() {
+    return {};
+}
+
+WindowId windowId(ui::TForm& form) {
+    return reinterpret_cast<WindowId>(form.handle());
+}
+
+ScreenPoint centreOf(ui::TButton& button) {
+    RECT bounds;
+    GetWindowRect(button.handle(), &bounds);
+    return {(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
+}
+
+bool showActive(ui::TForm& form) {
+    form.show();
+    SetForegroundWindow(form.handle());
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < deadline) {
+        serveOnce();
+        if (GetForegroundWindow() == form.handle() && GetActiveWindow() == form.handle()) {
+            return true;
+        }
+        Sleep(10);
+    }
+    return false;
+}
+
+bool isShown(ui::TForm& form) {
+    return form.exists() && IsWindowVisible(form.handle());
+}
+
+void serveFor(std::chrono::milliseconds duration) {
+    const Clock::time_point deadline = Clock::now() + duration;
+    while (Clock::now() < deadline) {
+        serveOnce();
+        Sleep(10);
+    }
+}
+
+bool answersPing(WindowId window, std::chrono::milliseconds limit) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(reinterpret_cast<HWND>(window), WM_NULL, 0, 0, SMTO_NORMAL,
+                               static_cast<UINT>(limit.count()), &result) != 0;
+}
+
+void typeReturnThenAltF4() {
+    sendKey(VK_RETURN, false);
+    sendKey(VK_RETURN, true);
+    sendKey(VK_MENU, false);
+    sendKey(VK_F4, false);
+    sendKey(VK_F4, true);
+    sendKey(VK_MENU, true);
+}
+
+void clickWithMouse(ScreenPoint point) {
+    SetCursorPos(point.x, point.y);
+    INPUT inputs[2]{};
+    inputs[0].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].type = INPUT_MOUSE;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, inputs, sizeof inputs[0]);
+}
+
+void clickByMessage(ui::TButton& button) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(button.handle(), BM_CLICK, 0, 0, SMTO_NORMAL, 5000, &result);
+}
+
+// Answers the boxes from a timer of the window's thread, which the box's own message loop runs.
+struct BoxWatch::State {
+    ui::MessageBoxPresenter boxes;
+    std::unique_ptr<ui::ScopedDialogPresenter> realBoxes;
+    std::chrono::milliseconds after{0};
+    UINT_PTR timer = 0;
+    HWND box = nullptr;
+    HWND answered = nullptr;  // the box answered last, until it has gone
+    Clock::time_point openedAt;
+    std::vector<std::string> texts;
+};
+
+namespace {
+
+BoxWatch::State* g_watching = nullptr;
+
+void CALLBACK watchBoxes(HWND, UINT, UINT_PTR, DWORD) {
+    BoxWatch::State* state = g_watching;
+    if (state == nullptr) {
+        return;
+    }
+    const HWND box = openBox();
+    if (box != nullptr && box == state->answered) {
+        return;
+    }
+    if (box != state->box) {
+        state->box = box;
+        state->openedAt = Clock::now();
+    }
+    if (box != nullptr && Clock::now() - state->openedAt >= state->after) {
+        state->texts.push_back(boxText(box));
+        state->box = nullptr;
+        state->answered = box;
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+    }
+}
+
+}  // namespace
+
+BoxWatch::BoxWatch(std::chrono::milliseconds after) : m_state(new State) {
+    m_state->realBoxes = std::make_unique<ui::ScopedDialogPresenter>(m_state->boxes);
+    m_state->after = after;
+    g_watching = m_state;
+    m_state->timer = SetTimer(nullptr, 0, 20, &watchBoxes);
+}
+
+BoxWatch::~BoxWatch() {
+    KillTimer(nullptr, m_state->timer);
+    g_watching = nullptr;
+    delete m_state;
+}
+
+const std::vector<std::string>& BoxWatch::textsSeenOpen() const {
+    return m_state->texts;
+}
+
+}  // namespace uitest::live
