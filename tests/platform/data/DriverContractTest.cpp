@@ -781,18 +781,23 @@ TEST_P(DriverContract, AGroupLocksItsRowsAheadReReadsThemAndCommitsWhenFull) {
 
     cursor->next();
     cursor->edit();
-    cursor->cancel();
-    EXPECT_NE(backend().rowIsFree("0040"), std::optional<bool>(false)) << "released by the cancel";
-    backend().anotherUserSets("0050", "Nome = 'y'");
+    cursor->post({{cgc, std::string("d")}});
     cursor->next();
+    cursor->edit();
+    cursor->cancel();
+    EXPECT_EQ(backend().anotherUserReadsCgc("0040"), "d") << "committed at the cancel";
+    EXPECT_NE(backend().rowIsFree("0050"), std::optional<bool>(false)) << "released by the cancel";
+    backend().anotherUserSets("0050", "Nome = 'y'");
     cursor->edit();
     EXPECT_EQ(get(*cursor, "Nome"), "y");
     cursor->post({{cgc, std::string("e")}});
     EXPECT_EQ(backend().anotherUserReadsCgc("0050"), "5") << "not committed before the close";
     cursor->close();
+    expected[3].cgc = "d";
     expected[4].cgc = "e";
     expected[4].nome = "y";
-    EXPECT_EQ(readBack(), expected) << "committed at the close; the cancelled row written nothing";
+    EXPECT_EQ(readBack(), expected)
+        << "committed at the close; the cancel wrote nothing of its row";
 }
 
 TEST_P(DriverContract, ARowThatVanishedIsRefusedAndNothingIsWritten) {
