@@ -5,6 +5,8 @@
 // through it too: each post commits, each cancel rolls back.
 
 #include <functional>
+#include <map>
+#include <utility>
 
 #include "platform/data/CommitGroup.h"
 
@@ -46,6 +48,28 @@ class GroupStore {
     // After a failure: rolls the open transaction back whatever the store answers, and forgets
     // the rows locked ahead and the UPDATEs that wait.
     virtual void rollBackQuietly() noexcept = 0;
+};
+
+// The rows a group locked ahead of the cursor (GroupStore::lockRowsAhead()), by key, until an
+// edit takes one or the transaction ends.
+template <typename Key, typename Row>
+class RowsLockedAhead {
+  public:
+    void add(Key key, Row row) { m_rows.emplace(std::move(key), std::move(row)); }
+    // Moves the row of `key` into `row`; false when none was locked ahead.
+    bool take(const Key& key, Row& row) {
+        const auto found = m_rows.find(key);
+        if (found == m_rows.end()) {
+            return false;
+        }
+        row = std::move(found->second);
+        m_rows.erase(found);
+        return true;
+    }
+    void clear() { m_rows.clear(); }
+
+  private:
+    std::map<Key, Row> m_rows;
 };
 
 // The state of a cursor's edits and of its commit group, and the order of the store's steps in

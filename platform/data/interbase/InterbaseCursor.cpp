@@ -214,7 +214,7 @@ void InterbaseCursor::lockRowsAhead() {
     try {
         for (Row& row : fetchAll(m_lockRows, &*m_lockRowsInput, m_writeTransaction)) {
             std::vector<std::string> key = row.key;
-            m_groupRows.emplace(std::move(key), std::move(row));
+            m_groupRows.add(std::move(key), std::move(row));
         }
     } catch (const Firebird::FbException& error) {
         if (!isLockConflict(error.getStatus())) {
@@ -226,13 +226,7 @@ void InterbaseCursor::lockRowsAhead() {
 }
 
 bool InterbaseCursor::takeLockedRow() {
-    const auto found = m_groupRows.find(current().key);
-    if (found == m_groupRows.end()) {
-        return false;
-    }
-    m_page[m_pos] = std::move(found->second);
-    m_groupRows.erase(found);
-    return true;
+    return m_groupRows.take(current().key, m_page[m_pos]);
 }
 
 void InterbaseCursor::writeBatch() {

@@ -94,23 +94,26 @@ class InterbaseCursor final : public data::TableCursor, private data::GroupStore
     template <typename Work>
     void onServer(Work work);
 
-    // data::GroupStore
+    // data::GroupStore: the write transaction.
     bool inTransaction() const override { return static_cast<bool>(m_writeTransaction); }
     void beginTransaction(data::WhenHeld whenHeld) override;
-    // One statement locks the rows; when it meets a held row it fails whole, and none is taken.
-    void lockRowsAhead() override;
-    bool takeLockedRow() override;
-    bool lockCurrentRow(data::WhenHeld whenHeld) override;
-    void writeBatch() override;
     void commit() override;
     void rollBack() override { m_writeTransaction.rollback(); }
     void rollBackQuietly() noexcept override;
 
-    // A post of the group whose UPDATE waits: the row's key as locked and its changed columns.
+    // data::GroupStore: the locks. One statement locks the rows ahead; when it meets a held row
+    // it fails whole, and none is taken.
+    bool lockCurrentRow(data::WhenHeld whenHeld) override;
+    void lockRowsAhead() override;
+    bool takeLockedRow() override;
+
+    // data::GroupStore: the batch, the posts of the group whose UPDATEs wait, each with the
+    // row's key as locked and its changed columns.
     struct PendingRow {
         std::vector<std::string> key;
         data::ChangedColumns changed;
     };
+    void writeBatch() override;
     // One EXECUTE BLOCK updating `columns` of each of `rows` by its key.
     void writeBlock(const std::vector<std::size_t>& columns,
                     const std::vector<const PendingRow*>& rows);
@@ -150,8 +153,7 @@ class InterbaseCursor final : public data::TableCursor, private data::GroupStore
     // Open while editing, and while a group holds posted rows.
     Transaction m_writeTransaction;
     data::CommitGroupProtocol m_protocol;
-    // The rows the group locked ahead of the cursor, by key, until an edit takes them.
-    std::map<std::vector<std::string>, Row> m_groupRows;
+    data::RowsLockedAhead<std::vector<std::string>, Row> m_groupRows;
     std::vector<PendingRow> m_pendingRows;
     // The blocks, prepared on first use, by their changed columns and number of rows.
     std::map<std::pair<std::vector<std::size_t>, std::size_t>, Query> m_blocks;

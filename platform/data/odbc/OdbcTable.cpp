@@ -305,18 +305,12 @@ void OdbcTable::lockRowsAhead() {
     while (fetchRow(statement, context)) {
         Row row = readRow(statement);
         std::vector<data::FieldValue> key = keyOf(row);
-        m_groupRows.emplace(std::move(key), std::move(row));
+        m_groupRows.add(std::move(key), std::move(row));
     }
 }
 
 bool OdbcTable::takeLockedRow() {
-    const auto found = m_groupRows.find(keyOf(*m_current));
-    if (found == m_groupRows.end()) {
-        return false;
-    }
-    m_current = std::move(found->second);
-    m_groupRows.erase(found);
-    return true;
+    return m_groupRows.take(keyOf(*m_current), *m_current);
 }
 
 void OdbcTable::writeBatch() {

@@ -123,8 +123,7 @@ class OdbcTable final : public data::TableCursor, private data::GroupStore {
     std::optional<std::string> m_lockRowsFromSql;    // with it
     std::optional<Statement> m_lockRowsStatement;
     std::string m_lockRowsSql;
-    // The rows the group locked ahead of the cursor, by key, until an edit takes them.
-    std::map<std::vector<data::FieldValue>, Row> m_groupRows;
+    data::RowsLockedAhead<std::vector<data::FieldValue>, Row> m_groupRows;
     // A post of the group whose UPDATE waits: the row as posted, its key as locked, and which
     // columns changed.
     struct PendingRow {
