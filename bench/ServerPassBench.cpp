@@ -461,16 +461,19 @@ class Prepared {
     std::vector<SQLLEN> m_lengths;
 };
 
+// The database system behind an ODBC data source of the benchmark.
+enum class OdbcSystem { PostgreSQL, SQLite };
+
 class OdbcBench final : public BenchServer {
   public:
-    // `sqlite`: the edit transaction is BEGIN IMMEDIATE ... COMMIT and there is no FOR UPDATE,
-    // as in the engine's SQLite dialect; `databaseFile` replaces the data source's file, whose
+    // SQLite: the edit transaction is BEGIN IMMEDIATE ... COMMIT and there is no FOR UPDATE, as
+    // in the engine's SQLite dialect; `databaseFile` replaces the data source's file, whose
     // SyncPragma sets SQLite's durability. PostgreSQL's sessions, the engine's among them, get
     // synchronous_commit for `durability` through PGOPTIONS, which the driver's libpq reads at
     // each connection.
-    OdbcBench(bool sqlite, std::string dsn, std::string user, std::string password,
+    OdbcBench(OdbcSystem system, std::string dsn, std::string user, std::string password,
               std::string databaseFile, Durability durability)
-        : m_sqlite(sqlite),
+        : m_sqlite(system == OdbcSystem::SQLite),
           m_durability(durability),
           m_dsn(std::move(dsn)),
           m_user(std::move(user)),
@@ -793,12 +796,14 @@ std::vector<std::string> measureBlock(const Options& options, Durability durabil
         run(server);
     }
     if (wanted("postgres", "TAVELIN_TEST_PG_DSN")) {
-        OdbcBench server(false, env("TAVELIN_TEST_PG_DSN"), env("TAVELIN_TEST_PG_USER"),
-                         env("TAVELIN_TEST_PG_PASSWORD"), "", durability);
+        OdbcBench server(OdbcSystem::PostgreSQL, env("TAVELIN_TEST_PG_DSN"),
+                         env("TAVELIN_TEST_PG_USER"), env("TAVELIN_TEST_PG_PASSWORD"), "",
+                         durability);
         run(server);
     }
     if (wanted("sqlite", "TAVELIN_TEST_SQLITE_DSN")) {
-        OdbcBench server(true, sqliteDsn(durability), "sa", "", sqliteFile, durability);
+        OdbcBench server(OdbcSystem::SQLite, sqliteDsn(durability), "sa", "", sqliteFile,
+                         durability);
         run(server);
     }
     return lines;

@@ -1,15 +1,10 @@
 #pragma once
 // The commit group of the server drivers: how many posted rows one transaction gathers before it
 // commits. Each driver takes it as its parameter "COMMIT GROUP", which the engine configuration
-// may set per driver or per alias.
-//
-// With the default of 1 every post commits: the row is durable and released when post returns.
-// With a group of N a post writes its row in the group's transaction, and the group commits once
-// it holds N rows or is kCommitGroupAge old, whichever comes first; before the cursor waits for
-// a row another user holds; when the caller cancels; and when the table closes. An error of the
-// store rolls the whole group back. A durable commit costs a disk flush on the server, so a
-// large register goes many times faster with a group; other users meet up to N rows held for as
-// long as a group lasts.
+// may set per driver or per alias. What a group does is the "Commit groups" paragraph of
+// Driver.h (with the default of 1 every post commits); CommitGroupProtocol.h carries it out. A
+// durable commit costs a disk flush on the server, so a large register goes many times faster
+// with a group; other users meet up to N rows held for as long as a group lasts.
 
 #include <chrono>
 

@@ -76,16 +76,19 @@ struct ColumnChange {
 //   - before it waits for a row another user holds: the group's rows are locked without waiting
 //     (at the group's start, as many rows as it may hold in one statement, passing the held ones
 //     by); when the edited row is held, the group commits, then the edit waits as with no group;
+//   - at a post that changes the row's key (its UPDATE is written at once, and the walk goes on
+//     after the row's new place as the store then has it);
 //   - when the caller cancels (the edited row written nothing; the rows posted before stay);
 //   - when the table closes.
 // Until its group commits a posted row stays locked and is not durable, and its UPDATE may wait
-// in the cursor to go with the group's others just before the commit (a post that changes the
-// key is written at once). Any failure of the store during edit(), post(), next() or a commit
-// rolls the whole group back (every row of it keeps its old values, none half-written), and
-// leaves the cursor browsing with no lock; the rows of earlier groups stay. A failure found
-// before anything is sent (a value too long, a column out of range) leaves the edit as above. A
-// cursor destroyed without close() commits nothing more. With the default group of 1 every post
-// commits, as described above.
+// in the cursor to go with the group's others just before the commit. Every change of a post is
+// checked before anything is sent, in a group as without one: a failure found then (a value too
+// long for its column, a column out of range) leaves the edit as above, the group untouched. Any
+// failure of the store during edit(), post(), next() or a commit rolls the whole group back
+// (every row of it keeps its old values, none half-written), and leaves the cursor browsing with
+// no lock; the rows of earlier groups stay. A cursor destroyed without close() commits nothing
+// more. With the default group of 1 every post commits, as described above. The rule is written
+// once, in CommitGroupProtocol.h, which both server drivers run.
 class TableCursor {
   public:
     virtual ~TableCursor() = default;

@@ -10,23 +10,11 @@
 namespace interbase {
 
 template <typename Work>
-void InterbaseCursor::failingWith(void (InterbaseCursor::*onFailure)(), Work work) {
-    // The rows of a group that the failure rolls back, to say so.
-    const auto putBack = [&] { return m_group.isGrouped() ? m_group.posted() : 0; };
+void InterbaseCursor::onServer(Work work) {
     try {
         work();
     } catch (const Firebird::FbException& error) {
-        const int rows = putBack();
-        (this->*onFailure)();
-        try {
-            m_attachment->raise(error);
-        } catch (const data::EngineError& raised) {
-            throw data::groupPutBack(raised, rows);
-        }
-    } catch (const data::EngineError& error) {
-        const int rows = putBack();
-        (this->*onFailure)();
-        throw data::groupPutBack(error, rows);
+        m_attachment->raise(error);
     }
 }
 
@@ -34,7 +22,7 @@ InterbaseCursor::InterbaseCursor(std::shared_ptr<Attachment> attachment,
                                  const std::string& tableName)
     : m_attachment(std::move(attachment)),
       m_readTransaction(m_attachment->get(), readOnlyTpb()),
-      m_group(m_attachment->commitGroupRows()) {
+      m_protocol(*this, m_attachment->commitGroupRows()) {
     m_schema = loadSchema(m_attachment->get(), m_readTransaction.get(), tableName);
     std::vector<std::string> names;
     for (const data::ColumnInfo& column : m_schema.columns) {
@@ -45,45 +33,37 @@ InterbaseCursor::InterbaseCursor(std::shared_ptr<Attachment> attachment,
         m_keyNames.push_back(m_schema.columns[k].name);
     }
     m_readOnly = m_schema.key.empty() || m_attachment->isReadOnly();
-    const std::string table = quoteIdentifier(m_schema.name);
+    m_sql.emplace(m_schema.name, names, m_keyNames);
     m_open = true;
-
     if (m_schema.key.empty()) {
-        m_selectList = columnList(names);
-        m_scan = prepare("SELECT " + m_selectList + " FROM " + table);
-        Status status;
-        m_scanCursor = Cursor(m_scan.statement->get()->openCursor(
-            status.get(), m_readTransaction.get(), nullptr, nullptr, m_scan.output->metadata(), 0));
-        if (m_scanCursor.fetch(m_scan.output->data())) {
-            m_page.push_back(rowFrom(*m_scan.output));
-        }
-        return;
+        openScan();
+    } else {
+        prepareWalk();
     }
+}
 
-    m_selectList = columnList(names) + ", " + columnList(m_keyNames);
-    const std::string select = "SELECT " + m_selectList + " FROM " + table;
-    // By position: the key columns stand twice in the select list, so their names are ambiguous.
-    std::string order = " ORDER BY ";
-    for (std::size_t k = 0; k < m_keyNames.size(); ++k) {
-        order += (k ? ", " : "") + std::to_string(names.size() + k + 1);
+void InterbaseCursor::openScan() {
+    m_scan = prepare(m_sql->selectAll());
+    Status status;
+    m_scanCursor = Cursor(m_scan.statement->get()->openCursor(
+        status.get(), m_readTransaction.get(), nullptr, nullptr, m_scan.output->metadata(), 0));
+    if (m_scanCursor.fetch(m_scan.output->data())) {
+        m_page.push_back(rowFrom(*m_scan.output));
     }
-    const std::string first = "SELECT FIRST " + std::to_string(kPageRows) + " ";
-    m_firstPage = prepare(first + m_selectList + " FROM " + table + order);
-    m_nextPage = prepare(first + m_selectList + " FROM " + table + " WHERE " +
-                         data::keyAfter(quotedNames(m_keyNames)) + order);
+}
+
+void InterbaseCursor::prepareWalk() {
+    m_firstPage = prepare(m_sql->firstPage(kPageRows));
+    m_nextPage = prepare(m_sql->pageAfter(kPageRows));
     m_nextPageParams = data::keyAfterParameters(m_keyNames.size());
-    m_lockRow =
-        prepare(select + " WHERE " + data::keyEquals(quotedNames(m_keyNames)) + " WITH LOCK");
-
+    m_lockRow = prepare(m_sql->lockRow());
     for (std::size_t k = 0; k < m_keyNames.size(); ++k) {
         m_allKeyParams.push_back(k);
     }
     m_nextPageInput.emplace(keyInput(m_nextPage, m_nextPageParams));
     m_lockRowInput.emplace(keyInput(m_lockRow, m_allKeyParams));
-    if (m_group.isGrouped() && !m_readOnly) {
-        m_lockRows = prepare("SELECT FIRST " + std::to_string(m_group.rows()) + " " + m_selectList +
-                             " FROM " + table + " WHERE " + data::keyFrom(quotedNames(m_keyNames)) +
-                             order + " WITH LOCK");
+    if (m_protocol.isGrouped() && !m_readOnly) {
+        m_lockRows = prepare(m_sql->lockRowsFrom(static_cast<std::size_t>(m_protocol.groupRows())));
         m_lockRowsInput.emplace(keyInput(m_lockRows, m_nextPageParams));
     }
     m_page = fetchAll(m_firstPage, nullptr, m_readTransaction);
@@ -175,8 +155,7 @@ std::int64_t InterbaseCursor::recordCount() {
     const RoundTripWatch::Guard bounded = m_attachment->watch();
     try {
         const std::vector<TextRow> rows =
-            queryText(m_attachment->get(), m_readTransaction.get(),
-                      "SELECT COUNT(*) FROM " + quoteIdentifier(m_schema.name));
+            queryText(m_attachment->get(), m_readTransaction.get(), m_sql->countRows());
         return std::stoll(rows.at(0).at(0).value());
     } catch (const Firebird::FbException& error) {
         m_attachment->raise(error);
@@ -201,53 +180,56 @@ data::FieldValue InterbaseCursor::value(std::size_t column) const {
     return current().values[column];
 }
 
-bool InterbaseCursor::lockCurrentRow(Transaction& transaction, bool onlyTry) {
+void InterbaseCursor::beginTransaction(data::WhenHeld whenHeld) {
+    onServer([&] {
+        m_writeTransaction = Transaction(
+            m_attachment->get(),
+            writeTpb(whenHeld == data::WhenHeld::Wait ? m_attachment->lockTimeoutSeconds() : 0));
+    });
+}
+
+bool InterbaseCursor::lockCurrentRow(data::WhenHeld whenHeld) {
     bindKey(*m_lockRowInput, m_allKeyParams, 0, current());
     try {
         Status status;
         Cursor cursor(m_lockRow.statement->get()->openCursor(
-            status.get(), transaction.get(), m_lockRowInput->metadata(), m_lockRowInput->data(),
-            m_lockRow.output->metadata(), 0));
+            status.get(), m_writeTransaction.get(), m_lockRowInput->metadata(),
+            m_lockRowInput->data(), m_lockRow.output->metadata(), 0));
         if (!cursor.fetch(m_lockRow.output->data())) {
             throw data::tableError(data::kRowVanished, m_schema.name, rowLines());
         }
         m_page[m_pos] = rowFrom(*m_lockRow.output);
     } catch (const Firebird::FbException& error) {
-        if (onlyTry && isLockConflict(error.getStatus())) {
+        const bool held = isLockConflict(error.getStatus());
+        if (held && whenHeld == data::WhenHeld::PassBy) {
             return false;
         }
-        throw;
+        m_attachment->raise(error, held ? context(data::kRowHeld) : std::vector<std::string>{});
     }
     return true;
 }
 
-void InterbaseCursor::lockGroupRows() {
+void InterbaseCursor::lockRowsAhead() {
     bindKey(*m_lockRowsInput, m_nextPageParams, 0, current());
     try {
         for (Row& row : fetchAll(m_lockRows, &*m_lockRowsInput, m_writeTransaction)) {
             std::vector<std::string> key = row.key;
-            m_groupRows.emplace(std::move(key), std::move(row));
+            m_groupRows.add(std::move(key), std::move(row));
         }
     } catch (const Firebird::FbException& error) {
         if (!isLockConflict(error.getStatus())) {
-            throw;
+            m_attachment->raise(error);
         }
         // Which rows the failed statement had locked is not known: each is locked alone.
         m_groupRows.clear();
     }
 }
 
-bool InterbaseCursor::takeGroupRow() {
-    const auto found = m_groupRows.find(current().key);
-    if (found == m_groupRows.end()) {
-        return false;
-    }
-    m_page[m_pos] = std::move(found->second);
-    m_groupRows.erase(found);
-    return true;
+bool InterbaseCursor::takeLockedRow() {
+    return m_groupRows.take(current().key, m_page[m_pos]);
 }
 
-void InterbaseCursor::writePendingRows() {
+void InterbaseCursor::writeBatch() {
     std::map<std::vector<std::size_t>, std::vector<const PendingRow*>> byColumns;
     for (const PendingRow& row : m_pendingRows) {
         std::vector<std::size_t> columns;
@@ -256,57 +238,39 @@ void InterbaseCursor::writePendingRows() {
         }
         byColumns[columns].push_back(&row);
     }
-    for (const auto& [columns, rows] : byColumns) {
-        for (std::size_t first = 0; first < rows.size(); first += kBlockRows) {
-            const std::size_t end = std::min(rows.size(), first + kBlockRows);
-            writeBlock(columns,
-                       std::vector<const PendingRow*>(rows.begin() + first, rows.begin() + end));
+    onServer([&] {
+        for (const auto& [columns, rows] : byColumns) {
+            for (std::size_t first = 0; first < rows.size(); first += kBlockRows) {
+                const std::size_t end = std::min(rows.size(), first + kBlockRows);
+                writeBlock(columns, std::vector<const PendingRow*>(rows.begin() + first,
+                                                                   rows.begin() + end));
+            }
         }
-    }
+    });
     m_pendingRows.clear();
+}
+
+InterbaseCursor::Query& InterbaseCursor::blockFor(const std::vector<std::size_t>& columns,
+                                                  std::size_t rows) {
+    const auto shape = std::make_pair(columns, rows);
+    auto found = m_blocks.find(shape);
+    if (found == m_blocks.end()) {
+        std::vector<std::string> names;
+        for (std::size_t column : columns) {
+            names.push_back(m_schema.columns[column].name);
+        }
+        Query block;
+        block.statement = std::make_unique<Statement>(m_attachment->get(), m_readTransaction.get(),
+                                                      m_sql->updateBlock(names, rows));
+        block.output = std::make_unique<Message>(coercedOutput(block.statement->get()));
+        found = m_blocks.emplace(shape, std::move(block)).first;
+    }
+    return found->second;
 }
 
 void InterbaseCursor::writeBlock(const std::vector<std::size_t>& columns,
                                  const std::vector<const PendingRow*>& rows) {
-    const std::string table = quoteIdentifier(m_schema.name);
-    const auto shape = std::make_pair(columns, rows.size());
-    auto found = m_blocks.find(shape);
-    if (found == m_blocks.end()) {
-        // Parameters V<row>_<column> and K<row>_<key column>, typed as the columns they set.
-        std::string parameters;
-        std::string body;
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            const std::string row = std::to_string(r) + "_";
-            std::string set;
-            std::string where;
-            const auto declare = [&](const std::string& name, const std::string& column) {
-                parameters += (parameters.empty() ? "" : ", ") + name + " TYPE OF COLUMN " + table +
-                              "." + quoteIdentifier(column) + " = ?";
-            };
-            for (std::size_t c = 0; c < columns.size(); ++c) {
-                const std::string& column = m_schema.columns[columns[c]].name;
-                declare("V" + row + std::to_string(c), column);
-                set +=
-                    (c ? ", " : "") + quoteIdentifier(column) + " = :V" + row + std::to_string(c);
-            }
-            for (std::size_t k = 0; k < m_keyNames.size(); ++k) {
-                declare("K" + row + std::to_string(k), m_keyNames[k]);
-                where += (k ? " AND " : "") + quoteIdentifier(m_keyNames[k]) + " = :K" + row +
-                         std::to_string(k);
-            }
-            body += "UPDATE " + table + " SET " + set + " WHERE " + where +
-                    "; CHANGED = CHANGED + ROW_COUNT;\n";
-        }
-        Query block;
-        block.statement = std::make_unique<Statement>(
-            m_attachment->get(), m_readTransaction.get(),
-            "EXECUTE BLOCK (" + parameters + ") RETURNS (CHANGED INTEGER) AS BEGIN CHANGED = 0;\n" +
-                body + "SUSPEND;\nEND");
-        block.output = std::make_unique<Message>(coercedOutput(block.statement->get()));
-        found = m_blocks.emplace(shape, std::move(block)).first;
-    }
-    Query& block = found->second;
-
+    Query& block = blockFor(columns, rows.size());
     Status status;
     Ref<Firebird::IMessageMetadata> base(block.statement->get()->getInputMetadata(status.get()));
     std::vector<FieldType> types;
@@ -329,31 +293,25 @@ void InterbaseCursor::writeBlock(const std::vector<std::size_t>& columns,
                                                      block.output->metadata(), 0));
     const bool counted = cursor.fetch(block.output->data());
     cursor.reset();
-    const std::string changed = counted ? block.output->text(0).value_or("0") : "0";
-    if (changed != std::to_string(rows.size())) {
+    const std::size_t changed =
+        counted ? static_cast<std::size_t>(std::stoull(block.output->text(0).value_or("0"))) : 0;
+    if (changed != rows.size()) {
         throw data::tableError("Cannot write the records of the table.", m_schema.name,
-                               {"The updates changed " + changed + " of " +
+                               {"The updates changed " + std::to_string(changed) + " of " +
                                 std::to_string(rows.size()) + " records."});
     }
 }
 
-void InterbaseCursor::commitGroup() {
-    writePendingRows();
+void InterbaseCursor::commit() {
     m_groupRows.clear();
-    m_waitedForLock = false;
     if (m_writeTransaction) {
-        m_writeTransaction.commit();
+        onServer([&] { m_writeTransaction.commit(); });
     }
-    // After the commit, so that a failed one still counts the rows it puts back.
-    m_group.end();
 }
 
-void InterbaseCursor::dropGroup() {
+void InterbaseCursor::rollBackQuietly() noexcept {
     m_pendingRows.clear();
     m_groupRows.clear();
-    m_group.end();
-    m_waitedForLock = false;
-    m_editing = false;
     m_writeTransaction.rollback();
 }
 
@@ -367,7 +325,7 @@ std::vector<std::string> InterbaseCursor::readOnlyLines() const {
 
 void InterbaseCursor::edit() {
     requireOpen();
-    if (m_editing) {
+    if (m_protocol.isEditing()) {
         throw data::tableError(data::kAlreadyEditing, m_schema.name, rowLines());
     }
     if (m_readOnly) {
@@ -380,40 +338,8 @@ void InterbaseCursor::edit() {
     if (!hasRow()) {
         throw data::tableError(data::kNoCurrentRecord, m_schema.name);
     }
-    const int lockTimeout = m_attachment->lockTimeoutSeconds();
-    const RoundTripWatch::Guard bounded = m_attachment->watch(lockTimeout);
-    try {
-        if (m_group.isGrouped()) {
-            // The group's transaction never waits: a row another user holds makes the group
-            // commit first, so that its rows are not held through the wait below.
-            if (!m_writeTransaction) {
-                m_writeTransaction = Transaction(m_attachment->get(), writeTpb(0));
-                m_group.begin();
-                lockGroupRows();
-            }
-            if (takeGroupRow() || lockCurrentRow(m_writeTransaction, true)) {
-                m_editing = true;
-                return;
-            }
-            commitGroup();
-        }
-        Transaction transaction(m_attachment->get(), writeTpb(lockTimeout));
-        lockCurrentRow(transaction, false);
-        m_writeTransaction = std::move(transaction);
-        m_group.begin();
-        m_waitedForLock = true;
-        m_editing = true;
-    } catch (const Firebird::FbException& error) {
-        dropGroup();
-        std::vector<std::string> lines;
-        if (isLockConflict(error.getStatus())) {
-            lines = context(data::kRowHeld);
-        }
-        m_attachment->raise(error, lines);
-    } catch (const data::EngineError&) {
-        dropGroup();
-        throw;
-    }
+    const RoundTripWatch::Guard bounded = m_attachment->watch(m_attachment->lockTimeoutSeconds());
+    m_protocol.edit();
 }
 
 InterbaseCursor::Query& InterbaseCursor::updateFor(const std::vector<std::size_t>& columns) {
@@ -421,66 +347,56 @@ InterbaseCursor::Query& InterbaseCursor::updateFor(const std::vector<std::size_t
     if (found != m_updates.end()) {
         return found->second;
     }
-    std::string set;
+    std::vector<std::string> names;
     for (std::size_t column : columns) {
-        set += (set.empty() ? "" : ", ") + quoteIdentifier(m_schema.columns[column].name) + " = ?";
+        names.push_back(m_schema.columns[column].name);
     }
-    Query query = prepare("UPDATE " + quoteIdentifier(m_schema.name) + " SET " + set + " WHERE " +
-                          data::keyEquals(quotedNames(m_keyNames)) + " RETURNING " + m_selectList);
+    Query query = prepare(m_sql->updateReturning(names));
     return m_updates.emplace(columns, std::move(query)).first->second;
 }
 
 void InterbaseCursor::post(const std::vector<data::ColumnChange>& changes) {
     requireOpen();
-    if (!m_editing) {
+    if (!m_protocol.isEditing()) {
         throw data::tableError(data::kNotEditing, m_schema.name);
     }
-    // The last change of a column wins; columns in table order.
-    std::map<std::size_t, data::FieldValue> changed;
-    for (const data::ColumnChange& change : changes) {
-        if (change.column >= m_schema.columns.size() || m_isBlob[change.column]) {
+    const data::ChangedColumns changed =
+        data::checkedChanges(m_schema.columns, changes, m_schema.name, rowLines());
+    for (const auto& entry : changed) {
+        if (m_isBlob[entry.first]) {
             throw data::EngineError(std::vector<std::string>{
-                change.column >= m_schema.columns.size()
-                    ? "Column number " + std::to_string(change.column) + " is out of range."
-                    : "Blob columns are not written by this driver.",
-                "Table: " + m_schema.name});
+                "Blob columns are not written by this driver.", "Table: " + m_schema.name});
         }
-        changed[change.column] = change.value;
+    }
+    bool keyChanged = false;
+    for (const auto& entry : changed) {
+        keyChanged = keyChanged || std::find(m_schema.key.begin(), m_schema.key.end(),
+                                             entry.first) != m_schema.key.end();
     }
     const RoundTripWatch::Guard bounded = m_attachment->watch();
-    failingWith(&InterbaseCursor::failPost, [&] {
-        std::optional<Row> written;
-        bool keyChanged = false;
-        for (const auto& entry : changed) {
-            keyChanged = keyChanged || std::find(m_schema.key.begin(), m_schema.key.end(),
-                                                 entry.first) != m_schema.key.end();
-        }
-        if (!changed.empty() && m_group.isGrouped() && !keyChanged) {
+    std::optional<Row> written;
+    m_protocol.post(keyChanged, [&] {
+        if (!changed.empty() && m_protocol.batches(keyChanged)) {
             m_pendingRows.push_back({current().key, changed});
             written = current();
             for (const auto& [column, value] : changed) {
                 written->values[column] = value;
             }
         } else if (!changed.empty()) {
-            written = update(changed);
-        }
-        m_editing = false;
-        m_group.rowPosted();
-        if (!m_group.isGrouped() || m_waitedForLock || m_group.isDue()) {
-            commitGroup();
-        }
-        if (written && written->key != current().key) {
-            // The row moved in the key order: go on after its new place.
-            m_page.assign(1, std::move(*written));
-            m_pos = 0;
-        } else if (written) {
-            m_page[m_pos] = std::move(*written);
+            onServer([&] { written = update(changed); });
         }
     });
+    if (written && written->key != current().key) {
+        // The row moved in the key order: go on after its new place.
+        m_page.assign(1, std::move(*written));
+        m_pos = 0;
+    } else if (written) {
+        m_page[m_pos] = std::move(*written);
+    }
 }
 
 void InterbaseCursor::appendParameterTypes(Firebird::IMessageMetadata* base,
-                                           const std::map<std::size_t, data::FieldValue>& changed,
+                                           const data::ChangedColumns& changed,
                                            std::vector<FieldType>& types) const {
     for (const auto& [column, value] : changed) {
         const FieldType declared = fieldType(base, static_cast<unsigned>(types.size()));
@@ -495,8 +411,7 @@ void InterbaseCursor::appendParameterTypes(Firebird::IMessageMetadata* base,
     }
 }
 
-InterbaseCursor::Row InterbaseCursor::update(
-    const std::map<std::size_t, data::FieldValue>& changed) {
+InterbaseCursor::Row InterbaseCursor::update(const data::ChangedColumns& changed) {
     std::vector<std::size_t> columns;
     for (const auto& entry : changed) {
         columns.push_back(entry.first);
@@ -536,58 +451,42 @@ InterbaseCursor::Row InterbaseCursor::update(
     return rowFrom(*update.output);
 }
 
-void InterbaseCursor::failPost() {
-    if (m_group.isGrouped()) {
-        dropGroup();
-    } else if (!m_writeTransaction) {
-        // The commit itself failed: the transaction is gone, and the edit with it.
-        m_editing = false;
-    }
-}
-
 void InterbaseCursor::cancel() {
     requireOpen();
     const RoundTripWatch::Guard bounded = m_attachment->watch();
-    m_editing = false;
-    if (!m_group.isGrouped()) {
-        m_writeTransaction.rollback();
-        return;
-    }
-    // The rows posted before stay: the commit releases this row with nothing of it written.
-    failingWith(&InterbaseCursor::dropGroup, [&] { commitGroup(); });
+    m_protocol.cancel();
 }
 
 void InterbaseCursor::next() {
     requireOpen();
-    if (m_editing) {
+    if (m_protocol.isEditing()) {
         throw data::tableError(data::kEditPending, m_schema.name, rowLines());
     }
     if (!hasRow()) {
         return;
     }
     const RoundTripWatch::Guard bounded = m_attachment->watch();
-    failingWith(&InterbaseCursor::dropGroup, [&] {
-        if (m_writeTransaction && m_group.isDue()) {
-            commitGroup();
-        }
-        if (m_keyNames.empty()) {
-            if (m_scanCursor && m_scanCursor.fetch(m_scan.output->data())) {
-                m_page[0] = rowFrom(*m_scan.output);
-            } else {
-                m_scanCursor.reset();
+    m_protocol.next([&] {
+        onServer([&] {
+            if (m_keyNames.empty()) {
+                if (m_scanCursor && m_scanCursor.fetch(m_scan.output->data())) {
+                    m_page[0] = rowFrom(*m_scan.output);
+                } else {
+                    m_scanCursor.reset();
+                }
+                return;
             }
-            return;
-        }
-        if (m_pos + 1 < m_page.size()) {
-            ++m_pos;
-            return;
-        }
-        bindKey(*m_nextPageInput, m_nextPageParams, 0, current());
-        std::vector<Row> page = fetchAll(m_nextPage, &*m_nextPageInput, m_readTransaction);
-        if (!page.empty()) {
-            m_page = std::move(page);
-            m_pos = 0;
-        }
+            if (m_pos + 1 < m_page.size()) {
+                ++m_pos;
+                return;
+            }
+            bindKey(*m_nextPageInput, m_nextPageParams, 0, current());
+            std::vector<Row> page = fetchAll(m_nextPage, &*m_nextPageInput, m_readTransaction);
+            if (!page.empty()) {
+                m_page = std::move(page);
+                m_pos = 0;
+            }
+        });
     });
 }
 
@@ -597,26 +496,21 @@ void InterbaseCursor::close() {
     }
     const RoundTripWatch::Guard bounded = m_attachment->watch();
     m_open = false;
-    m_editing = false;
-    failingWith(&InterbaseCursor::dropGroup, [&] {
-        // Rows posted in a group are committed; an edit of no group ends with nothing
-        // written.
-        if (m_group.isGrouped()) {
-            commitGroup();
-        } else {
-            m_writeTransaction.rollback();
-        }
-        m_scanCursor.reset();
-        m_page.clear();
-        m_pos = 0;
-        m_updates.clear();
-        m_scan = {};
-        m_firstPage = {};
-        m_nextPage = {};
-        m_lockRow = {};
-        m_lockRows = {};
-        m_blocks.clear();
-        m_readTransaction.commit();
+    m_protocol.close();
+    m_protocol.run([&] {
+        onServer([&] {
+            m_scanCursor.reset();
+            m_page.clear();
+            m_pos = 0;
+            m_updates.clear();
+            m_scan = {};
+            m_firstPage = {};
+            m_nextPage = {};
+            m_lockRow = {};
+            m_lockRows = {};
+            m_blocks.clear();
+            m_readTransaction.commit();
+        });
     });
 }
 

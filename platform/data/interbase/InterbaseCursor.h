@@ -14,22 +14,19 @@
 // columns by key, reads the row back (RETURNING) and commits, which releases the lock; cancel
 // rolls back. Posted rows are committed, so they are durable when post returns.
 //
-// With a commit group of more than one row (data/CommitGroup.h) the rows gather in one
-// transaction that never waits. At its start the group locks and re-reads, in one statement, as
-// many rows as it may hold from the current row on (FIRST n ... WITH LOCK); an edit takes its row
-// from those, or else (that statement met a held row and failed whole) re-reads it alone WITH
-// LOCK. Each post's UPDATE waits in the cursor until the group is due; then they go together,
-// EXECUTE BLOCKs of up to kBlockRows UPDATEs each (one per set of changed columns), which count
-// the rows they change, and the group commits. A post that changes the key is written at once. A
-// row another transaction holds makes the group commit, then the row is locked as above in a
-// transaction of its own, committed at its post. Cancel commits the group (the edited row written
-// nothing); any failure of the server rolls the group back.
+// Commit groups follow data/CommitGroupProtocol.h (the rule: Driver.h, "Commit groups"). What is
+// Firebird's own: the group's transaction never waits; its rows ahead are locked in one statement
+// (FIRST n ... WITH LOCK), which fails whole on a held row, so that then each row is locked alone;
+// the waiting UPDATEs go in EXECUTE BLOCKs of up to kBlockRows UPDATEs each (one per set of
+// changed columns), which count the rows they change. The SQL text lives in Sql.h.
 
-#include "platform/data/CommitGroup.h"
+#include "platform/data/ColumnChanges.h"
+#include "platform/data/CommitGroupProtocol.h"
 #include "platform/data/Driver.h"
 #include "platform/data/interbase/Attachment.h"
 #include "platform/data/interbase/FbApi.h"
 #include "platform/data/interbase/Message.h"
+#include "platform/data/interbase/Sql.h"
 #include "platform/data/interbase/TableSchema.h"
 
 #include <map>
@@ -40,7 +37,7 @@
 
 namespace interbase {
 
-class InterbaseCursor final : public data::TableCursor {
+class InterbaseCursor final : public data::TableCursor, private data::GroupStore {
   public:
     // Rows fetched per keyset page.
     static constexpr int kPageRows = 500;
@@ -73,6 +70,11 @@ class InterbaseCursor final : public data::TableCursor {
         std::unique_ptr<Message> output;
     };
 
+    // The steps of the constructor: a table without a key is read once; one with a key is
+    // walked by keyset pages.
+    void openScan();
+    void prepareWalk();
+
     Query prepare(const std::string& sql);
     Row rowFrom(const Message& output) const;
     Message keyInput(const Query& query, const std::vector<std::size_t>& keyParams) const;
@@ -83,41 +85,39 @@ class InterbaseCursor final : public data::TableCursor {
     // The types of an UPDATE's parameters for one row, added to `types`: each changed value as a
     // VARCHAR of the column's character set (from `base`, the statement's own parameters, at the
     // same places), then the key columns as the walk reads them.
-    void appendParameterTypes(Firebird::IMessageMetadata* base,
-                              const std::map<std::size_t, data::FieldValue>& changed,
+    void appendParameterTypes(Firebird::IMessageMetadata* base, const data::ChangedColumns& changed,
                               std::vector<FieldType>& types) const;
     // Writes the changed columns of the current row in the write transaction; the row as written.
-    Row update(const std::map<std::size_t, data::FieldValue>& changed);
-
-    // Re-reads the current row WITH LOCK in `transaction`. When `onlyTry`, a row another
-    // transaction holds gives false (the transaction goes on, holding what it held).
-    bool lockCurrentRow(Transaction& transaction, bool onlyTry);
-    // Locks and re-reads the group's rows from the current row on; none when one of them is
-    // held by another transaction.
-    void lockGroupRows();
-    // Stands on the current row as the group's locking read gave it; false when it did not.
-    bool takeGroupRow();
-    // Commits the write transaction's rows, if any; on failure they are rolled back with it.
-    void commitGroup();
-    // Rolls the write transaction back and leaves the cursor browsing.
-    void dropGroup();
-    // After a failed post: a group is dropped; an edit whose commit failed has ended.
-    void failPost();
-    // Runs `work`; when it fails, runs `onFailure` and raises the failure as an engine error (a
-    // Firebird error through the attachment, which notes a lost connection).
+    Row update(const data::ChangedColumns& changed);
+    // Runs `work`, raising a Firebird error as an engine error (through the attachment, which
+    // notes a lost connection).
     template <typename Work>
-    void failingWith(void (InterbaseCursor::*onFailure)(), Work work);
+    void onServer(Work work);
 
-    // A post of the group whose UPDATE waits: the row's key as locked and its changed columns.
+    // data::GroupStore: the write transaction.
+    bool inTransaction() const override { return static_cast<bool>(m_writeTransaction); }
+    void beginTransaction(data::WhenHeld whenHeld) override;
+    void commit() override;
+    void rollBack() override { m_writeTransaction.rollback(); }
+    void rollBackQuietly() noexcept override;
+
+    // data::GroupStore: the locks. One statement locks the rows ahead; when it meets a held row
+    // it fails whole, and none is taken.
+    bool lockCurrentRow(data::WhenHeld whenHeld) override;
+    void lockRowsAhead() override;
+    bool takeLockedRow() override;
+
+    // data::GroupStore: the batch, the posts of the group whose UPDATEs wait, each with the
+    // row's key as locked and its changed columns.
     struct PendingRow {
         std::vector<std::string> key;
-        std::map<std::size_t, data::FieldValue> changed;
+        data::ChangedColumns changed;
     };
-    // Sends the waiting UPDATEs of the group, in blocks.
-    void writePendingRows();
+    void writeBatch() override;
     // One EXECUTE BLOCK updating `columns` of each of `rows` by its key.
     void writeBlock(const std::vector<std::size_t>& columns,
                     const std::vector<const PendingRow*>& rows);
+    Query& blockFor(const std::vector<std::size_t>& columns, std::size_t rows);
 
     const Row& current() const { return m_page[m_pos]; }
     void requireOpen() const;
@@ -132,7 +132,7 @@ class InterbaseCursor final : public data::TableCursor {
     std::vector<bool> m_isBlob;
     bool m_readOnly = true;
     bool m_open = false;
-    std::string m_selectList;  // all columns, then the key columns
+    std::optional<TableSql> m_sql;
 
     Transaction m_readTransaction;
     Query m_firstPage;
@@ -152,15 +152,11 @@ class InterbaseCursor final : public data::TableCursor {
     std::size_t m_pos = 0;
     // Open while editing, and while a group holds posted rows.
     Transaction m_writeTransaction;
-    data::CommitGroup m_group;
-    // The rows the group locked ahead of the cursor, by key, until an edit takes them.
-    std::map<std::vector<std::string>, Row> m_groupRows;
+    data::CommitGroupProtocol m_protocol;
+    data::RowsLockedAhead<std::vector<std::string>, Row> m_groupRows;
     std::vector<PendingRow> m_pendingRows;
     // The blocks, prepared on first use, by their changed columns and number of rows.
     std::map<std::pair<std::vector<std::size_t>, std::size_t>, Query> m_blocks;
-    bool m_editing = false;
-    // The write transaction began with a wait for a held row: it commits at its post.
-    bool m_waitedForLock = false;
 };
 
 }  // namespace interbase

@@ -66,4 +66,12 @@ Statement::Statement(const ConnectionHandle& connection) {
     }
 }
 
+Statement prepareStatement(const ConnectionHandle& connection, const std::string& sql) {
+    Statement statement(connection);
+    WideText text = utf8ToWide(sql);
+    statement.check(SQLPrepareW(statement.get(), text.data(), SQL_NTS),
+                    "Cannot prepare a statement of the data source.");
+    return statement;
+}
+
 }  // namespace odbc

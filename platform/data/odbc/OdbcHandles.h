@@ -111,6 +111,9 @@ class Statement : public Handle<SQL_HANDLE_STMT> {
     explicit Statement(const ConnectionHandle& connection);
 };
 
+// A statement of `connection` with `sql` (UTF-8) prepared. Raises EngineError when it cannot.
+Statement prepareStatement(const ConnectionHandle& connection, const std::string& sql);
+
 // The result set an execution of a statement opened; closed when it goes, so that the statement
 // may run again (and, on SQL Server, so that the connection may run another).
 class OpenResult {

@@ -28,11 +28,7 @@ Statement& prepared(std::optional<Statement>& slot, std::string& slotSql,
     if (!slot || slotSql != sql) {
         slot.reset();
         slotSql.clear();
-        Statement statement(connection);
-        WideText text = utf8ToWide(sql);
-        statement.check(SQLPrepareW(statement.get(), text.data(), SQL_NTS),
-                        "Cannot prepare a statement of the data source.");
-        slot.emplace(std::move(statement));
+        slot.emplace(prepareStatement(connection, sql));
         slotSql = sql;
     }
     return *slot;
@@ -56,9 +52,9 @@ OdbcTable::OdbcTable(std::shared_ptr<OdbcSession> session, TableMeta meta)
             dialect.lockRowsFrom(m_meta.name, m_columnNames, m_keyNames,
                                  static_cast<std::size_t>(m_session->commitGroupRows));
     }
-    m_group = data::CommitGroup(
-        m_lockUnlessHeldSql && m_lockRowsFromSql ? m_session->commitGroupRows : 1);
-    readPage(false);
+    m_protocol.emplace(static_cast<data::GroupStore&>(*this),
+                       m_lockUnlessHeldSql && m_lockRowsFromSql ? m_session->commitGroupRows : 1);
+    readPage(Page::First);
     if (!m_ahead.empty()) {
         m_current = std::move(m_ahead.front());
         m_ahead.pop_front();
@@ -194,14 +190,15 @@ std::string OdbcTable::keyDescription(const Row& row) const {
     return text;
 }
 
-void OdbcTable::readPage(bool afterCurrent) {
+void OdbcTable::readPage(Page page) {
     // A table without a key is read whole at once: it has no order to resume a page from.
     const std::string sql =
         isReadOnly() ? m_session->dialect->selectAll(m_meta.name, m_columnNames)
                      : m_session->dialect->selectPage(m_meta.name, m_columnNames, m_keyNames,
-                                                      afterCurrent, kPageSize);
+                                                      page == Page::AfterCurrent, kPageSize);
     const std::string context = "Cannot read table '" + m_meta.displayName + "'.";
     std::optional<Statement> first;
+    const bool afterCurrent = page == Page::AfterCurrent;
     Statement& statement = afterCurrent
                                ? prepared(m_pageStatement, m_pageSql, m_session->connection, sql)
                                : first.emplace(m_session->connection);
@@ -225,31 +222,29 @@ void OdbcTable::readPage(bool afterCurrent) {
 
 void OdbcTable::next() {
     requireOpen();
-    if (m_editing) {
+    if (m_protocol->isEditing()) {
         throw data::tableError(data::kEditPending, m_meta.displayName, rowLines());
     }
     if (!m_current) {
         return;
     }
-    try {
-        if (m_transaction && m_group.isDue()) {
-            commitGroup();
-        }
+    m_protocol->next([&] {
         if (m_ahead.empty() && !isReadOnly()) {
-            readPage(true);
+            readPage(Page::AfterCurrent);
         }
-    } catch (const data::EngineError& error) {
-        const int rows = m_group.posted();
-        dropGroup();
-        throw data::groupPutBack(error, rows);
-    }
+    });
     if (!m_ahead.empty()) {
         m_current = std::move(m_ahead.front());
         m_ahead.pop_front();
     }
 }
 
-bool OdbcTable::lockCurrentRow(bool unlessHeld) {
+void OdbcTable::beginTransaction(data::WhenHeld /*whenHeld*/) {
+    m_transaction = Transaction(*m_session, {"Table: " + m_meta.displayName, rowLines().front()});
+}
+
+bool OdbcTable::lockCurrentRow(data::WhenHeld whenHeld) {
+    const bool unlessHeld = whenHeld == data::WhenHeld::PassBy;
     const Dialect& dialect = *m_session->dialect;
     Statement& statement =
         unlessHeld ? prepared(m_tryLockStatement, m_tryLockSql, m_session->connection,
@@ -295,7 +290,7 @@ std::vector<data::FieldValue> OdbcTable::keyOf(const Row& row) const {
     return key;
 }
 
-void OdbcTable::lockGroupRows() {
+void OdbcTable::lockRowsAhead() {
     Statement& statement =
         prepared(m_lockRowsStatement, m_lockRowsSql, m_session->connection, *m_lockRowsFromSql);
     std::vector<Parameter> parameters;
@@ -310,21 +305,15 @@ void OdbcTable::lockGroupRows() {
     while (fetchRow(statement, context)) {
         Row row = readRow(statement);
         std::vector<data::FieldValue> key = keyOf(row);
-        m_groupRows.emplace(std::move(key), std::move(row));
+        m_groupRows.add(std::move(key), std::move(row));
     }
 }
 
-bool OdbcTable::takeGroupRow() {
-    const auto found = m_groupRows.find(keyOf(*m_current));
-    if (found == m_groupRows.end()) {
-        return false;
-    }
-    m_current = std::move(found->second);
-    m_groupRows.erase(found);
-    return true;
+bool OdbcTable::takeLockedRow() {
+    return m_groupRows.take(keyOf(*m_current), *m_current);
 }
 
-void OdbcTable::writePendingRows() {
+void OdbcTable::writeBatch() {
     std::map<std::vector<std::size_t>, std::vector<const PendingRow*>> byColumns;
     for (const PendingRow& row : m_pendingRows) {
         byColumns[row.columns].push_back(&row);
@@ -335,126 +324,62 @@ void OdbcTable::writePendingRows() {
     m_pendingRows.clear();
 }
 
-void OdbcTable::writeRows(const std::vector<std::size_t>& columns,
-                          const std::vector<const PendingRow*>& rows) {
-    Identifiers names;
-    for (std::size_t column : columns) {
-        names.push_back(m_columnNames[column]);
-    }
-    const std::string sql = m_session->dialect->update(m_meta.name, names, m_keyNames);
-    auto found = m_arrayUpdates.find(sql);
+ArrayUpdate& OdbcTable::arrayUpdateFor(const std::vector<std::size_t>& columns) {
+    auto found = m_arrayUpdates.find(columns);
     if (found == m_arrayUpdates.end()) {
-        std::optional<Statement> slot;
-        std::string slotSql;
-        prepared(slot, slotSql, m_session->connection, sql);
-        found = m_arrayUpdates.emplace(sql, std::move(*slot)).first;
-    }
-    Statement& statement = found->second;
-    const std::string context = "Cannot write the records of table '" + m_meta.displayName + "'.";
-
-    // One buffer per parameter, column-wise: each row's text in a slot as wide as the longest.
-    const std::size_t count = rows.size();
-    std::vector<std::size_t> parameterColumns = columns;
-    parameterColumns.insert(parameterColumns.end(), m_meta.key.begin(), m_meta.key.end());
-    std::vector<WideText> buffers(parameterColumns.size());
-    std::vector<std::vector<SQLLEN>> lengths(parameterColumns.size(),
-                                             std::vector<SQLLEN>(count, 0));
-    SQLFreeStmt(statement.get(), SQL_RESET_PARAMS);
-    for (std::size_t p = 0; p < parameterColumns.size(); ++p) {
-        const std::size_t column = parameterColumns[p];
-        const bool isKey = p >= columns.size();
-        std::vector<WideText> texts(count);
-        std::size_t widest = 1;
-        for (std::size_t r = 0; r < count; ++r) {
-            const data::FieldValue& value =
-                isKey ? rows[r]->key[p - columns.size()] : rows[r]->values[column];
-            if (value) {
-                texts[r] = cp1252ToWide(*value);
-                lengths[p][r] = static_cast<SQLLEN>(texts[r].size() * sizeof(SQLWCHAR));
-                widest = std::max(widest, texts[r].size());
-            } else {
-                lengths[p][r] = SQL_NULL_DATA;
-            }
+        Identifiers names;
+        for (std::size_t column : columns) {
+            names.push_back(m_columnNames[column]);
         }
-        const std::size_t slot = widest + 1;
-        buffers[p].assign(slot * count, 0);
-        for (std::size_t r = 0; r < count; ++r) {
-            std::copy(texts[r].begin(), texts[r].end(), buffers[p].begin() + r * slot);
-        }
-        const ColumnMeta& meta = m_meta.columns[column];
-        const SQLULEN size = meta.size > 0 ? meta.size : widest;
-        const SQLSMALLINT type = meta.sqlType == SQL_UNKNOWN_TYPE ? SQL_WVARCHAR : meta.sqlType;
-        statement.check(
-            SQLBindParameter(statement.get(), static_cast<SQLUSMALLINT>(p + 1), SQL_PARAM_INPUT,
-                             SQL_C_WCHAR, type, size, meta.decimalDigits, buffers[p].data(),
-                             static_cast<SQLLEN>(slot * sizeof(SQLWCHAR)), lengths[p].data()),
-            "Cannot pass a value of column '" + driverTextToCp1252(meta.name) + "'.");
+        found = m_arrayUpdates
+                    .try_emplace(columns, m_session->connection,
+                                 m_session->dialect->update(m_meta.name, names, m_keyNames))
+                    .first;
     }
-    std::vector<SQLUSMALLINT> statuses(count, SQL_PARAM_UNUSED);
-    SQLULEN processed = 0;
-    const auto setAttribute = [&](SQLINTEGER attribute, SQLPOINTER value) {
-        statement.check(SQLSetStmtAttrW(statement.get(), attribute, value, 0), context);
-    };
-    setAttribute(SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN));
-    setAttribute(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(count));
-    setAttribute(SQL_ATTR_PARAM_STATUS_PTR, statuses.data());
-    setAttribute(SQL_ATTR_PARAMS_PROCESSED_PTR, &processed);
-
-    const SQLRETURN result = SQLExecute(statement.get());
-    const OpenResult opened(statement);
-    statement.check(result, context);
-    // Every row's count, whether the driver gives one per parameter set or one for them all.
-    SQLLEN total = 0;
-    for (SQLRETURN more = SQL_SUCCESS; more != SQL_NO_DATA;
-         more = SQLMoreResults(statement.get())) {
-        statement.check(more, context);
-        SQLLEN rowsChanged = 0;
-        statement.check(SQLRowCount(statement.get(), &rowsChanged), context);
-        total += std::max<SQLLEN>(rowsChanged, 0);
-    }
-    bool failed = processed != count;
-    for (SQLUSMALLINT status : statuses) {
-        failed = failed || status == SQL_PARAM_ERROR;
-    }
-    if (failed || total != static_cast<SQLLEN>(count)) {
-        throw data::tableError(context, m_meta.displayName,
-                               {"The updates changed " + std::to_string(total) + " of " +
-                                std::to_string(count) + " records."});
-    }
+    return found->second;
 }
 
-void OdbcTable::commitGroup() {
-    writePendingRows();
+void OdbcTable::writeRows(const std::vector<std::size_t>& columns,
+                          const std::vector<const PendingRow*>& rows) {
+    // The parameters: the changed columns' values, then the key.
+    std::vector<const ColumnMeta*> parameters;
+    for (std::size_t column : columns) {
+        parameters.push_back(&m_meta.columns[column]);
+    }
+    for (std::size_t column : m_meta.key) {
+        parameters.push_back(&m_meta.columns[column]);
+    }
+    std::vector<std::vector<const data::FieldValue*>> values;
+    for (const PendingRow* row : rows) {
+        std::vector<const data::FieldValue*>& set = values.emplace_back();
+        for (std::size_t column : columns) {
+            set.push_back(&row->values[column]);
+        }
+        for (const data::FieldValue& key : row->key) {
+            set.push_back(&key);
+        }
+    }
+    arrayUpdateFor(columns).execute(
+        parameters, values, "Cannot write the records of table '" + m_meta.displayName + "'.",
+        m_meta.displayName);
+}
+
+void OdbcTable::commit() {
     m_groupRows.clear();
-    m_waitedForLock = false;
     if (m_transaction) {
         m_transaction.commit();
     }
-    // After the commit, so that a failed one still counts the rows it puts back.
-    m_group.end();
 }
 
-void OdbcTable::dropGroup() noexcept {
+void OdbcTable::rollBackQuietly() noexcept {
     m_pendingRows.clear();
     m_groupRows.clear();
-    m_group.end();
-    m_waitedForLock = false;
-    m_editing = false;
     m_transaction = Transaction();
-}
-
-void OdbcTable::failPost() noexcept {
-    if (m_group.isGrouped()) {
-        dropGroup();
-    } else if (!m_transaction) {
-        // The commit itself failed: the transaction is gone, and the edit with it.
-        m_editing = false;
-    }
 }
 
 void OdbcTable::edit() {
     requireOpen();
-    if (m_editing) {
+    if (m_protocol->isEditing()) {
         throw data::tableError(data::kAlreadyEditing, m_meta.displayName, rowLines());
     }
     if (isReadOnly()) {
@@ -465,75 +390,32 @@ void OdbcTable::edit() {
     if (!m_current) {
         throw data::tableError(data::kNoCurrentRecord, m_meta.displayName);
     }
-    const std::vector<std::string> where{"Table: " + m_meta.displayName, rowLines().front()};
-    try {
-        if (m_group.isGrouped()) {
-            if (!m_transaction) {
-                m_transaction = Transaction(*m_session, where);
-                m_group.begin();
-                lockGroupRows();
-            }
-            if (takeGroupRow() || lockCurrentRow(true)) {
-                m_editing = true;
-                return;
-            }
-            // Held by another user, or gone: the group commits before the wait.
-            commitGroup();
-        }
-        m_transaction = Transaction(*m_session, where);
-        lockCurrentRow(false);
-        m_group.begin();
-        m_waitedForLock = true;
-        m_editing = true;
-    } catch (const data::EngineError& error) {
-        const int rows = m_group.posted();
-        dropGroup();
-        throw data::groupPutBack(error, rows);
-    }
+    m_protocol->edit();
 }
 
 void OdbcTable::post(const std::vector<data::ColumnChange>& changes) {
     requireOpen();
-    if (!m_editing) {
+    if (!m_protocol->isEditing()) {
         throw data::tableError(data::kNotEditing, m_meta.displayName);
     }
+    const data::ChangedColumns changed =
+        data::checkedChanges(m_columns, changes, m_meta.displayName, rowLines());
     Row updated = *m_current;
-    std::vector<bool> changed(m_columns.size(), false);
-    for (const data::ColumnChange& change : changes) {
-        if (change.column >= m_columns.size()) {
-            throw data::EngineError("Table '" + m_meta.displayName + "' has no column number " +
-                                    std::to_string(change.column) + ".");
-        }
-        const data::ColumnInfo& column = m_columns[change.column];
-        if (change.value && column.isText && column.size > 0 &&
-            change.value->size() > column.size) {
-            std::vector<std::string> lines{"Field: " + column.name,
-                                           "Field size: " + std::to_string(column.size),
-                                           "Value length: " + std::to_string(change.value->size())};
-            const std::vector<std::string> row = rowLines();
-            lines.insert(lines.end(), row.begin(), row.end());
-            throw data::tableError(data::kValueTooLong, m_meta.displayName, lines);
-        }
-        updated[change.column] = change.value;
-        changed[change.column] = true;
-    }
-
     Identifiers names;
     std::vector<Parameter> parameters;
     std::vector<std::size_t> changedColumns;
-    for (std::size_t c = 0; c < changed.size(); ++c) {
-        if (changed[c]) {
-            names.push_back(m_columnNames[c]);
-            parameters.push_back({c, &updated[c]});
-            changedColumns.push_back(c);
-        }
+    for (const auto& [column, value] : changed) {
+        updated[column] = value;
+        names.push_back(m_columnNames[column]);
+        parameters.push_back({column, &updated[column]});
+        changedColumns.push_back(column);
     }
     bool keyChanged = false;
     for (std::size_t index : m_meta.key) {
         keyChanged = keyChanged || updated[index] != (*m_current)[index];
     }
-    try {
-        if (!names.empty() && m_group.isGrouped() && !keyChanged &&
+    m_protocol->post(keyChanged, [&] {
+        if (!names.empty() && m_protocol->batches(keyChanged) &&
             m_session->dialect->takesParameterArrays()) {
             m_pendingRows.push_back({updated, keyOf(*m_current), std::move(changedColumns)});
         } else if (!names.empty()) {
@@ -541,17 +423,7 @@ void OdbcTable::post(const std::vector<data::ColumnChange>& changes) {
             parameters.insert(parameters.end(), key.begin(), key.end());
             writeRow(names, parameters);
         }
-        m_editing = false;
-        m_group.rowPosted();
-        if (!m_group.isGrouped() || m_waitedForLock || m_group.isDue()) {
-            commitGroup();
-        }
-    } catch (const data::EngineError& error) {
-        const int rows = m_group.isGrouped() ? m_group.posted() : 0;
-        failPost();
-        throw data::groupPutBack(error, rows);
-    }
-
+    });
     m_current = std::move(updated);
     if (keyChanged) {
         m_ahead.clear();
@@ -588,22 +460,7 @@ void OdbcTable::writeRow(const Identifiers& names, const std::vector<Parameter>&
 
 void OdbcTable::cancel() {
     requireOpen();
-    m_editing = false;
-    if (!m_transaction) {
-        return;
-    }
-    if (!m_group.isGrouped()) {
-        m_transaction.rollback();
-        return;
-    }
-    // The rows posted before stay: the commit releases this row with nothing of it written.
-    try {
-        commitGroup();
-    } catch (const data::EngineError& error) {
-        const int rows = m_group.posted();
-        dropGroup();
-        throw data::groupPutBack(error, rows);
-    }
+    m_protocol->cancel();
 }
 
 void OdbcTable::close() {
@@ -611,31 +468,23 @@ void OdbcTable::close() {
         return;
     }
     m_closed = true;
-    m_editing = false;
-    const auto release = [this] {
-        m_pageStatement.reset();
-        m_lockStatement.reset();
-        m_tryLockStatement.reset();
-        m_lockRowsStatement.reset();
-        m_updateStatement.reset();
-        m_arrayUpdates.clear();
-        m_ahead.clear();
-        m_current.reset();
-    };
     try {
-        // Rows posted in a group are committed; an edit of no group ends with nothing written.
-        if (m_transaction && m_group.isGrouped()) {
-            commitGroup();
-        } else if (m_transaction) {
-            m_transaction.rollback();
-        }
-    } catch (const data::EngineError& error) {
-        const int rows = m_group.posted();
-        dropGroup();
-        release();
-        throw data::groupPutBack(error, rows);
+        m_protocol->close();
+    } catch (const data::EngineError&) {
+        data::rethrowAfterCleanup([this] { releaseStatements(); });
     }
-    release();
+    releaseStatements();
+}
+
+void OdbcTable::releaseStatements() noexcept {
+    m_pageStatement.reset();
+    m_lockStatement.reset();
+    m_tryLockStatement.reset();
+    m_lockRowsStatement.reset();
+    m_updateStatement.reset();
+    m_arrayUpdates.clear();
+    m_ahead.clear();
+    m_current.reset();
 }
 
 }  // namespace odbc

@@ -8,18 +8,13 @@
 // the changed columns by key and commits; cancel rolls back. After a post that changed the key,
 // the rows read ahead are dropped, so the next row is the one after the row's new place.
 //
-// With a commit group of more than one row (data/CommitGroup.h) the rows gather in one
-// transaction. At its start the group locks and re-reads, in one statement, as many rows as it
-// may hold from the current row on (Dialect::lockRowsFrom), passing by the rows another user
-// holds, so that no statement of the group fails on one; an edit takes its row from those, or
-// else re-reads it alone the same way (Dialect::lockRowUnlessHeld). Each post updates its row in
-// the group's transaction, until the group is due and commits; where the system takes parameter
-// arrays (Dialect::takesParameterArrays) the posts' UPDATEs wait in the cursor and go together,
-// one array per set of changed columns, just before the commit (a post that changes the key goes
-// at once). A row neither statement gives
-// (held, or gone) makes the group commit, then the row is locked as above in a transaction of its
-// own, committed at its post. Cancel commits the group (the edited row written nothing); any
-// failure rolls the group back. A table destroyed without close() commits nothing more.
+// Commit groups follow data/CommitGroupProtocol.h (the rule: Driver.h, "Commit groups"). What is
+// ODBC's own: the group's rows ahead are locked in one statement (Dialect::lockRowsFrom) that
+// passes by the rows another user holds, and a row alone the same way
+// (Dialect::lockRowUnlessHeld), so that no statement of the group fails on a held row; a system
+// without those statements runs without groups. Where the system takes parameter arrays
+// (Dialect::takesParameterArrays) the posts' UPDATEs wait and go together as one ArrayUpdate per
+// set of changed columns; elsewhere each post's UPDATE goes at once.
 //
 // A table without a usable key opens read-only and is read whole when it opens: no statement
 // stays open while the table is (SQL Server allows one open result per connection).
@@ -33,8 +28,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/data/CommitGroup.h"
+#include "platform/data/ColumnChanges.h"
+#include "platform/data/CommitGroupProtocol.h"
 #include "platform/data/Driver.h"
+#include "platform/data/odbc/ArrayUpdate.h"
 #include "platform/data/odbc/Catalog.h"
 #include "platform/data/odbc/OdbcSession.h"
 #include "platform/data/odbc/OdbcText.h"
@@ -42,7 +39,7 @@
 
 namespace odbc {
 
-class OdbcTable final : public data::TableCursor {
+class OdbcTable final : public data::TableCursor, private data::GroupStore {
   public:
     // Reads the first page. Raises EngineError when it cannot.
     OdbcTable(std::shared_ptr<OdbcSession> session, TableMeta meta);
@@ -67,37 +64,42 @@ class OdbcTable final : public data::TableCursor {
         std::size_t column;
         const data::FieldValue* value;
     };
+    // Which rows a page reads.
+    enum class Page { First, AfterCurrent };
 
     void requireOpen() const;
-    void readPage(bool afterCurrent);
+    void readPage(Page page);
     void bind(Statement& statement, const std::vector<Parameter>& parameters);
     Row readRow(const Statement& statement) const;
     std::vector<Parameter> keyParameters(const Row& row) const;
     std::string keyDescription(const Row& row) const;
     // The current row's key for messages ("Key: ..."), none without a row.
     std::vector<std::string> rowLines() const;
-    // Re-reads the current row with a lock in the open transaction: waiting (bounded) for a row
-    // another user holds, or, when `unlessHeld`, giving false at once for a held or missing row.
-    bool lockCurrentRow(bool unlessHeld);
-    // Locks and re-reads the group's rows from the current row on (Dialect::lockRowsFrom).
-    void lockGroupRows();
-    // Stands on the current row as the group's locking read gave it; false when it did not.
-    bool takeGroupRow();
     std::vector<data::FieldValue> keyOf(const Row& row) const;
     // Updates the columns `names` of the locked row (parameters: their values, then the key).
     void writeRow(const Identifiers& names, const std::vector<Parameter>& parameters);
-    // Sends the UPDATEs of the group's posts that wait, one array per set of changed columns.
-    void writePendingRows();
     // Updates `columns` of each row of `rows` by its key, the rows' parameter sets in one array.
     struct PendingRow;
     void writeRows(const std::vector<std::size_t>& columns,
                    const std::vector<const PendingRow*>& rows);
-    // Commits the transaction's rows, if any; on failure they are rolled back with it.
-    void commitGroup();
-    // Rolls the transaction back and leaves the cursor browsing.
-    void dropGroup() noexcept;
-    // After a failed post: a group is dropped; an edit whose commit failed has ended.
-    void failPost() noexcept;
+    // The array UPDATE of `columns`, prepared on first use.
+    ArrayUpdate& arrayUpdateFor(const std::vector<std::size_t>& columns);
+
+    // Drops the prepared statements and the rows read (the table closes).
+    void releaseStatements() noexcept;
+
+    // data::GroupStore
+    bool inTransaction() const override { return static_cast<bool>(m_transaction); }
+    // The lock wait is the session's: both kinds begin alike.
+    void beginTransaction(data::WhenHeld whenHeld) override;
+    void lockRowsAhead() override;
+    bool takeLockedRow() override;
+    // With WhenHeld::PassBy a row that is gone gives false as well.
+    bool lockCurrentRow(data::WhenHeld whenHeld) override;
+    void writeBatch() override;
+    void commit() override;
+    void rollBack() override { m_transaction.rollback(); }
+    void rollBackQuietly() noexcept override;
 
     std::shared_ptr<OdbcSession> m_session;
     TableMeta m_meta;
@@ -109,10 +111,7 @@ class OdbcTable final : public data::TableCursor {
     std::deque<Row> m_ahead;
     // Open while editing, and while a group holds posted rows.
     Transaction m_transaction;
-    data::CommitGroup m_group;
-    bool m_editing = false;
-    // The transaction began with a wait for a held row: it commits at its post.
-    bool m_waitedForLock = false;
+    std::optional<data::CommitGroupProtocol> m_protocol;
     bool m_closed = false;
 
     // Prepared statements, made on first use, with the text each was prepared from.
@@ -124,8 +123,7 @@ class OdbcTable final : public data::TableCursor {
     std::optional<std::string> m_lockRowsFromSql;    // with it
     std::optional<Statement> m_lockRowsStatement;
     std::string m_lockRowsSql;
-    // The rows the group locked ahead of the cursor, by key, until an edit takes them.
-    std::map<std::vector<data::FieldValue>, Row> m_groupRows;
+    data::RowsLockedAhead<std::vector<data::FieldValue>, Row> m_groupRows;
     // A post of the group whose UPDATE waits: the row as posted, its key as locked, and which
     // columns changed.
     struct PendingRow {
@@ -134,8 +132,8 @@ class OdbcTable final : public data::TableCursor {
         std::vector<std::size_t> columns;
     };
     std::vector<PendingRow> m_pendingRows;
-    // The array UPDATEs, prepared on first use, by their text.
-    std::map<std::string, Statement> m_arrayUpdates;
+    // The array UPDATEs, prepared on first use, by their changed columns.
+    std::map<std::vector<std::size_t>, ArrayUpdate> m_arrayUpdates;
     std::optional<Statement> m_tryLockStatement;
     std::string m_tryLockSql;
     std::optional<Statement> m_updateStatement;

@@ -1,5 +1,6 @@
 // The contract of Driver.h, run the same way on every back end: the Paradox driver with each
-// lock scope (tables made by the table maker), Firebird, and PostgreSQL and SQLite behind ODBC.
+// lock scope (tables made by the table maker), Firebird, and PostgreSQL and SQLite behind ODBC,
+// each server both committing every post and with commit groups of three rows.
 // A server back end skips when its test server is not configured (scripts/servers/*.sh write
 // the variables it reads).
 
@@ -35,6 +36,7 @@
 namespace {
 
 using data::FieldValue;
+using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 // One row of the test table; texts in Windows-1252, as the driver gives them.
@@ -62,6 +64,14 @@ class Backend {
 
     // True when the store has no empty text: an empty value reads back as null (Paradox).
     virtual bool emptyTextIsNull() const { return false; }
+    // True for a database server (SQL, keys that may change, the row's key in every error).
+    virtual bool isServer() const { return true; }
+    // True when another user's lock holds one row (not a block of rows, not the database).
+    virtual bool locksSingleRows() const { return true; }
+    // The commit group the driver is given (1: every post commits).
+    virtual int commitGroup() const { return 1; }
+    // The least time an edit waits for a row another user holds before it is refused.
+    virtual std::chrono::milliseconds leastLockWait() const { return {}; }
 
     // Makes the table: Cliente (4 characters, the key), CGC (20), Tipo (1), Nome (40).
     virtual void create(const std::vector<Client>& rows) = 0;
@@ -74,6 +84,15 @@ class Backend {
     virtual void releaseRow() = 0;
     // Another user gives the row of `from` the key `to`: the row the cursor read is gone.
     virtual void changeKey(const std::string& from, const std::string& to) = 0;
+    // Another user writes `assignment` ("Tipo = 'J'") to the row of `cliente` and commits (a
+    // server's SQL).
+    virtual void anotherUserSets(const std::string& cliente, const std::string& assignment) = 0;
+    // The CGC of the row of `cliente` as another user reads it at once (a server's SQL).
+    virtual FieldValue anotherUserReadsCgc(const std::string& cliente) = 0;
+    // Whether another user could lock the row of `cliente` at once (releasing it again), or
+    // nullopt when the store's locks do not tell one row from another (SQLite locks the whole
+    // database).
+    virtual std::optional<bool> rowIsFree(const std::string& cliente) = 0;
 };
 
 // ---- Paradox --------------------------------------------------------------------------------
@@ -83,6 +102,8 @@ class ParadoxBackend final : public Backend {
     explicit ParadoxBackend(paradox::LockScope scope) : m_scope(scope) {}
 
     bool emptyTextIsNull() const override { return true; }
+    bool isServer() const override { return false; }
+    bool locksSingleRows() const override { return false; }
 
     void create(const std::vector<Client>& rows) override {
         std::vector<testsupport::Row> cells;
@@ -130,6 +151,15 @@ class ParadoxBackend final : public Backend {
         std::ofstream(table, std::ios::binary | std::ios::in | std::ios::out) << bytes;
     }
 
+    void anotherUserSets(const std::string&, const std::string&) override {
+        FAIL() << "a Paradox table has no SQL";
+    }
+    std::optional<bool> rowIsFree(const std::string&) override { return std::nullopt; }
+    FieldValue anotherUserReadsCgc(const std::string&) override {
+        ADD_FAILURE() << "a Paradox table has no SQL";
+        return std::nullopt;
+    }
+
   private:
     paradox::LockScope m_scope;
     testsupport::TempDir m_dir;
@@ -144,16 +174,18 @@ std::string sqlText(const FieldValue& value) {
 
 class FirebirdBackend final : public Backend {
   public:
-    explicit FirebirdBackend(const interbase::test::ServerSettings& server)
-        : m_server(server), m_db(server) {}
+    FirebirdBackend(const interbase::test::ServerSettings& server, int commitGroup)
+        : m_server(server), m_db(server), m_commitGroup(commitGroup) {}
+
+    int commitGroup() const override { return m_commitGroup; }
 
     void create(const std::vector<Client>& rows) override { make(rows, "NOT NULL PRIMARY KEY"); }
     void createReadOnly(const std::vector<Client>& rows) override { make(rows, ""); }
 
     std::unique_ptr<data::TableCursor> open() override {
-        return interbase::makeDriver()
-            ->connect(m_db.params(1), m_server.password)
-            ->openTable("Clientes");
+        data::ParamList params = m_db.params(1);
+        params.push_back({"COMMIT GROUP", std::to_string(m_commitGroup)});
+        return interbase::makeDriver()->connect(params, m_server.password)->openTable("Clientes");
     }
 
     void holdRow(const std::string& cliente) override {
@@ -165,6 +197,28 @@ class FirebirdBackend final : public Backend {
     void changeKey(const std::string& from, const std::string& to) override {
         m_db.admin().execute("UPDATE CLIENTES SET CLIENTE = '" + to + "' WHERE CLIENTE = '" + from +
                              "'");
+    }
+
+    void anotherUserSets(const std::string& cliente, const std::string& assignment) override {
+        m_db.admin().execute("UPDATE CLIENTES SET " + assignment + " WHERE CLIENTE = '" + cliente +
+                             "'");
+    }
+
+    FieldValue anotherUserReadsCgc(const std::string& cliente) override {
+        return m_db.admin()
+            .query("SELECT CGC FROM CLIENTES WHERE CLIENTE = '" + cliente + "'")
+            .at(0)
+            .at(0);
+    }
+
+    std::optional<bool> rowIsFree(const std::string& cliente) override {
+        // The administrator's transactions do not wait for a lock.
+        try {
+            anotherUserSets(cliente, "NOME = NOME");
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
     }
 
   private:
@@ -181,6 +235,7 @@ class FirebirdBackend final : public Backend {
 
     interbase::test::ServerSettings m_server;
     interbase::test::ScratchDatabase m_db;
+    int m_commitGroup;
 };
 
 // ---- ODBC: PostgreSQL and SQLite -------------------------------------------------------------
@@ -194,8 +249,9 @@ class OdbcBackend final : public Backend {
     // `dsn`, `user` and `password` log the driver in; `raw` is the connection string of the
     // other user. `table` is a name no other test uses at the same time.
     OdbcBackend(std::string dsn, std::string user, std::string password, std::string raw,
-                std::string table, std::string file)
-        : m_dsn(std::move(dsn)),
+                std::string table, std::string file, int commitGroup)
+        : m_commitGroup(commitGroup),
+          m_dsn(std::move(dsn)),
           m_user(std::move(user)),
           m_password(std::move(password)),
           m_rawString(std::move(raw)),
@@ -218,6 +274,13 @@ class OdbcBackend final : public Backend {
         }
     }
 
+    int commitGroup() const override { return m_commitGroup; }
+    bool locksSingleRows() const override { return m_file.empty(); }  // SQLite: the database
+    // LOCK TIMEOUT=1 below.
+    std::chrono::milliseconds leastLockWait() const override {
+        return std::chrono::milliseconds(900);
+    }
+
     void create(const std::vector<Client>& rows) override { make(rows, "NOT NULL PRIMARY KEY"); }
     void createReadOnly(const std::vector<Client>& rows) override { make(rows, ""); }
 
@@ -231,6 +294,8 @@ class OdbcBackend final : public Backend {
                 p.value = m_user;
             } else if (p.name == "LOCK TIMEOUT") {
                 p.value = "1";
+            } else if (p.name == "COMMIT GROUP") {
+                p.value = std::to_string(m_commitGroup);
             }
         }
         return driver->connect(params, m_password)->openTable(m_table);
@@ -252,6 +317,28 @@ class OdbcBackend final : public Backend {
                       "'");
     }
 
+    void anotherUserSets(const std::string& cliente, const std::string& assignment) override {
+        m_raw.execute("UPDATE " + m_table + " SET " + assignment + " WHERE Cliente = '" + cliente +
+                      "'");
+    }
+
+    FieldValue anotherUserReadsCgc(const std::string& cliente) override {
+        return m_raw.scalar("SELECT CGC FROM " + m_table + " WHERE Cliente = '" + cliente + "'");
+    }
+
+    std::optional<bool> rowIsFree(const std::string& cliente) override {
+        if (m_file.empty()) {
+            try {
+                m_raw.scalar("SELECT Cliente FROM " + m_table + " WHERE Cliente = '" + cliente +
+                             "' FOR UPDATE NOWAIT");
+                return true;
+            } catch (const std::exception&) {
+                return false;
+            }
+        }
+        return std::nullopt;  // SQLite locks the database
+    }
+
   private:
     void make(const std::vector<Client>& rows, const std::string& key) {
         m_raw.execute("CREATE TABLE " + m_table + " (Cliente VARCHAR(4) " + key +
@@ -264,6 +351,7 @@ class OdbcBackend final : public Backend {
         }
     }
 
+    int m_commitGroup;
     std::string m_dsn;
     std::string m_user;
     std::string m_password;
@@ -293,6 +381,77 @@ std::string scratchName() {
     return "contract_" + std::to_string(::getpid());
 }
 
+// The back ends of the servers, with a commit group of `group` rows.
+std::unique_ptr<Backend> firebird(int group, std::string& why) {
+#ifdef _WIN32
+    // Debian has no Windows Firebird client (fbclient.dll) to run the driver with.
+    (void)group;
+    why = "Firebird is not reached from the Windows edition's tests";
+    return nullptr;
+#else
+    const auto server = interbase::test::serverSettings();
+    if (!server) {
+        why =
+            "Firebird not configured: TAVELIN_TEST_FB_HOST is unset "
+            "(scripts/servers/firebird.sh start writes it)";
+        return nullptr;
+    }
+    return std::make_unique<FirebirdBackend>(*server, group);
+#endif
+}
+
+std::unique_ptr<Backend> postgres(int group, std::string& why) {
+    const std::string dsn = env("TAVELIN_TEST_PG_DSN");
+    if (dsn.empty()) {
+        why =
+            "PostgreSQL not configured: TAVELIN_TEST_PG_DSN is unset "
+            "(scripts/servers/postgres.sh start writes it)";
+        return nullptr;
+    }
+    const std::string user = env("TAVELIN_TEST_PG_USER");
+    const std::string password = env("TAVELIN_TEST_PG_PASSWORD");
+    std::string raw;
+    odbc::appendAttribute(raw, "DSN", dsn);
+    odbc::appendAttribute(raw, "UID", user);
+    odbc::appendAttribute(raw, "PWD", password);
+    return std::make_unique<OdbcBackend>(dsn, user, password, raw, scratchName(), "", group);
+}
+
+std::unique_ptr<Backend> sqlite(int group, std::string& why) {
+#ifdef _WIN32
+    // The data source below is a file of the test's own, named by ODBCINI in this process:
+    // under Wine that never reaches the host's unixODBC, which serves the data sources.
+    (void)group;
+    why = "SQLite is not reached from the Windows edition's tests";
+    return nullptr;
+#else
+    const std::string driver = env("TAVELIN_TEST_SQLITE_DRIVER");
+    if (driver.empty()) {
+        why =
+            "SQLite not configured: TAVELIN_TEST_SQLITE_DRIVER is unset "
+            "(scripts/servers/postgres.sh start writes it)";
+        return nullptr;
+    }
+    // A data source of the test's own names its scratch file (the variable is the test
+    // process's own). Its Timeout matches the LOCK TIMEOUT the suite gives the driver: the
+    // SQLite ODBC driver waits for a held database as long as that says (100 s unless set),
+    // whatever the session's busy_timeout.
+    const std::string file = ::testing::TempDir() + "tavelin_" + scratchName() + ".sqlite";
+    std::remove(file.c_str());
+    const std::string dsn = "TavelinContractSQLite";
+    const std::string ini = file + ".odbc.ini";
+    std::ofstream(ini) << "[" << dsn << "]\nDriver=" << driver
+                       << "\nTimeout=1000\nDatabase=" << file << "\n";
+    ::setenv("ODBCINI", ini.c_str(), 1);
+    std::string raw;
+    odbc::appendAttribute(raw, "DSN", dsn);
+    return std::make_unique<OdbcBackend>(dsn, "", "", raw, scratchName(), file, group);
+#endif
+}
+
+// The commit group of the grouped configurations: small, so that a few rows fill a group.
+constexpr int kGroupRows = 3;
+
 const Configuration kConfigurations[] = {
     {"ParadoxRowLocks",
      [](std::string&) -> std::unique_ptr<Backend> {
@@ -302,71 +461,12 @@ const Configuration kConfigurations[] = {
      [](std::string&) -> std::unique_ptr<Backend> {
          return std::make_unique<ParadoxBackend>(paradox::LockScope::Block);
      }},
-    {"Firebird",
-     [](std::string& why) -> std::unique_ptr<Backend> {
-#ifdef _WIN32
-         // Debian has no Windows Firebird client (fbclient.dll) to run the driver with.
-         why = "Firebird is not reached from the Windows edition's tests";
-         return nullptr;
-#endif
-         const auto server = interbase::test::serverSettings();
-         if (!server) {
-             why =
-                 "Firebird not configured: TAVELIN_TEST_FB_HOST is unset "
-                 "(scripts/servers/firebird.sh start writes it)";
-             return nullptr;
-         }
-         return std::make_unique<FirebirdBackend>(*server);
-     }},
-    {"PostgreSQL",
-     [](std::string& why) -> std::unique_ptr<Backend> {
-         const std::string dsn = env("TAVELIN_TEST_PG_DSN");
-         if (dsn.empty()) {
-             why =
-                 "PostgreSQL not configured: TAVELIN_TEST_PG_DSN is unset "
-                 "(scripts/servers/postgres.sh start writes it)";
-             return nullptr;
-         }
-         const std::string user = env("TAVELIN_TEST_PG_USER");
-         const std::string password = env("TAVELIN_TEST_PG_PASSWORD");
-         std::string raw;
-         odbc::appendAttribute(raw, "DSN", dsn);
-         odbc::appendAttribute(raw, "UID", user);
-         odbc::appendAttribute(raw, "PWD", password);
-         return std::make_unique<OdbcBackend>(dsn, user, password, raw, scratchName(), "");
-     }},
-    {"SQLite",
-     [](std::string& why) -> std::unique_ptr<Backend> {
-#ifdef _WIN32
-         // The data source below is a file of the test's own, named by ODBCINI in this process:
-         // under Wine that never reaches the host's unixODBC, which serves the data sources.
-         why = "SQLite is not reached from the Windows edition's tests";
-         return nullptr;
-#endif
-         const std::string driver = env("TAVELIN_TEST_SQLITE_DRIVER");
-         if (driver.empty()) {
-             why =
-                 "SQLite not configured: TAVELIN_TEST_SQLITE_DRIVER is unset "
-                 "(scripts/servers/postgres.sh start writes it)";
-             return nullptr;
-         }
-         // A data source of the test's own names its scratch file (the variable is the test
-         // process's own). Its Timeout matches the LOCK TIMEOUT the suite gives the driver: the
-         // SQLite ODBC driver waits for a held database as long as that says (100 s unless
-         // set), whatever the session's busy_timeout.
-         const std::string file = ::testing::TempDir() + "tavelin_" + scratchName() + ".sqlite";
-         std::remove(file.c_str());
-         const std::string dsn = "TavelinContractSQLite";
-         const std::string ini = file + ".odbc.ini";
-         std::ofstream(ini) << "[" << dsn << "]\nDriver=" << driver
-                            << "\nTimeout=1000\nDatabase=" << file << "\n";
-#ifndef _WIN32
-         ::setenv("ODBCINI", ini.c_str(), 1);
-#endif
-         std::string raw;
-         odbc::appendAttribute(raw, "DSN", dsn);
-         return std::make_unique<OdbcBackend>(dsn, "", "", raw, scratchName(), file);
-     }},
+    {"Firebird", [](std::string& why) { return firebird(1, why); }},
+    {"PostgreSQL", [](std::string& why) { return postgres(1, why); }},
+    {"SQLite", [](std::string& why) { return sqlite(1, why); }},
+    {"FirebirdGroupsOfThree", [](std::string& why) { return firebird(kGroupRows, why); }},
+    {"PostgreSQLGroupsOfThree", [](std::string& why) { return postgres(kGroupRows, why); }},
+    {"SQLiteGroupsOfThree", [](std::string& why) { return sqlite(kGroupRows, why); }},
 };
 
 // ---- The suite ------------------------------------------------------------------------------
@@ -524,20 +624,180 @@ TEST_P(DriverContract, PostWritesTheChangedColumnsAndCancelWritesNothing) {
     EXPECT_EQ(readBack(), expected);
 }
 
+// The row held is refused after the wait, naming it; the rows posted before stay (a group commits
+// before it waits), and the row is edited once released.
 TEST_P(DriverContract, ARowAnotherUserHoldsIsRefusedAfterTheWaitAndFreeOnceReleased) {
     auto cursor = openWith(kRows);
+    std::vector<Client> expected = kRows;
+    if (backend().emptyTextIsNull()) {
+        expected[1].tipo = std::nullopt;
+    }
+    // A row is posted before the held one: before the other user takes it, or in a group, which
+    // locks its rows ahead from its start, after. Where a lock holds more than its row (a
+    // Paradox block, SQLite's database) the held row is met first.
+    const bool grouped = backend().commitGroup() > 1;
+    const auto postFirstRow = [&] {
+        cursor->edit();
+        cursor->post({{column(*cursor, "CGC"), std::string("posted")}});
+        expected[0].cgc = "posted";
+    };
+    const bool postsFirst = backend().isServer() && (!grouped || backend().locksSingleRows());
+    if (postsFirst && !grouped) {
+        postFirstRow();
+    }
     backend().holdRow("0002");
+    if (postsFirst && grouped) {
+        postFirstRow();
+    }
     cursor->next();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_THAT(errorOf([&] { cursor->edit(); }), StartsWith(std::string(data::kRowHeld) + "\n"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    const std::string refusal = errorOf([&] { cursor->edit(); });
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_THAT(refusal, StartsWith(std::string(data::kRowHeld) + "\n"));
+    if (backend().isServer()) {
+        EXPECT_THAT(refusal, HasSubstr("0002"));
+    }
+    EXPECT_GE(waited, backend().leastLockWait());
+    EXPECT_LT(waited, std::chrono::seconds(30));
     // The failed edit left the cursor browsing: it may move on, and edit once the row is free.
     EXPECT_EQ(errorOf([&] { cursor->post({}); }).rfind(data::kNotEditing, 0), 0u);
     backend().releaseRow();
+    EXPECT_EQ(readBack(), expected) << "the post before the held row stays";
     cursor->edit();
     cursor->post({{column(*cursor, "Nome"), std::string("Bia")}});
     cursor->close();
     EXPECT_EQ(readBack()[1].nome, "Bia");
+}
+
+// After a post that gives the row another key the cursor stands on it, and the walk goes on
+// after its new place: the rows read ahead of its old place are not served after it.
+TEST_P(DriverContract, AfterAPostThatMovesTheKeyTheWalkGoesOnAfterItsNewPlace) {
+    if (!backend().isServer()) {
+        GTEST_SKIP() << "Paradox refuses a change of a key field";
+    }
+    auto cursor = openWith({{"0010", "1", "F", "Ana"},
+                            {"0020", "2", "F", "Bia"},
+                            {"0030", "3", "F", "Caio"},
+                            {"0040", "4", "F", "Duda"},
+                            {"0050", "5", "F", "Eva"}});
+    const std::size_t cliente = column(*cursor, "Cliente");
+    const struct {
+        const char* from;
+        const char* to;
+        std::vector<std::string> walk;  // from the written row on
+    } cases[] = {
+        {"0020", "0045", {"0045", "0050"}},                          // later in the order
+        {"0050", "0005", {"0005", "0010", "0030", "0040", "0045"}},  // earlier: served again
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(std::string(each.from) + " -> " + each.to);
+        seek(*cursor, each.from);
+        cursor->edit();
+        cursor->post({{cliente, std::string(each.to)}});
+        std::vector<std::string> walk;
+        for (;;) {
+            walk.push_back(get(*cursor, "Cliente").value_or("<null>"));
+            cursor->next();
+            if (get(*cursor, "Cliente") == walk.back()) {
+                break;
+            }
+        }
+        EXPECT_EQ(walk, each.walk);
+    }
+    cursor->close();
+    std::vector<std::string> keys;
+    for (const Client& row : readBack()) {
+        keys.push_back(row.cliente);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"0005", "0010", "0030", "0040", "0045"}));
+}
+
+// A value longer than its column is refused at the post, before anything is sent, in a commit
+// group too: the edit goes on (the row still locked, the cursor editing), and the rows posted
+// before stay.
+TEST_P(DriverContract, AValueTooLongIsRefusedAtThePostAndTheEditGoesOn) {
+    auto cursor = openWith(kRows);
+    const std::size_t cgc = column(*cursor, "CGC");
+    const std::size_t nome = column(*cursor, "Nome");
+    cursor->edit();
+    cursor->post({{cgc, std::string("posted")}});
+    cursor->next();
+    cursor->edit();
+    const std::string refusal = errorOf([&] {
+        cursor->post({{nome, std::string("Bia")}, {cgc, std::string(21, '9')}});
+    });
+    EXPECT_THAT(refusal, StartsWith(std::string(data::kValueTooLong) + "\n"));
+    EXPECT_THAT(text::asciiUpper(refusal), HasSubstr("\nFIELD: CGC\n"));
+    EXPECT_EQ(errorOf([&] { cursor->next(); }).rfind(data::kEditPending, 0), 0u)
+        << "the edit goes on";
+    cursor->post({{nome, std::string("Bia")}});
+    cursor->close();
+
+    std::vector<Client> expected = kRows;
+    expected[0].cgc = "posted";
+    expected[1].nome = "Bia";
+    if (backend().emptyTextIsNull()) {
+        expected[1].tipo = std::nullopt;
+    }
+    EXPECT_EQ(readBack(), expected);
+}
+
+// A commit group locks its rows ahead from its start, re-reads each under that lock, commits
+// once full, and commits the rows posted before at a cancel and at the close (Driver.h, "Commit
+// groups").
+TEST_P(DriverContract, AGroupLocksItsRowsAheadReReadsThemAndCommitsWhenFull) {
+    if (backend().commitGroup() != 3) {
+        GTEST_SKIP() << "for the configurations with commit groups of three rows";
+    }
+    const std::vector<Client> rows = {{"0010", "1", "F", "Ana"},
+                                      {"0020", "2", "F", "Bia"},
+                                      {"0030", "3", "F", "Caio"},
+                                      {"0040", "4", "F", "Duda"},
+                                      {"0050", "5", "F", "Eva"}};
+    auto cursor = openWith(rows);
+    const std::size_t cgc = column(*cursor, "CGC");
+    // Changed by another user after the table was read, before the group locks it.
+    backend().anotherUserSets("0020", "Tipo = 'J'");
+    cursor->edit();
+    cursor->post({{cgc, std::string("a")}});
+    // Read by another user at once: the group commits once it is kCommitGroupAge old.
+    EXPECT_EQ(backend().anotherUserReadsCgc("0010"), "1") << "not committed before it is full";
+    EXPECT_NE(backend().rowIsFree("0030"), std::optional<bool>(true))
+        << "the group holds its three rows from its start, the third not yet edited";
+    cursor->next();
+    cursor->edit();
+    EXPECT_EQ(get(*cursor, "Tipo"), "J") << "the row as re-read under the group's lock";
+    cursor->post({{cgc, std::string("b")}});
+    cursor->next();
+    cursor->edit();
+    cursor->post({{cgc, std::string("c")}});
+    std::vector<Client> expected = rows;
+    expected[0].cgc = "a";
+    expected[1].cgc = "b";
+    expected[1].tipo = "J";
+    expected[2].cgc = "c";
+    EXPECT_EQ(backend().anotherUserReadsCgc("0030"), "c") << "committed once full";
+    EXPECT_EQ(readBack(), expected);
+
+    cursor->next();
+    cursor->edit();
+    cursor->post({{cgc, std::string("d")}});
+    cursor->next();
+    cursor->edit();
+    cursor->cancel();
+    EXPECT_EQ(backend().anotherUserReadsCgc("0040"), "d") << "committed at the cancel";
+    EXPECT_NE(backend().rowIsFree("0050"), std::optional<bool>(false)) << "released by the cancel";
+    backend().anotherUserSets("0050", "Nome = 'y'");
+    cursor->edit();
+    EXPECT_EQ(get(*cursor, "Nome"), "y");
+    cursor->post({{cgc, std::string("e")}});
+    EXPECT_EQ(backend().anotherUserReadsCgc("0050"), "5") << "not committed before the close";
+    cursor->close();
+    expected[3].cgc = "d";
+    expected[4].cgc = "e";
+    expected[4].nome = "y";
+    EXPECT_EQ(readBack(), expected)
+        << "committed at the close; the cancel wrote nothing of its row";
 }
 
 TEST_P(DriverContract, ARowThatVanishedIsRefusedAndNothingIsWritten) {

@@ -104,47 +104,6 @@ TEST_F(InterbaseWriteTest, EditReReadsTheRowAnotherUserChanged) {
     table->post({});
 }
 
-TEST_F(InterbaseWriteTest, AGroupLocksItsRowsAheadReReadsThemAndCommitsWhenFull) {
-    auto table = open(1, "3");
-    // Changed by another user after the table was read, before the group locks it.
-    db().admin().execute("UPDATE CAD_CLIENTES SET TIPO = 'J' WHERE CLIENTE = '0020'");
-    table->edit();
-    table->post({{kCgc, std::string("a")}});
-    EXPECT_EQ(stored("0010"), "11122233344|<null>|S\xE3o Jo\xE3o") << "committed before the group";
-    // The group holds its three rows from its start, the third not yet edited.
-    EXPECT_ANY_THROW(
-        db().admin().execute("UPDATE CAD_CLIENTES SET NOME = 'x' WHERE CLIENTE = '0030'"));
-    table->next();
-    table->edit();
-    EXPECT_EQ(table->value(kTipo), "J") << "the row as re-read under the group's lock";
-    table->post({{kCgc, std::string("b")}});
-    table->next();
-    table->edit();
-    table->post({{kCgc, std::string("c")}});
-    EXPECT_EQ(stored("0010"), "a|<null>|S\xE3o Jo\xE3o");
-    EXPECT_EQ(stored("0020"), "b|J|S\xE3o Jo\xE3o");
-    EXPECT_EQ(stored("0030"), "c|<null>|S\xE3o Jo\xE3o");
-    db().admin().execute("UPDATE CAD_CLIENTES SET NOME = 'y' WHERE CLIENTE = '0050'");
-    table->next();
-    table->edit();
-    table->post({{kCgc, std::string("d")}});
-    table->close();
-    EXPECT_EQ(stored("0040"), "d|<null>|S\xE3o Jo\xE3o") << "the group is committed at close";
-    EXPECT_EQ(stored("0050"), "11122233344|<null>|y");
-}
-
-TEST_F(InterbaseWriteTest, CancelInAGroupKeepsTheRowsPostedBeforeAndWritesNothingOfItsRow) {
-    auto table = open(1, "10");
-    table->edit();
-    table->post({{kCgc, std::string("a")}});
-    table->next();
-    table->edit();
-    table->cancel();
-    EXPECT_EQ(stored("0010"), "a|<null>|S\xE3o Jo\xE3o");
-    EXPECT_EQ(stored("0020"), "11122233344|<null>|S\xE3o Jo\xE3o");
-    db().admin().execute("UPDATE CAD_CLIENTES SET NOME = 'x' WHERE CLIENTE = '0020'");
-}
-
 TEST_F(InterbaseWriteTest, PostWithoutChangesReleasesTheLock) {
     auto table = open();
     table->edit();
@@ -162,34 +121,6 @@ TEST_F(InterbaseWriteTest, CancelReleasesTheLockWithoutWriting) {
     db().admin().executeHeld("UPDATE CAD_CLIENTES SET TIPO = 'J' WHERE CLIENTE = '0010'");
     db().admin().commit();
     EXPECT_EQ(stored("0010"), "11122233344|J|S\xE3o Jo\xE3o");
-}
-
-TEST_F(InterbaseWriteTest, AfterAPostThatMovesTheKeyTheWalkGoesOnAfterItsNewPlace) {
-    auto table = open();
-    table->next();  // 0020
-    table->edit();
-    table->post({{kCliente, std::string("0045")}});
-    EXPECT_EQ(table->value(kCliente), "0045");
-    table->next();
-    EXPECT_EQ(table->value(kCliente), "0050");  // 0030 and 0040 lie before the new place
-
-    table->edit();
-    table->post({{kCliente, std::string("0005")}});
-    table->next();
-    EXPECT_EQ(table->value(kCliente), "0010");  // moved back: 0010 comes again
-}
-
-TEST_F(InterbaseWriteTest, TooLongAValueIsRefusedAndNothingIsWritten) {
-    auto table = open();
-    table->edit();
-    try {
-        table->post({{kTipo, std::string("F")}, {kCgc, std::string(21, '1')}});
-        FAIL() << "posted a value longer than the column";
-    } catch (const data::EngineError& error) {
-        EXPECT_THAT(error.what(), HasSubstr("truncation"));
-    }
-    table->cancel();
-    EXPECT_EQ(stored("0010"), "11122233344|<null>|S\xE3o Jo\xE3o");
 }
 
 TEST_F(InterbaseWriteTest, ARowAnotherUserHoldsFailsAfterTheLockTimeoutAndEarlierPostsStay) {

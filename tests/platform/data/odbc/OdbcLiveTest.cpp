@@ -302,47 +302,6 @@ TEST_P(OdbcLive, PostWritesTheChangedColumnsAndCommits) {
     EXPECT_EQ(stored("Nome", "0020"), std::optional<std::string>("Bia"));
 }
 
-TEST_P(OdbcLive, NextAfterAKeyChangeFollowsTheRowsNewPlace) {
-    struct Case {
-        const char* from;
-        const char* to;
-        std::vector<std::string> rest;  // the walk after the post
-    };
-    const Case cases[] = {
-        {"0020", "0035", {"0035", "0040"}},
-        {"0030", "0005", {"0005", "0010", "0020", "0040"}},
-    };
-    createClientes({});
-    for (const Case& c : cases) {
-        m_raw->execute("DELETE FROM " + m_table);
-        insert({{"0010", {}, {}, {}},
-                {"0020", {}, {}, {}},
-                {"0030", {}, {}, {}},
-                {"0040", {}, {}, {}}});
-        auto cursor = connect()->openTable(m_table);
-        while (cursor->value(0) != FieldValue(c.from)) {
-            cursor->next();
-        }
-        cursor->edit();
-        cursor->post({{0, std::string(c.to)}});
-        // The cursor stands on the written row; the rows read ahead of the old place are not
-        // served after it.
-        EXPECT_EQ(walk(*cursor), c.rest) << c.from << " -> " << c.to;
-    }
-}
-
-TEST_P(OdbcLive, TooLongValueIsRefusedBeforeAnythingIsWritten) {
-    createClientes({{"0010", "1", {}, "Ana"}});
-    auto cursor = connect()->openTable(m_table);
-    cursor->edit();
-    EXPECT_THROW(cursor->post({{column(*cursor, "Nome"), "Bia"},
-                               {column(*cursor, "CGC"), std::string(21, '9')}}),
-                 data::EngineError);
-    cursor->cancel();
-    EXPECT_EQ(stored("Nome", "0010"), std::optional<std::string>("Ana"));
-    EXPECT_EQ(stored("CGC", "0010"), std::optional<std::string>("1"));
-}
-
 TEST_P(OdbcLive, TableWithoutUsableKeyOpensReadOnly) {
     struct Case {
         const char* definition;
@@ -408,83 +367,6 @@ TEST_P(OdbcLive, DataSourceNamesAreAliases) {
         EXPECT_THAT(error.what(), HasSubstr("NoSuchDataSource"));
         EXPECT_THAT(error.what(), HasSubstr("[IM002]"));
     }
-}
-
-TEST_P(OdbcLive, RowHeldByAnotherUserFailsAfterTheLockWait) {
-    createClientes({{"0010", "1", {}, {}}, {"0020", "2", {}, {}}, {"0030", "3", {}, {}}});
-    auto cursor = connect("1")->openTable(m_table);
-    cursor->edit();
-    cursor->post({{column(*cursor, "CGC"), "posted"}});
-    cursor->next();
-
-    odbc::testing::RawConnection holder(m_rawString);
-    if (sqlite()) {
-        holder.execute("BEGIN IMMEDIATE");  // SQLite locks the database, not a row
-    } else {
-        holder.setAutocommit(false);
-        holder.scalar("SELECT Cliente FROM " + m_table + " WHERE Cliente = '0020' FOR UPDATE");
-    }
-    const auto start = std::chrono::steady_clock::now();
-    try {
-        cursor->edit();
-        FAIL() << "edited a row another user holds";
-    } catch (const data::EngineError& error) {
-        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
-        EXPECT_THAT(error.what(), HasSubstr("Record locked by another user."));
-        EXPECT_THAT(error.what(), HasSubstr("0020"));
-    }
-    if (sqlite()) {
-        holder.execute("ROLLBACK");
-    } else {
-        holder.rollback();
-    }
-    EXPECT_EQ(stored("CGC", "0010"), std::optional<std::string>("posted"));
-    EXPECT_EQ(stored("CGC", "0020"), std::optional<std::string>("2"));
-
-    // Once released, the same row can be edited.
-    cursor->edit();
-    cursor->post({{column(*cursor, "CGC"), "later"}});
-    EXPECT_EQ(stored("CGC", "0020"), std::optional<std::string>("later"));
-}
-
-TEST_P(OdbcLive, AGroupLocksItsRowsAheadAndCommitsWhenFull) {
-    createClientes({{"0010", "1", {}, {}},
-                    {"0020", "2", {}, {}},
-                    {"0030", "3", {}, {}},
-                    {"0040", "4", {}, {}},
-                    {"0050", "5", {}, {}}});
-    auto connection = connect("1", "3");
-    auto cursor = connection->openTable(m_table);
-    // Changed by another user after the table was read, before the group locks it.
-    m_raw->execute("UPDATE " + m_table + " SET Tipo = 'J' WHERE Cliente = '0020'");
-    cursor->edit();
-    cursor->post({{column(*cursor, "CGC"), "a"}});
-    EXPECT_EQ(stored("CGC", "0010"), std::optional<std::string>("1")) << "not committed yet";
-    if (!sqlite()) {
-        // The group holds its three rows from its start, the third not yet edited.
-        EXPECT_ANY_THROW(m_raw->scalar("SELECT Cliente FROM " + m_table +
-                                       " WHERE Cliente = '0030' FOR UPDATE NOWAIT"));
-    }
-    cursor->next();
-    cursor->edit();
-    EXPECT_EQ(get(*cursor, "Tipo"), FieldValue("J")) << "the row as re-read under the lock";
-    cursor->post({{column(*cursor, "CGC"), "b"}});
-    cursor->next();
-    cursor->edit();
-    cursor->post({{column(*cursor, "CGC"), "c"}});
-    EXPECT_EQ(stored("CGC", "0010"), std::optional<std::string>("a"));
-    EXPECT_EQ(stored("CGC", "0020"), std::optional<std::string>("b"));
-    EXPECT_EQ(stored("Tipo", "0020"), std::optional<std::string>("J"));
-    EXPECT_EQ(stored("CGC", "0030"), std::optional<std::string>("c"));
-    cursor->next();
-    cursor->edit();
-    cursor->cancel();
-    cursor->next();
-    cursor->edit();
-    cursor->post({{column(*cursor, "CGC"), "e"}});
-    cursor->close();
-    EXPECT_EQ(stored("CGC", "0040"), std::optional<std::string>("4")) << "cancelled";
-    EXPECT_EQ(stored("CGC", "0050"), std::optional<std::string>("e")) << "committed at close";
 }
 
 TEST_P(OdbcLive, CloseWhileEditingRollsBack) {

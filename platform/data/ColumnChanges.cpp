@@ -1,0 +1,30 @@
+#include "platform/data/ColumnChanges.h"
+
+#include "platform/data/Errors.h"
+
+namespace data {
+
+ChangedColumns checkedChanges(const std::vector<ColumnInfo>& columns,
+                              const std::vector<ColumnChange>& changes, const std::string& table,
+                              const std::vector<std::string>& rowLines) {
+    ChangedColumns changed;
+    for (const ColumnChange& change : changes) {
+        if (change.column >= columns.size()) {
+            throw tableError("Column number " + std::to_string(change.column) + " is out of range.",
+                             table);
+        }
+        const ColumnInfo& column = columns[change.column];
+        if (change.value && column.isText && column.size > 0 &&
+            change.value->size() > column.size) {
+            std::vector<std::string> lines{"Field: " + column.name,
+                                           "Field size: " + std::to_string(column.size),
+                                           "Value length: " + std::to_string(change.value->size())};
+            lines.insert(lines.end(), rowLines.begin(), rowLines.end());
+            throw tableError(kValueTooLong, table, lines);
+        }
+        changed[change.column] = change.value;
+    }
+    return changed;
+}
+
+}  // namespace data
