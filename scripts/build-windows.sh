@@ -11,10 +11,10 @@ cd "$(dirname "$0")/.."
 
 # The programs each zip ships; every one is checked for the DLLs it needs.
 shipped=(Tavelin.exe)
-dist_dir="$PWD/dist"
 
 scripts/install-deps.sh --windows
 source scripts/windows-editions.sh
+dist_dir="$PWD/dist"
 generator=()
 if command -v ninja >/dev/null 2>&1; then
     generator=(-G Ninja)
@@ -67,7 +67,7 @@ for edition in "${windows_editions[@]}"; do
     # For Notepad on the site's Windows: Windows-1252 with CR LF line ends.
     iconv -f UTF-8 -t WINDOWS-1252 resources/windows/LEIAME.txt | sed 's/$/\r/' >"$stage/LEIAME.txt"
     zip_file="Tavelin-windows-$edition.zip"
-    rm -f "dist/$zip_file"
+    rm -f "$dist_dir/$zip_file"
     (cd "$stage" && zip -q -X "$dist_dir/$zip_file" "${shipped[@]}" LEIAME.txt)
     echo "dist/$zip_file"
 done

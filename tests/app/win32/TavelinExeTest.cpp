@@ -34,11 +34,12 @@ struct ProcessWindows {
     std::vector<HWND> windows;
 };
 
-// The visible top-level windows of the process.
+// The visible top-level windows of the process. The callbacks are CALLBACK (stdcall), as the
+// 32-bit Windows calls them.
 std::vector<HWND> windowsOf(DWORD processId) {
     ProcessWindows found{processId, {}};
     EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
+        [](HWND window, LPARAM context) CALLBACK -> BOOL {
             auto* found = reinterpret_cast<ProcessWindows*>(context);
             DWORD owner = 0;
             GetWindowThreadProcessId(window, &owner);
@@ -55,7 +56,7 @@ std::vector<HWND> visibleChildren(HWND parent) {
     std::vector<HWND> children;
     EnumChildWindows(
         parent,
-        [](HWND child, LPARAM context) -> BOOL {
+        [](HWND child, LPARAM context) CALLBACK -> BOOL {
             if (IsWindowVisible(child)) {
                 reinterpret_cast<std::vector<HWND>*>(context)->push_back(child);
             }
