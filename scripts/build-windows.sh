@@ -28,11 +28,11 @@ allowed='^(kernel32|user32|gdi32|advapi32|shell32|ole32|comctl32|comdlg32|msvcrt
 check_program() {
     local edition=$1 file=$2 objdump format
     objdump="$(windows_triplet "$edition")-objdump"
-    format=$("$objdump" -f "$file" | awk '/file format/ {print $NF}')
+    format=$("$objdump" -f "$file" 2>/dev/null | awk '/file format/ {print $NF}' || true)
     case "$edition:$format" in
     x64:pei-x86-64 | x86:pei-i386) ;;
     *)
-        echo "$file is $format, not a program of the $edition edition" >&2
+        echo "$file is not a program of the $edition edition (${format:-a format $objdump does not read})" >&2
         exit 1
         ;;
     esac
