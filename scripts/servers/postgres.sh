@@ -9,7 +9,10 @@
 # port $TAVELIN_PG_PORT (default 55432) with its socket in RUNTIME_DIR/pg-socket; creates the role
 # "tavelin" (password $TAVELIN_PG_PASSWORD, test-only) and the database "confeccao" in WIN1252;
 # writes RUNTIME_DIR/odbcinst.ini, RUNTIME_DIR/odbc.ini and RUNTIME_DIR/postgres.env, whose export
-# lines point the tests at the server and the data sources:
+# lines point the tests at the server and the data sources. On amd64 odbcinst.ini names each
+# driver's amd64 library in Driver64= (which the 64-bit unixODBC reads first) and its i386 one in
+# Driver= (which the 32-bit unixODBC reads), so that the 32-bit Windows edition's tests under the
+# 32-bit Wine reach the same data sources:
 #   ODBCSYSINI, ODBCINI                      the private ODBC configuration
 #   TAVELIN_TEST_PG_DSN, _USER, _PASSWORD    data source "TavelinPG" and its credentials
 #   TAVELIN_TEST_PG_PORT, _HOST, _DATABASE   the server, for psql
@@ -49,6 +52,16 @@ odbc_dir=/usr/lib/x86_64-linux-gnu/odbc
 if command -v dpkg-architecture >/dev/null 2>&1; then
     odbc_dir="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/odbc"
 fi
+
+# driver_library FILE: the odbcinst.ini lines naming a driver's library FILE in odbc_dir.
+driver_library() {
+    if [[ $odbc_dir == /usr/lib/x86_64-linux-gnu/odbc ]]; then
+        echo "Driver=/usr/lib/i386-linux-gnu/odbc/$1"
+        echo "Driver64=$odbc_dir/$1"
+    else
+        echo "Driver=$odbc_dir/$1"
+    fi
+}
 
 as_postgres() {
     if [[ $(id -un) == postgres ]]; then
@@ -104,23 +117,23 @@ start() {
     cat >"$runtime/odbcinst.ini" <<INI
 [PostgreSQL ANSI]
 Description=PostgreSQL ODBC driver (ANSI version)
-Driver=$odbc_dir/psqlodbca.so
+$(driver_library psqlodbca.so)
 Debug=0
 CommLog=0
 
 [PostgreSQL Unicode]
 Description=PostgreSQL ODBC driver (Unicode version)
-Driver=$odbc_dir/psqlodbcw.so
+$(driver_library psqlodbcw.so)
 Debug=0
 CommLog=0
 
 [SQLite3]
 Description=SQLite3 ODBC driver
-Driver=$odbc_dir/libsqlite3odbc.so
+$(driver_library libsqlite3odbc.so)
 
 [FreeTDS]
 Description=FreeTDS ODBC driver (SQL Server)
-Driver=$odbc_dir/libtdsodbc.so
+$(driver_library libtdsodbc.so)
 INI
     # The SQLite ODBC driver waits for a database another connection holds as long as its data
     # source's Timeout says (milliseconds, 100 s when unset), whatever the session asks: 5000

@@ -25,7 +25,7 @@ std::string className(HWND window) {
 std::vector<HWND> windowsOf(DWORD processId) {
     ProcessWindows found{processId, {}};
     EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
+        [](HWND window, LPARAM context) CALLBACK -> BOOL {
             auto* found = reinterpret_cast<ProcessWindows*>(context);
             DWORD owner = 0;
             GetWindowThreadProcessId(window, &owner);
@@ -42,7 +42,7 @@ std::vector<HWND> visibleChildren(HWND parent) {
     std::vector<HWND> children;
     EnumChildWindows(
         parent,
-        [](HWND child, LPARAM context) -> BOOL {
+        [](HWND child, LPARAM context) CALLBACK -> BOOL {
             if (IsWindowVisible(child)) {
                 reinterpret_cast<std::vector<HWND>*>(context)->push_back(child);
             }

@@ -102,7 +102,7 @@ void TForm::dpiChanged(UINT dpi, const RECT& suggested) {
     // The controls keep their 96-dpi places, scaled anew, and take the font of the new density.
     EnumChildWindows(
         m_handle,
-        [](HWND control, LPARAM dpi) -> BOOL {
+        [](HWND control, LPARAM dpi) CALLBACK -> BOOL {
             if (TButton* button = TButton::fromHandle(control)) {
                 button->fitToDpi(static_cast<UINT>(dpi));
             }

@@ -278,7 +278,10 @@ TEST_F(LockTest, KillDuringAPassLeavesEveryRowOldOrNew) {
     const auto phoneRewriter = [&](int round) {
         const LockScope scope = round % 2 == 0 ? LockScope::Row : LockScope::Block;
         // Killed during a later pass, however slow the machine (or a sanitizer) makes the first.
-        const fs::path firstPassDone = m_dir.path() / ("first-pass-" + std::to_string(round));
+        // Named piece by piece: GCC 12 at -O3 takes "..." + std::string&& for an overlapping copy
+        // (a false -Wrestrict).
+        fs::path firstPassDone = m_dir.path() / "first-pass-";
+        firstPassDone += std::to_string(round);
         return ChildToKill{"rewrite-phones",
                            {m_dir.path().string(), scopeName(scope), firstPassDone.string()},
                            firstPassDone};

@@ -44,7 +44,7 @@ HWND openBox() {
     HWND found = nullptr;
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND window, LPARAM context) -> BOOL {
+        [](HWND window, LPARAM context) CALLBACK -> BOOL {
             if (IsWindowVisible(window) && className(window) == "#32770") {
                 *reinterpret_cast<HWND*>(context) = window;
                 return FALSE;
@@ -60,7 +60,7 @@ std::string boxText(HWND box) {
     std::string text;
     EnumChildWindows(
         box,
-        [](HWND control, LPARAM context) -> BOOL {
+        [](HWND control, LPARAM context) CALLBACK -> BOOL {
             const auto style = GetWindowLongPtrA(control, GWL_STYLE);
             if (className(control) == "Static" && (style & SS_TYPEMASK) != SS_ICON) {
                 char buffer[1024] = {};
