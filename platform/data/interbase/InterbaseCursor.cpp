@@ -107,7 +107,7 @@ Message InterbaseCursor::keyInput(const Query& query,
 void InterbaseCursor::bindKey(Message& input, const std::vector<std::size_t>& keyParams,
                               std::size_t firstParam, const Row& row) const {
     for (std::size_t i = 0; i < keyParams.size(); ++i) {
-        input.setRaw(firstParam + i, row.key[keyParams[i]], false);
+        input.setRaw(firstParam + i, row.key[keyParams[i]]);
     }
 }
 
@@ -284,7 +284,7 @@ void InterbaseCursor::writeBlock(const std::vector<std::size_t>& columns,
             input.setText(param++, entry.second);
         }
         for (const std::string& key : row->key) {
-            input.setRaw(param++, key, false);
+            input.setRaw(param++, key);
         }
     }
     // A block that returns its count is read as a cursor of one row.

@@ -133,9 +133,9 @@ std::string Message::raw(std::size_t index) const {
     return std::string(reinterpret_cast<const char*>(at(f.offset)), size);
 }
 
-void Message::setRaw(std::size_t index, std::string_view bytes, bool null) {
+void Message::setRaw(std::size_t index, std::string_view bytes) {
     const Field& f = m_fields[index];
-    const std::int16_t flag = null ? -1 : 0;
+    const std::int16_t flag = 0;
     std::memcpy(at(f.nullOffset), &flag, sizeof flag);
     std::memcpy(at(f.offset), bytes.data(), bytes.size());
 }

@@ -55,9 +55,10 @@ class Message {
     void setText(std::size_t index, const data::FieldValue& value);
 
     // The field's bytes as laid out in the message (a VARCHAR with its length word and its
-    // whole capacity), for copying into a field of the same type.
+    // whole capacity), for copying into a field of the same type; setRaw copies them in and
+    // marks the field not null (what it copies are keys, never null).
     std::string raw(std::size_t index) const;
-    void setRaw(std::size_t index, std::string_view bytes, bool null);
+    void setRaw(std::size_t index, std::string_view bytes);
 
   private:
     struct Field {

@@ -176,9 +176,9 @@ std::string Dialect::limitClause(std::size_t limit) const {
 }
 
 std::string Dialect::selectPage(const TableName& t, const Identifiers& columns,
-                                const Identifiers& key, bool afterKey, std::size_t limit) const {
+                                const Identifiers& key, PageStart start, std::size_t limit) const {
     std::string sql = "SELECT " + topClause(limit) + columnList(columns) + " FROM " + table(t);
-    if (afterKey) {
+    if (start == PageStart::AfterKey) {
         sql += " WHERE " + data::keyAfter(quoted(key));
     }
     return sql + orderBy(key) + limitClause(limit);

@@ -55,10 +55,11 @@ class Dialect {
     virtual std::string quote(std::string_view identifier) const;
     std::string table(const TableName& table) const;
 
-    // The rows in key order, at most `limit` of them; with `afterKey` only those whose key is
-    // greater than the key bound in data::keyAfterParameters' order.
+    // The rows in key order, at most `limit` of them: from the first, or only those whose key
+    // is greater than the key bound in data::keyAfterParameters' order.
+    enum class PageStart { First, AfterKey };
     std::string selectPage(const TableName& table, const Identifiers& columns,
-                           const Identifiers& key, bool afterKey, std::size_t limit) const;
+                           const Identifiers& key, PageStart start, std::size_t limit) const;
     // Every row in the stored order (a table without a key).
     std::string selectAll(const TableName& table, const Identifiers& columns) const;
     std::string countRows(const TableName& table) const;

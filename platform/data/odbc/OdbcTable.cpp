@@ -192,10 +192,13 @@ std::string OdbcTable::keyDescription(const Row& row) const {
 
 void OdbcTable::readPage(Page page) {
     // A table without a key is read whole at once: it has no order to resume a page from.
-    const std::string sql =
-        isReadOnly() ? m_session->dialect->selectAll(m_meta.name, m_columnNames)
-                     : m_session->dialect->selectPage(m_meta.name, m_columnNames, m_keyNames,
-                                                      page == Page::AfterCurrent, kPageSize);
+    const std::string sql = isReadOnly()
+                                ? m_session->dialect->selectAll(m_meta.name, m_columnNames)
+                                : m_session->dialect->selectPage(
+                                      m_meta.name, m_columnNames, m_keyNames,
+                                      page == Page::AfterCurrent ? Dialect::PageStart::AfterKey
+                                                                 : Dialect::PageStart::First,
+                                      kPageSize);
     const std::string context = "Cannot read table '" + m_meta.displayName + "'.";
     std::optional<Statement> first;
     const bool afterCurrent = page == Page::AfterCurrent;

@@ -9,6 +9,7 @@
 
 namespace {
 
+using odbc::Dialect;
 using odbc::Identifiers;
 using odbc::TableName;
 
@@ -21,10 +22,10 @@ TEST(SqlServerDialect, StatementTexts) {
     EXPECT_EQ(dialect->name(), "SQL Server");
     EXPECT_EQ(dialect->quote("we]ird"), "[we]]ird]");
     EXPECT_EQ(dialect->table(kOddTable), "[we]]ird\"name]");
-    EXPECT_EQ(dialect->selectPage(kTable, kColumns, {"Cliente"}, false, 500),
+    EXPECT_EQ(dialect->selectPage(kTable, kColumns, {"Cliente"}, Dialect::PageStart::First, 500),
               "SELECT TOP (500) [Cliente], [CGC], [Tipo] FROM [dbo].[Cad_Clientes] "
               "ORDER BY [Cliente]");
-    EXPECT_EQ(dialect->selectPage(kTable, kColumns, {"Cliente"}, true, 500),
+    EXPECT_EQ(dialect->selectPage(kTable, kColumns, {"Cliente"}, Dialect::PageStart::AfterKey, 500),
               "SELECT TOP (500) [Cliente], [CGC], [Tipo] FROM [dbo].[Cad_Clientes] "
               "WHERE [Cliente] > ? ORDER BY [Cliente]");
     EXPECT_EQ(dialect->countRows(kTable), "SELECT COUNT(*) FROM [dbo].[Cad_Clientes]");
@@ -46,7 +47,8 @@ TEST(SqlServerDialect, StatementTexts) {
 TEST(SqlServerDialect, CompositeKeyAndOddIdentifiers) {
     const auto dialect = odbc::makeDialect("Microsoft SQL Server");
     EXPECT_EQ(
-        dialect->selectPage(kOddTable, {"a]b", "c"}, {"a]b", "c"}, true, 10),
+        dialect->selectPage(kOddTable, {"a]b", "c"}, {"a]b", "c"}, Dialect::PageStart::AfterKey,
+                            10),
         "SELECT TOP (10) [a]]b], [c] FROM [we]]ird\"name] "
         "WHERE [a]]b] >= ? AND (([a]]b] > ?) OR ([a]]b] = ? AND [c] > ?)) ORDER BY [a]]b], [c]");
     EXPECT_EQ(dialect->lockRow(kOddTable, {"a]b"}, {"a]b", "c"}),
@@ -58,7 +60,7 @@ TEST(PostgresDialect, StatementTexts) {
     const auto dialect = odbc::makeDialect("PostgreSQL");
     EXPECT_EQ(dialect->name(), "PostgreSQL");
     EXPECT_EQ(dialect->quote("we\"ird"), "\"we\"\"ird\"");
-    EXPECT_EQ(dialect->selectPage(kTable, kColumns, {"Cliente"}, true, 500),
+    EXPECT_EQ(dialect->selectPage(kTable, kColumns, {"Cliente"}, Dialect::PageStart::AfterKey, 500),
               "SELECT \"Cliente\", \"CGC\", \"Tipo\" FROM \"dbo\".\"Cad_Clientes\" "
               "WHERE \"Cliente\" > ? ORDER BY \"Cliente\" LIMIT 500");
     EXPECT_EQ(dialect->lockRow(kOddTable, {"x"}, {"k\"1"}),
@@ -75,7 +77,7 @@ TEST(PostgresDialect, StatementTexts) {
 TEST(SqliteDialect, StatementTexts) {
     const auto dialect = odbc::makeDialect("SQLite");
     EXPECT_EQ(dialect->name(), "SQLite");
-    EXPECT_EQ(dialect->selectPage({"", "t"}, {"k", "v"}, {"k"}, false, 3),
+    EXPECT_EQ(dialect->selectPage({"", "t"}, {"k", "v"}, {"k"}, Dialect::PageStart::First, 3),
               "SELECT \"k\", \"v\" FROM \"t\" ORDER BY \"k\" LIMIT 3");
     EXPECT_EQ(dialect->lockRow({"", "t"}, {"k", "v"}, {"k"}),
               "SELECT \"k\", \"v\" FROM \"t\" WHERE \"k\" = ?");
@@ -88,7 +90,7 @@ TEST(SqliteDialect, StatementTexts) {
 TEST(StandardDialect, AnyOtherSystemGetsStandardSql) {
     const auto dialect = odbc::makeDialect("Informix");
     EXPECT_EQ(dialect->name(), "SQL");
-    EXPECT_EQ(dialect->selectPage({"", "t"}, {"k"}, {"k"}, true, 7),
+    EXPECT_EQ(dialect->selectPage({"", "t"}, {"k"}, {"k"}, Dialect::PageStart::AfterKey, 7),
               "SELECT \"k\" FROM \"t\" WHERE \"k\" > ? ORDER BY \"k\" FETCH FIRST 7 ROWS ONLY");
     EXPECT_EQ(dialect->lockRow({"", "t"}, {"k"}, {"k"}),
               "SELECT \"k\" FROM \"t\" WHERE \"k\" = ? FOR UPDATE");
