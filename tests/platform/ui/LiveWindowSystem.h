@@ -41,6 +41,16 @@ bool isShown(ui::TForm& form);
 // Serves the window's thread's events for `duration`, as the event loop would.
 void serveFor(std::chrono::milliseconds duration);
 
+// The cursors the tests tell apart: the system's wait and arrow cursors; with no
+// application-wide cursor set, each window's own; or any other.
+enum class Cursor { Wait, Arrow, Own, Other };
+
+// The cursor shown now; taken on the window's thread.
+Cursor shownCursor();
+
+// The cursor shown once the mouse moves over the button; taken on the window's thread.
+Cursor cursorOver(ui::TButton& button);
+
 // --- From a thread other than the window's, while that thread is busy ---
 
 // Asks the window system's "are you alive" question of the window (_NET_WM_PING on X, WM_NULL

@@ -10,6 +10,8 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QTimer>
@@ -66,6 +68,17 @@ void xdotool(std::vector<std::string> arguments) {
     }
 }
 
+Cursor fromShape(Qt::CursorShape shape) {
+    switch (shape) {
+        case Qt::WaitCursor:
+            return Cursor::Wait;
+        case Qt::ArrowCursor:
+            return Cursor::Arrow;
+        default:
+            return Cursor::Other;
+    }
+}
+
 }  // namespace
 
 std::string start() {
@@ -104,6 +117,16 @@ bool isShown(ui::TForm& form) {
 
 void serveFor(std::chrono::milliseconds duration) {
     QTest::qWait(static_cast<int>(duration.count()));
+}
+
+Cursor shownCursor() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor != nullptr ? fromShape(cursor->shape()) : Cursor::Own;
+}
+
+Cursor cursorOver(ui::TButton& button) {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return fromShape(cursor != nullptr ? cursor->shape() : button.cursor().shape());
 }
 
 bool answersPing(WindowId window, std::chrono::milliseconds limit) {

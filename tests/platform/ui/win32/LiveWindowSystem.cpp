@@ -10,6 +10,7 @@
 
 #include "platform/ui/DialogPresenter.h"
 #include "platform/ui/win32/MessageBoxPresenter.h"
+#include "platform/ui/win32/ScreenCursor.h"
 
 namespace uitest::live {
 
@@ -73,6 +74,16 @@ std::string boxText(HWND box) {
     return text;
 }
 
+Cursor fromHandle(HCURSOR cursor) {
+    if (cursor != nullptr && cursor == LoadCursor(nullptr, IDC_WAIT)) {
+        return Cursor::Wait;
+    }
+    if (cursor != nullptr && cursor == LoadCursor(nullptr, IDC_ARROW)) {
+        return Cursor::Arrow;
+    }
+    return Cursor::Other;
+}
+
 }  // namespace
 
 std::string start() {
@@ -113,6 +124,19 @@ void serveFor(std::chrono::milliseconds duration) {
         serveOnce();
         Sleep(10);
     }
+}
+
+Cursor shownCursor() {
+    const Cursor shown = fromHandle(GetCursor());
+    return shown != Cursor::Wait && ui::overrideCursor() == nullptr ? Cursor::Own : shown;
+}
+
+Cursor cursorOver(ui::TButton& button) {
+    // A control asks its window first, as Windows does when the mouse moves over it.
+    SetCursor(nullptr);
+    SendMessageA(button.handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(button.handle()),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return fromHandle(GetCursor());
 }
 
 bool answersPing(WindowId window, std::chrono::milliseconds limit) {
