@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,36 @@ void clickWithMouse(ScreenPoint point);
 void clickByMessage(ui::TButton& button);
 
 // --- On the window's thread ---
+
+// What a message box showed, read once it was complete and before it was answered.
+struct SeenBox {
+    std::string caption;  // Windows-1252, as the program's own texts
+    std::string text;
+    bool stopIcon = false;  // the stop (error) icon; otherwise none
+    int buttons = 0;        // the buttons the operator sees
+};
+
+// The keys that answer a box.
+enum class Key { Return, KeypadEnter, Escape };
+
+// While it lives, the next message box the window's thread opens is read and then answered
+// with `key` pressed on it, as an operator would. A key that does not answer the box leaves it
+// open, and the test never ends: the test runner's timeout reports it.
+class BoxAnswer {
+  public:
+    explicit BoxAnswer(Key key);
+    ~BoxAnswer();
+    BoxAnswer(const BoxAnswer&) = delete;
+    BoxAnswer& operator=(const BoxAnswer&) = delete;
+
+    // The box read, or nothing when none opened.
+    const std::optional<SeenBox>& seen() const;
+
+    struct State;
+
+  private:
+    State* m_state;
+};
 
 // While it lives, the program's dialogs are the system's real message boxes; each box that stays
 // open for `after` has its text noted and is then answered with OK. A box closed sooner (by

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <xcb/xcb.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -229,6 +230,47 @@ BoxWatch::~BoxWatch() {
 
 const std::vector<std::string>& BoxWatch::textsSeenOpen() const {
     return m_state->texts;
+}
+
+// Reads and answers the box from a zero timer, which the box's own event loop runs once the box
+// is shown.
+struct BoxAnswer::State {
+    std::optional<SeenBox> seen;
+};
+
+BoxAnswer::BoxAnswer(Key key) : m_state(new State) {
+    State* state = m_state;
+    QTimer::singleShot(0, [state, key] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) {
+            return;
+        }
+        SeenBox seen{ui::toAnsi(box->windowTitle()), ui::toAnsi(box->text()),
+                     box->icon() == QMessageBox::Critical, 0};
+        for (const QAbstractButton* button : box->buttons()) {
+            seen.buttons += button->isVisible() ? 1 : 0;
+        }
+        state->seen = seen;
+        switch (key) {
+            case Key::Return:
+                QTest::keyClick(box, Qt::Key_Return);
+                break;
+            case Key::KeypadEnter:
+                QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
+                break;
+            case Key::Escape:
+                QTest::keyClick(box, Qt::Key_Escape);
+                break;
+        }
+    });
+}
+
+BoxAnswer::~BoxAnswer() {
+    delete m_state;
+}
+
+const std::optional<SeenBox>& BoxAnswer::seen() const {
+    return m_state->seen;
 }
 
 }  // namespace uitest::live
