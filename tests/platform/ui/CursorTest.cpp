@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/DialogPresenter.h"
 #include "platform/ui/ShowMessage.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TForm.h"
 #include "platform/ui/TScreen.h"
+#include "tests/platform/ui/DialogRecorder.h"
 #include "tests/platform/ui/LiveWindowSystem.h"
 
 namespace {
@@ -29,32 +29,12 @@ int g_argc = 1;
 char g_programName[] = "cursor-test";
 char* g_argv[] = {g_programName, nullptr};
 
-// Answers each dialog at once, noting the cursor setting and the cursor shown meanwhile.
-class CursorNotingPresenter : public ui::DialogPresenter {
-  public:
-    struct Dialog {
-        std::string text;
-        ui::TCursor setting;
-        Cursor shown;
-    };
-
-    void showError(const std::string&, const std::string& text) override { note(text); }
-    void showMessage(const std::string&, const std::string& text) override { note(text); }
-
-    std::vector<Dialog> dialogs;
-
-  private:
-    void note(const std::string& text) {
-        dialogs.push_back({text, ui::screen().cursor(), live::shownCursor()});
-    }
-};
-
 class CursorTest : public testing::Test {
   protected:
     CursorTest() { button.setBounds(10, 20, 151, 29); }
 
     ui::TApplication app{g_argc, g_argv};
-    CursorNotingPresenter presenter;
+    uitest::DialogRecorder presenter;
     ui::ScopedDialogPresenter presenterScope{presenter};
     ui::TForm form;
     ui::TButton button{&form};
@@ -150,8 +130,8 @@ TEST_F(CursorTest, TheBusyCursorShowsDuringTheHandlerAndTheArrowAfterIt) {
         EXPECT_EQ(live::shownCursor(), Cursor::Arrow);
         if (fails) {
             ASSERT_EQ(presenter.dialogs.size(), 1u);
-            EXPECT_EQ(presenter.dialogs[0].setting, ui::crArrow);
-            EXPECT_EQ(presenter.dialogs[0].shown, Cursor::Own);
+            EXPECT_EQ(presenter.dialogs[0].cursorSetting, ui::crArrow);
+            EXPECT_EQ(presenter.dialogs[0].shownCursor, Cursor::Own);
         } else {
             EXPECT_TRUE(presenter.dialogs.empty());
         }
@@ -164,10 +144,10 @@ TEST_F(CursorTest, DialogsShowEachWindowsOwnCursorAndTheBusyOneIsBackAfterwards)
     app.handleException(std::runtime_error("Falhou"));
 
     ASSERT_EQ(presenter.dialogs.size(), 2u);
-    for (const CursorNotingPresenter::Dialog& dialog : presenter.dialogs) {
+    for (const uitest::DialogRecorder::Dialog& dialog : presenter.dialogs) {
         SCOPED_TRACE(dialog.text);
-        EXPECT_EQ(dialog.shown, Cursor::Own);
-        EXPECT_EQ(dialog.setting, ui::crHourGlass);  // the setting itself is kept
+        EXPECT_EQ(dialog.shownCursor, Cursor::Own);
+        EXPECT_EQ(dialog.cursorSetting, ui::crHourGlass);  // the setting itself is kept
     }
     EXPECT_EQ(live::shownCursor(), Cursor::Wait);
     EXPECT_EQ(live::cursorOver(button), Cursor::Wait);

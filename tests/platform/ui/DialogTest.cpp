@@ -11,6 +11,7 @@
 #include "platform/ui/DialogPresenter.h"
 #include "platform/ui/ShowMessage.h"
 #include "platform/ui/TApplication.h"
+#include "tests/platform/ui/DialogRecorder.h"
 #include "tests/platform/ui/LiveWindowSystem.h"
 
 namespace {
@@ -21,29 +22,10 @@ int g_argc = 1;
 char g_programName[] = "dialog-test";
 char* g_argv[] = {g_programName, nullptr};
 
-// Answers each dialog at once, noting what it showed.
-class RecordingPresenter : public ui::DialogPresenter {
-  public:
-    struct Dialog {
-        bool error;
-        std::string caption;
-        std::string text;
-    };
-
-    void showError(const std::string& caption, const std::string& text) override {
-        dialogs.push_back({true, caption, text});
-    }
-    void showMessage(const std::string& caption, const std::string& text) override {
-        dialogs.push_back({false, caption, text});
-    }
-
-    std::vector<Dialog> dialogs;
-};
-
 class DialogTest : public testing::Test {
   protected:
     ui::TApplication app{g_argc, g_argv};
-    RecordingPresenter presenter;
+    uitest::DialogRecorder presenter;
     ui::ScopedDialogPresenter presenterScope{presenter};
 };
 

@@ -72,6 +72,19 @@ void clickByMessage(ui::TButton& button);
 
 // --- On the window's thread ---
 
+// The caption the window system shows for the window or the button, Windows-1252.
+std::string captionShown(ui::TForm& form);
+std::string captionShown(ui::TButton& button);
+
+// Whether the button has the keyboard focus.
+bool hasFocus(ui::TButton& button);
+
+// Clicks the button as the window system delivers a click (a mouse click on Qt, the control's
+// own click, BM_CLICK, on Windows), and presses Space on it (key press and release); both
+// return once the button has handled them.
+void click(ui::TButton& button);
+void pressSpace(ui::TButton& button);
+
 // What a message box showed, read once it was complete and before it was answered.
 struct SeenBox {
     std::string caption;  // Windows-1252, as the program's own texts

@@ -120,6 +120,26 @@ void serveFor(std::chrono::milliseconds duration) {
     QTest::qWait(static_cast<int>(duration.count()));
 }
 
+std::string captionShown(ui::TForm& form) {
+    return ui::toAnsi(form.windowTitle());
+}
+
+std::string captionShown(ui::TButton& button) {
+    return ui::toAnsi(button.text());
+}
+
+bool hasFocus(ui::TButton& button) {
+    return button.window()->focusWidget() == &button;
+}
+
+void click(ui::TButton& button) {
+    QTest::mouseClick(&button, Qt::LeftButton);
+}
+
+void pressSpace(ui::TButton& button) {
+    QTest::keyClick(&button, Qt::Key_Space);
+}
+
 Cursor shownCursor() {
     const QCursor* cursor = QGuiApplication::overrideCursor();
     return cursor != nullptr ? fromShape(cursor->shape()) : Cursor::Own;

@@ -126,6 +126,37 @@ void serveFor(std::chrono::milliseconds duration) {
     }
 }
 
+namespace {
+
+std::string windowText(HWND window) {
+    char text[256] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+std::string captionShown(ui::TForm& form) {
+    return windowText(form.handle());
+}
+
+std::string captionShown(ui::TButton& button) {
+    return windowText(button.handle());
+}
+
+bool hasFocus(ui::TButton& button) {
+    return GetFocus() == button.handle();
+}
+
+void click(ui::TButton& button) {
+    SendMessageA(button.handle(), BM_CLICK, 0, 0);
+}
+
+void pressSpace(ui::TButton& button) {
+    SendMessageA(button.handle(), WM_KEYDOWN, VK_SPACE, 0);
+    SendMessageA(button.handle(), WM_KEYUP, VK_SPACE, 0);
+}
+
 Cursor shownCursor() {
     const Cursor shown = fromHandle(GetCursor());
     return shown != Cursor::Wait && ui::overrideCursor() == nullptr ? Cursor::Own : shown;
