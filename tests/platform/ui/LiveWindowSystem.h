@@ -1,9 +1,10 @@
 #pragma once
-// What the window tests that need a real window system ask of it, once per back end: on Linux
-// an X server of the test's own (Xvfb) under the Qt back end (qt/LiveWindowSystem.cpp), on
-// Windows the system's own, Wine's under Xvfb in the tests (win32/LiveWindowSystem.cpp). The
-// operator's input is real input (XTest on X, SendInput on Windows), never an event made up
-// inside the program.
+// What the window tests whose body is shared by both back ends ask of the window system, once
+// per back end: on Linux the Qt back end (qt/LiveWindowSystem.cpp), on an X server of the
+// test's own (Xvfb) after start(), else on Qt's offscreen platform; on Windows the system's own,
+// Wine's under Xvfb in the tests (win32/LiveWindowSystem.cpp). The operator's input from another
+// thread is real input (XTest on X, SendInput on Windows), never an event made up inside the
+// program; start() is needed for it and for the liveness question.
 
 #include <chrono>
 #include <cstdint>
