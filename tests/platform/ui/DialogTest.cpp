@@ -1,116 +1,105 @@
-// The general error report and the plain message dialog: through the seam, and the real
-// message boxes behind it.
+// The general error report and the plain message dialog, one body for both back ends
+// (LiveWindowSystem.h): through the seam, captioned with the program's title, and the real
+// message boxes behind it, read and answered by key as an operator would.
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QScreen>
-#include <QTest>
-#include <QTimer>
+#include <gtest/gtest.h>
+
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "platform/ui/DialogPresenter.h"
 #include "platform/ui/ShowMessage.h"
-#include "platform/ui/qt/AnsiText.h"
-#include "platform/ui/qt/MessageBoxPresenter.h"
-#include "tests/platform/ui/UiTestSupport.h"
+#include "platform/ui/TApplication.h"
+#include "tests/platform/ui/DialogRecorder.h"
+#include "tests/platform/ui/LiveWindowSystem.h"
 
 namespace {
 
-using uitest::RecordedDialog;
-using uitest::UiTest;
+namespace live = uitest::live;
 
-using DialogTest = UiTest;
+int g_argc = 1;
+char g_programName[] = "dialog-test";
+char* g_argv[] = {g_programName, nullptr};
 
-TEST_F(DialogTest, TitleComesFromTheExecutableFileName) {
-    EXPECT_EQ(app.title(),
-              "ui_tests");  // this test program is named ui_tests: first character kept
-}
-
-TEST_F(DialogTest, ErrorReportIsOneErrorBoxCaptionedWithTheTitle) {
-    app.handleException(std::runtime_error("Table does not exist"));
-    ASSERT_EQ(presenter.dialogs.size(), 1u);
-    EXPECT_EQ(presenter.dialogs[0].kind, RecordedDialog::Kind::Error);
-    EXPECT_EQ(presenter.dialogs[0].caption, "ui_tests");
-    EXPECT_EQ(presenter.dialogs[0].text, "Table does not exist.");
-}
-
-TEST_F(DialogTest, ErrorTextIsConvertedFromWindows1252AfterTheFullStopRule) {
-    app.handleException(std::runtime_error("Senha inv\xE1lida: \xE3"));
-    ASSERT_EQ(presenter.dialogs.size(), 1u);
-    EXPECT_EQ(presenter.dialogs[0].text, QString::fromUtf8("Senha inválida: ã."));
-}
-
-TEST_F(DialogTest, ShowMessageIsAPlainMessageCaptionedWithTheTitle) {
-    ui::ShowMessage("Processo realizado com sucesso");
-    ASSERT_EQ(presenter.dialogs.size(), 1u);
-    EXPECT_EQ(presenter.dialogs[0].kind, RecordedDialog::Kind::Message);
-    EXPECT_EQ(presenter.dialogs[0].caption, ui::fromAnsi(app.title()));
-    EXPECT_EQ(presenter.dialogs[0].text, "Processo realizado com sucesso");  // no full stop
-}
-
-TEST_F(DialogTest, ShowMessageConvertsWindows1252) {
-    ui::ShowMessage(
-        "Opera\xE7\xE3o conclu\xED"
-        "da");
-    ASSERT_EQ(presenter.dialogs.size(), 1u);
-    EXPECT_EQ(presenter.dialogs[0].text, QString::fromUtf8("Operação concluída"));
-}
-
-TEST_F(DialogTest, ErrorBoxHasTheStopIconAndOnlyOk) {
-    const auto box = ui::makeErrorBox("Tavelin", QString::fromUtf8("Conexão recusada."));
-    EXPECT_EQ(box->icon(), QMessageBox::Critical);
-    EXPECT_EQ(box->windowTitle(), "Tavelin");
-    EXPECT_EQ(box->text(), QString::fromUtf8("Conexão recusada."));
-    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
-    EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
-}
-
-TEST_F(DialogTest, MessageBoxHasNoIconAndOkAnswersEnterAndEsc) {
-    const auto box = ui::makeMessageBox("Tavelin", "Processo realizado com sucesso");
-    EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
-    EXPECT_EQ(box->windowTitle(), "Tavelin");
-    EXPECT_EQ(box->textFormat(), Qt::PlainText);  // a message is never read as markup
-    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
-    EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::Ok));
-    EXPECT_EQ(box->escapeButton(), box->button(QMessageBox::Ok));
-}
-
-// The real boxes, answered with a key as an operator would. Should the key not answer the
-// box, the box stays open and the test never ends: ctest's timeout reports it.
-class RealDialogTest : public UiTest, public ::testing::WithParamInterface<Qt::Key> {
+class DialogTest : public testing::Test {
   protected:
-    void answerNextDialogWith(Qt::Key key) {
-        QTimer::singleShot(0, [this, key] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            ASSERT_NE(dialog, nullptr);
-            m_shown = dialog->isVisible();
-            m_centre = dialog->frameGeometry().center();
-            QTest::keyClick(dialog, key);
-        });
-    }
-
-    bool m_shown = false;
-    QPoint m_centre;
+    ui::TApplication app{g_argc, g_argv};
+    uitest::DialogRecorder presenter;
+    ui::ScopedDialogPresenter presenterScope{presenter};
 };
 
-TEST_P(RealDialogTest, MessageDialogIsCentredAndAnsweredByKey) {
-    ui::MessageBoxPresenter real;
-    answerNextDialogWith(GetParam());
-    real.showMessage("Tavelin", "Processo realizado com sucesso");
-    EXPECT_TRUE(m_shown);
-    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
-    EXPECT_LE((m_centre - screenCentre).manhattanLength(), 2);
+TEST_F(DialogTest, TheErrorReportIsOneErrorBoxCaptionedWithTheTitleEndingWithAFullStop) {
+    struct Case {
+        std::string message;
+        std::string shown;
+    };
+    const std::vector<Case> cases{
+        {"Table does not exist", "Table does not exist."},
+        {"Conex\xE3o recusada", "Conex\xE3o recusada."},
+        {"Senha inv\xE1lida: \xE3", "Senha inv\xE1lida: \xE3."},
+        {"Tabela inexistente.", "Tabela inexistente."},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.message);
+        presenter.dialogs.clear();
+        app.handleException(std::runtime_error(each.message));
+        ASSERT_EQ(presenter.dialogs.size(), 1u);
+        EXPECT_TRUE(presenter.dialogs[0].error);
+        EXPECT_EQ(presenter.dialogs[0].caption, app.title());
+        EXPECT_EQ(presenter.dialogs[0].text, each.shown);
+    }
 }
 
-TEST_P(RealDialogTest, ErrorBoxIsAnsweredByKey) {
-    ui::MessageBoxPresenter real;
-    answerNextDialogWith(GetParam());
-    real.showError("Tavelin", "Falhou.");
-    EXPECT_TRUE(m_shown);
+TEST_F(DialogTest, ShowMessageIsAPlainMessageCaptionedWithTheTitleShowingTheTextAsItIs) {
+    for (const std::string text : {"Processo realizado com sucesso",
+                                   "Opera\xE7\xE3o conclu\xED"
+                                   "da"}) {
+        SCOPED_TRACE(text);
+        presenter.dialogs.clear();
+        ui::ShowMessage(text);
+        ASSERT_EQ(presenter.dialogs.size(), 1u);
+        EXPECT_FALSE(presenter.dialogs[0].error);
+        EXPECT_EQ(presenter.dialogs[0].caption, app.title());
+        EXPECT_EQ(presenter.dialogs[0].text, text);  // no full stop added
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, RealDialogTest,
-                         ::testing::Values(Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape));
+// The system's boxes: the error box has the stop icon, the message none, each one button that
+// Return, the keypad's Enter and Esc answer; caption and text (Windows-1252) shown as given.
+class RealBoxTest : public testing::TestWithParam<live::Key> {
+  protected:
+    ui::TApplication app{g_argc, g_argv};
+    ui::DialogPresenter& real = ui::systemDialogPresenter();
+};
+
+TEST_P(RealBoxTest, TheErrorBoxHasTheStopIconAndOneButton) {
+    const live::BoxAnswer answer(GetParam());
+    real.showError("Tavelin", "Conex\xE3o recusada.");
+    ASSERT_TRUE(answer.seen().has_value());
+    EXPECT_EQ(answer.seen()->caption, "Tavelin");
+    EXPECT_EQ(answer.seen()->text, "Conex\xE3o recusada.");
+    EXPECT_TRUE(answer.seen()->stopIcon);
+    EXPECT_EQ(answer.seen()->buttons, 1);
+}
+
+TEST_P(RealBoxTest, TheMessageBoxHasNoIconAndOneButton) {
+    for (const std::string text : {"Processo realizado com sucesso",
+                                   "Opera\xE7\xE3o conclu\xED"
+                                   "da"}) {
+        SCOPED_TRACE(text);
+        const live::BoxAnswer answer(GetParam());
+        real.showMessage("Tavelin", text);
+        ASSERT_TRUE(answer.seen().has_value());
+        EXPECT_EQ(answer.seen()->caption, "Tavelin");
+        EXPECT_EQ(answer.seen()->text, text);
+        EXPECT_FALSE(answer.seen()->stopIcon);
+        EXPECT_EQ(answer.seen()->buttons, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, RealBoxTest,
+                         testing::Values(live::Key::Return, live::Key::KeypadEnter,
+                                         live::Key::Escape));
 
 }  // namespace

@@ -1,12 +1,14 @@
 #pragma once
-// What the window tests that need a real window system ask of it, once per back end: on Linux
-// an X server of the test's own (Xvfb) under the Qt back end (qt/LiveWindowSystem.cpp), on
-// Windows the system's own, Wine's under Xvfb in the tests (win32/LiveWindowSystem.cpp). The
-// operator's input is real input (XTest on X, SendInput on Windows), never an event made up
-// inside the program.
+// What the window tests whose body is shared by both back ends ask of the window system, once
+// per back end: on Linux the Qt back end (qt/LiveWindowSystem.cpp), on an X server of the
+// test's own (Xvfb) after start(), else on Qt's offscreen platform; on Windows the system's own,
+// Wine's under Xvfb in the tests (win32/LiveWindowSystem.cpp). The operator's input from another
+// thread is real input (XTest on X, SendInput on Windows), never an event made up inside the
+// program; start() is needed for it and for the liveness question.
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,16 @@ bool isShown(ui::TForm& form);
 // Serves the window's thread's events for `duration`, as the event loop would.
 void serveFor(std::chrono::milliseconds duration);
 
+// The cursors the tests tell apart: the system's wait and arrow cursors; with no
+// application-wide cursor set, each window's own; or any other.
+enum class Cursor { Wait, Arrow, Own, Other };
+
+// The cursor shown now; taken on the window's thread.
+Cursor shownCursor();
+
+// The cursor shown once the mouse moves over the button; taken on the window's thread.
+Cursor cursorOver(ui::TButton& button);
+
 // --- From a thread other than the window's, while that thread is busy ---
 
 // Asks the window system's "are you alive" question of the window (_NET_WM_PING on X, WM_NULL
@@ -60,6 +72,49 @@ void clickWithMouse(ScreenPoint point);
 void clickByMessage(ui::TButton& button);
 
 // --- On the window's thread ---
+
+// The caption the window system shows for the window or the button, Windows-1252.
+std::string captionShown(ui::TForm& form);
+std::string captionShown(ui::TButton& button);
+
+// Whether the button has the keyboard focus.
+bool hasFocus(ui::TButton& button);
+
+// Clicks the button as the window system delivers a click (a mouse click on Qt, the control's
+// own click, BM_CLICK, on Windows), and presses Space on it (key press and release); both
+// return once the button has handled them.
+void click(ui::TButton& button);
+void pressSpace(ui::TButton& button);
+
+// What a message box showed, read once it was complete and before it was answered.
+struct SeenBox {
+    std::string caption;  // Windows-1252, as the program's own texts
+    std::string text;
+    bool stopIcon = false;  // the stop (error) icon; otherwise none
+    int buttons = 0;        // the buttons the operator sees
+};
+
+// The keys that answer a box.
+enum class Key { Return, KeypadEnter, Escape };
+
+// While it lives, the next message box the window's thread opens is read and then answered
+// with `key` pressed on it, as an operator would. A key that does not answer the box leaves it
+// open, and the test never ends: the test runner's timeout reports it.
+class BoxAnswer {
+  public:
+    explicit BoxAnswer(Key key);
+    ~BoxAnswer();
+    BoxAnswer(const BoxAnswer&) = delete;
+    BoxAnswer& operator=(const BoxAnswer&) = delete;
+
+    // The box read, or nothing when none opened.
+    const std::optional<SeenBox>& seen() const;
+
+    struct State;
+
+  private:
+    State* m_state;
+};
 
 // While it lives, the program's dialogs are the system's real message boxes; each box that stays
 // open for `after` has its text noted and is then answered with OK. A box closed sooner (by

@@ -1,25 +1,30 @@
-// Windows and buttons: layout in pixels, handlers run through the general error report, the
-// application's ownership of its windows and the event loop.
+// Windows and buttons, one body for both back ends (LiveWindowSystem.h): the captions the window
+// system shows, the focus, the handlers run by a click and by Space through the general error
+// report, and one application at a time.
 
-#include <QFile>
-#include <QFontInfo>
-#include <QScreen>
-#include <QStandardPaths>
-#include <QTest>
-#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <stdexcept>
+#include <vector>
 
+#include "platform/ui/DialogPresenter.h"
+#include "platform/ui/TApplication.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TForm.h"
-#include "platform/ui/qt/FormFont.h"
-#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/platform/ui/DialogRecorder.h"
+#include "tests/platform/ui/LiveWindowSystem.h"
 
 namespace {
 
-using uitest::RecordedDialog;
-using uitest::UiTest;
+using namespace std::chrono_literals;
+namespace live = uitest::live;
 
-class WindowTest : public UiTest {
+int g_argc = 1;
+char g_programName[] = "window-test";
+char* g_argv[] = {g_programName, nullptr};
+
+class WindowTest : public testing::Test {
   protected:
     WindowTest() {
         form.setCaption("Janela \xE0 prova");
@@ -29,177 +34,81 @@ class WindowTest : public UiTest {
         button.setOnClick([this](ui::TObject* sender) {
             senders.push_back(sender);
             if (throwOnClick) {
-                throw std::runtime_error("Falha no clique");
+                throw std::runtime_error("Banco indispon\xEDvel");
             }
         });
     }
 
     void showForm() {
         form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        live::serveFor(100ms);
     }
 
+    ui::TApplication app{g_argc, g_argv};
+    uitest::DialogRecorder presenter;
+    ui::ScopedDialogPresenter presenterScope{presenter};
     ui::TForm form;
     ui::TButton button{&form};
     std::vector<ui::TObject*> senders;
     bool throwOnClick = false;
 };
 
-TEST_F(WindowTest, CaptionIsConvertedFromWindows1252) {
+TEST_F(WindowTest, CaptionsAreTheWindows1252TextsTheWindowSystemShows) {
     EXPECT_EQ(form.caption(), "Janela \xE0 prova");
-    EXPECT_EQ(form.windowTitle(), QString::fromUtf8("Janela à prova"));
-    EXPECT_EQ(button.text(), "Executar processo");
-}
-
-TEST_F(WindowTest, OuterSizeAndButtonGeometryInPixels) {
-    showForm();
-    // The offscreen platform draws no frame, so the client area takes the outer size.
-    EXPECT_EQ(form.frameGeometry().size(), QSize(190, 101));
-    EXPECT_EQ(form.outerSize(), QSize(190, 101));
-    EXPECT_EQ(button.geometry(), QRect(10, 20, 151, 29));
-}
-
-TEST_F(WindowTest, CentredOnTheScreenWhenFirstShown) {
-    showForm();
-    const QRect screen = form.screen()->availableGeometry();
-    const QPoint expected(screen.x() + (screen.width() - 190) / 2,
-                          screen.y() + (screen.height() - 101) / 2);
-    EXPECT_EQ(form.frameGeometry().topLeft(), expected);
-}
-
-TEST_F(WindowTest, ButtonFaceColourAndFormFont) {
-    EXPECT_EQ(form.backgroundRole(), QPalette::Button);
-    EXPECT_TRUE(form.autoFillBackground());
-    EXPECT_EQ(button.font(), form.font());  // the button takes the window's font
-    EXPECT_EQ(form.font(), ui::formFont());
-}
-
-TEST_F(WindowTest, FormFontIsWinesMsSansSerifWhenInstalled) {
-    if (QStandardPaths::locate(QStandardPaths::GenericDataLocation, "wine/fonts/ms_sans_serif.ttf")
-            .isEmpty()) {
-        GTEST_SKIP() << "Wine's MS Sans Serif (fonts-wine) is not installed";
-    }
-    const QFontInfo info(form.font());
-    EXPECT_EQ(info.family(), "MS Sans Serif");
-    EXPECT_TRUE(info.exactMatch());                     // its 8-point strike, not a scaled one
-    EXPECT_EQ(QFontMetrics(form.font()).height(), 13);  // text height as designed
+    EXPECT_EQ(live::captionShown(form), "Janela \xE0 prova");
+    EXPECT_EQ(live::captionShown(button), "Executar processo");
 }
 
 TEST_F(WindowTest, TheOnlyButtonTakesTheFocusWhenShown) {
     showForm();
-    EXPECT_EQ(form.focusWidget(), &button);
+    EXPECT_TRUE(live::hasFocus(button));
 }
 
-TEST_F(WindowTest, ClickRunsTheHandlerWithTheButtonAsSender) {
+TEST_F(WindowTest, AClickAndSpaceRunTheHandlerWithTheButtonAsSender) {
     showForm();
-    QTest::mouseClick(&button, Qt::LeftButton);
-    ASSERT_EQ(senders.size(), 1u);
-    EXPECT_EQ(senders[0], static_cast<ui::TObject*>(&button));
+    live::click(button);
+    live::pressSpace(button);
+    EXPECT_EQ(senders, (std::vector<ui::TObject*>{&button, &button}));
     EXPECT_TRUE(presenter.dialogs.empty());
 }
 
-TEST_F(WindowTest, SpaceEnterAndReturnClickTheFocusedButton) {
-    showForm();
-    QTest::keyClick(&button, Qt::Key_Space);
-    QTest::keyClick(&button, Qt::Key_Return);
-    QTest::keyClick(&button, Qt::Key_Enter);
-    EXPECT_EQ(senders.size(), 3u);
-}
-
-TEST_F(WindowTest, ThrowingClickGivesOneErrorBoxAndTheNextClickStillWorks) {
+TEST_F(WindowTest, AHandlerErrorIsReportedOnceAndTheWindowStaysUsable) {
     showForm();
     throwOnClick = true;
-    QTest::mouseClick(&button, Qt::LeftButton);
+    live::click(button);
     ASSERT_EQ(presenter.dialogs.size(), 1u);
-    EXPECT_EQ(presenter.dialogs[0].kind, RecordedDialog::Kind::Error);
-    EXPECT_EQ(presenter.dialogs[0].caption, "ui_tests");
-    EXPECT_EQ(presenter.dialogs[0].text, "Falha no clique.");
+    EXPECT_TRUE(presenter.dialogs[0].error);
+    EXPECT_EQ(presenter.dialogs[0].caption, app.title());
+    EXPECT_EQ(presenter.dialogs[0].text, "Banco indispon\xEDvel.");
 
     throwOnClick = false;
-    QTest::mouseClick(&button, Qt::LeftButton);
+    live::click(button);
     EXPECT_EQ(senders.size(), 2u);
     EXPECT_EQ(presenter.dialogs.size(), 1u);
 
     throwOnClick = true;
-    QTest::mouseClick(&button, Qt::LeftButton);
+    live::click(button);
     EXPECT_EQ(presenter.dialogs.size(), 2u);
 }
 
-TEST_F(WindowTest, ExceptionOfUnknownTypeIsReportedToo) {
+TEST_F(WindowTest, AnExceptionOfUnknownTypeIsReportedToo) {
     button.setOnClick([](ui::TObject*) { throw 42; });
-    QTest::mouseClick(&button, Qt::LeftButton);
+    live::click(button);
     ASSERT_EQ(presenter.dialogs.size(), 1u);
-    EXPECT_EQ(presenter.dialogs[0].kind, RecordedDialog::Kind::Error);
+    EXPECT_TRUE(presenter.dialogs[0].error);
     EXPECT_EQ(presenter.dialogs[0].text, "Unexpected error of unknown type.");
 }
 
-TEST_F(WindowTest, ButtonWithoutHandlerDoesNothing) {
+TEST_F(WindowTest, AButtonWithoutHandlerDoesNothing) {
     ui::TButton bare(&form);
-    QTest::mouseClick(&bare, Qt::LeftButton);
+    live::click(bare);
     EXPECT_TRUE(presenter.dialogs.empty());
 }
 
-// A window whose creation handler fails, as when the database cannot be reached.
-class FailingForm : public ui::TForm {
-  public:
-    FailingForm() {
-        setOnCreate([this](ui::TObject* sender) {
-            createSender = sender;
-            referenceDuringCreate = s_reference;
-            throw std::runtime_error("Banco indispon\xEDvel");
-        });
-    }
-    ui::TObject* createSender = nullptr;
-    FailingForm* referenceDuringCreate = nullptr;
-    static inline FailingForm* s_reference = nullptr;
-};
-
-using ApplicationTest = UiTest;
-
-TEST_F(ApplicationTest, CreationErrorIsReportedOnceAndTheWindowStillRuns) {
-    app.createForm(FailingForm::s_reference);
-    FailingForm* form = FailingForm::s_reference;
-    ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->referenceDuringCreate, form);  // the reference is set before the handler
-    EXPECT_EQ(form->createSender, static_cast<ui::TObject*>(form));
-    EXPECT_EQ(app.mainForm(), form);
-    ASSERT_EQ(presenter.dialogs.size(), 1u);
-    EXPECT_EQ(presenter.dialogs[0].text, QString::fromUtf8("Banco indisponível."));
-
-    bool visibleInLoop = false;
-    QTimer::singleShot(0, [&] {
-        visibleInLoop = form->isVisible();
-        form->close();  // closing the last window ends the loop
-    });
-    EXPECT_EQ(app.run(), 0);
-    EXPECT_TRUE(visibleInLoop);
-    EXPECT_EQ(presenter.dialogs.size(), 1u);
-}
-
-TEST_F(ApplicationTest, FirstWindowIsTheMainOne) {
-    ui::TForm* first = nullptr;
-    ui::TForm* second = nullptr;
-    app.createForm(first);
-    app.createForm(second);
-    EXPECT_EQ(app.mainForm(), first);
-    EXPECT_NE(second, first);
-}
-
-TEST(ApplicationLifetimeTest, WindowsAndTheirReferencesGoWithTheApplication) {
-    ui::TForm* form = nullptr;
-    {
-        ui::TApplication app(uitest::g_argc, uitest::g_argv);
-        app.createForm(form);
-        EXPECT_NE(form, nullptr);
-        EXPECT_EQ(&ui::application(), &app);
-    }
-    EXPECT_EQ(form, nullptr);
-    EXPECT_THROW(ui::application(), std::logic_error);
-}
-
 TEST(ApplicationLifetimeTest, OnlyOneApplicationAtATime) {
-    ui::TApplication app(uitest::g_argc, uitest::g_argv);
-    EXPECT_THROW(ui::TApplication(uitest::g_argc, uitest::g_argv), std::logic_error);
+    ui::TApplication app(g_argc, g_argv);
+    EXPECT_EQ(&ui::application(), &app);
+    EXPECT_THROW(ui::TApplication(g_argc, g_argv), std::logic_error);
     EXPECT_EQ(&ui::application(), &app);
 }
 

@@ -9,7 +9,10 @@
 #include <sys/wait.h>
 #include <xcb/xcb.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QTimer>
@@ -66,6 +69,17 @@ void xdotool(std::vector<std::string> arguments) {
     }
 }
 
+Cursor fromShape(Qt::CursorShape shape) {
+    switch (shape) {
+        case Qt::WaitCursor:
+            return Cursor::Wait;
+        case Qt::ArrowCursor:
+            return Cursor::Arrow;
+        default:
+            return Cursor::Other;
+    }
+}
+
 }  // namespace
 
 std::string start() {
@@ -104,6 +118,36 @@ bool isShown(ui::TForm& form) {
 
 void serveFor(std::chrono::milliseconds duration) {
     QTest::qWait(static_cast<int>(duration.count()));
+}
+
+std::string captionShown(ui::TForm& form) {
+    return ui::toAnsi(form.windowTitle());
+}
+
+std::string captionShown(ui::TButton& button) {
+    return ui::toAnsi(button.text());
+}
+
+bool hasFocus(ui::TButton& button) {
+    return button.window()->focusWidget() == &button;
+}
+
+void click(ui::TButton& button) {
+    QTest::mouseClick(&button, Qt::LeftButton);
+}
+
+void pressSpace(ui::TButton& button) {
+    QTest::keyClick(&button, Qt::Key_Space);
+}
+
+Cursor shownCursor() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor != nullptr ? fromShape(cursor->shape()) : Cursor::Own;
+}
+
+Cursor cursorOver(ui::TButton& button) {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return fromShape(cursor != nullptr ? cursor->shape() : button.cursor().shape());
 }
 
 bool answersPing(WindowId window, std::chrono::milliseconds limit) {
@@ -206,6 +250,47 @@ BoxWatch::~BoxWatch() {
 
 const std::vector<std::string>& BoxWatch::textsSeenOpen() const {
     return m_state->texts;
+}
+
+// Reads and answers the box from a zero timer, which the box's own event loop runs once the box
+// is shown.
+struct BoxAnswer::State {
+    std::optional<SeenBox> seen;
+};
+
+BoxAnswer::BoxAnswer(Key key) : m_state(new State) {
+    State* state = m_state;
+    QTimer::singleShot(0, [state, key] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) {
+            return;
+        }
+        SeenBox seen{ui::toAnsi(box->windowTitle()), ui::toAnsi(box->text()),
+                     box->icon() == QMessageBox::Critical, 0};
+        for (const QAbstractButton* button : box->buttons()) {
+            seen.buttons += button->isVisible() ? 1 : 0;
+        }
+        state->seen = seen;
+        switch (key) {
+            case Key::Return:
+                QTest::keyClick(box, Qt::Key_Return);
+                break;
+            case Key::KeypadEnter:
+                QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
+                break;
+            case Key::Escape:
+                QTest::keyClick(box, Qt::Key_Escape);
+                break;
+        }
+    });
+}
+
+BoxAnswer::~BoxAnswer() {
+    delete m_state;
+}
+
+const std::optional<SeenBox>& BoxAnswer::seen() const {
+    return m_state->seen;
 }
 
 }  // namespace uitest::live

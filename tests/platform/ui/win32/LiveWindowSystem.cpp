@@ -10,6 +10,7 @@
 
 #include "platform/ui/DialogPresenter.h"
 #include "platform/ui/win32/MessageBoxPresenter.h"
+#include "platform/ui/win32/ScreenCursor.h"
 
 namespace uitest::live {
 
@@ -73,6 +74,16 @@ std::string boxText(HWND box) {
     return text;
 }
 
+Cursor fromHandle(HCURSOR cursor) {
+    if (cursor != nullptr && cursor == LoadCursor(nullptr, IDC_WAIT)) {
+        return Cursor::Wait;
+    }
+    if (cursor != nullptr && cursor == LoadCursor(nullptr, IDC_ARROW)) {
+        return Cursor::Arrow;
+    }
+    return Cursor::Other;
+}
+
 }  // namespace
 
 std::string start() {
@@ -113,6 +124,50 @@ void serveFor(std::chrono::milliseconds duration) {
         serveOnce();
         Sleep(10);
     }
+}
+
+namespace {
+
+std::string windowText(HWND window) {
+    char text[256] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+std::string captionShown(ui::TForm& form) {
+    return windowText(form.handle());
+}
+
+std::string captionShown(ui::TButton& button) {
+    return windowText(button.handle());
+}
+
+bool hasFocus(ui::TButton& button) {
+    return GetFocus() == button.handle();
+}
+
+void click(ui::TButton& button) {
+    SendMessageA(button.handle(), BM_CLICK, 0, 0);
+}
+
+void pressSpace(ui::TButton& button) {
+    SendMessageA(button.handle(), WM_KEYDOWN, VK_SPACE, 0);
+    SendMessageA(button.handle(), WM_KEYUP, VK_SPACE, 0);
+}
+
+Cursor shownCursor() {
+    const Cursor shown = fromHandle(GetCursor());
+    return shown != Cursor::Wait && ui::overrideCursor() == nullptr ? Cursor::Own : shown;
+}
+
+Cursor cursorOver(ui::TButton& button) {
+    // A control asks its window first, as Windows does when the mouse moves over it.
+    SetCursor(nullptr);
+    SendMessageA(button.handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(button.handle()),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return fromHandle(GetCursor());
 }
 
 bool answersPing(WindowId window, std::chrono::milliseconds limit) {
@@ -199,6 +254,86 @@ BoxWatch::~BoxWatch() {
 
 const std::vector<std::string>& BoxWatch::textsSeenOpen() const {
     return m_state->texts;
+}
+
+// Catches the box as it becomes active (a hook of the thread's), then reads it once its modal
+// loop has nothing else to do (a timer's message comes only then), so the box is complete, and
+// answers it with the key pressed on its focused button.
+struct BoxAnswer::State {
+    Key key = Key::Return;
+    HHOOK hook = nullptr;
+    std::optional<SeenBox> seen;
+};
+
+namespace {
+
+BoxAnswer::State* g_answering = nullptr;
+
+void CALLBACK readAndAnswer(HWND box, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(box, timer);
+    BoxAnswer::State* state = g_answering;
+    if (state == nullptr || state->seen) {
+        return;
+    }
+    SeenBox seen;
+    char caption[256] = {};
+    GetWindowTextA(box, caption, sizeof caption);
+    seen.caption = caption;
+    EnumChildWindows(
+        box,
+        [](HWND control, LPARAM context) CALLBACK -> BOOL {
+            auto& read = *reinterpret_cast<SeenBox*>(context);
+            if (!IsWindowVisible(control)) {
+                return TRUE;  // the system's box template holds every button; it hides the rest
+            }
+            const auto style = GetWindowLongPtrA(control, GWL_STYLE);
+            char text[1024] = {};
+            GetWindowTextA(control, text, sizeof text);
+            if (className(control) == "Button") {
+                ++read.buttons;
+            } else if (className(control) == "Static" && (style & SS_TYPEMASK) == SS_ICON) {
+                read.stopIcon = reinterpret_cast<HICON>(SendMessageA(control, STM_GETICON, 0, 0)) ==
+                                LoadIconA(nullptr, IDI_HAND);
+            } else if (className(control) == "Static" && text[0] != '\0') {
+                read.text = text;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&seen));
+    state->seen = seen;
+    const WPARAM key = state->key == Key::Escape ? VK_ESCAPE : VK_RETURN;
+    // The keypad's Enter is Return with the extended-key flag.
+    const LPARAM flags = state->key == Key::KeypadEnter ? LPARAM{1} << 24 : 0;
+    const HWND focused = GetFocus();
+    PostMessageA(focused, WM_KEYDOWN, key, flags);
+    PostMessageA(focused, WM_KEYUP, key, flags);
+}
+
+LRESULT CALLBACK watchForBox(int code, WPARAM wParam, LPARAM lParam) {
+    BoxAnswer::State* state = g_answering;
+    if (code == HCBT_ACTIVATE && state != nullptr && !state->seen &&
+        className(reinterpret_cast<HWND>(wParam)) == "#32770") {
+        SetTimer(reinterpret_cast<HWND>(wParam), 1, 0, readAndAnswer);
+    }
+    return CallNextHookEx(state != nullptr ? state->hook : nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+BoxAnswer::BoxAnswer(Key key) : m_state(new State) {
+    m_state->key = key;
+    g_answering = m_state;
+    m_state->hook = SetWindowsHookExA(WH_CBT, watchForBox, nullptr, GetCurrentThreadId());
+}
+
+BoxAnswer::~BoxAnswer() {
+    UnhookWindowsHookEx(m_state->hook);
+    g_answering = nullptr;
+    delete m_state;
+}
+
+const std::optional<SeenBox>& BoxAnswer::seen() const {
+    return m_state->seen;
 }
 
 }  // namespace uitest::live

@@ -1,5 +1,5 @@
-// Windows and buttons on Win32: the window class, the 96-dpi layout scaled to the screen's
-// density, the form font, handlers run through the general error report, and the message loop.
+// Windows and buttons on Win32, beyond what both back ends share (../WindowTest.cpp): the window
+// class, the 96-dpi layout scaled to the screen's density, the form font, and the message loop.
 // The program declares itself per-monitor DPI aware in its manifest; this test program does so
 // at start-up. scripts/test-windows.sh runs the layout tests at 96 dpi and again at 144.
 
@@ -10,8 +10,6 @@
 #include "tests/platform/ui/win32/Win32UiTestSupport.h"
 
 namespace {
-
-using uitest::RecordedDialog;
 
 // Per-monitor DPI aware, as the program's manifest declares it.
 const bool kPerMonitorAware = [] {
@@ -43,12 +41,6 @@ SIZE designClientSize(HWND window, int width, int height) {
 }
 using uitest::UiTest;
 
-std::string windowText(HWND window) {
-    char text[256] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
 std::string className(HWND window) {
     char name[64] = {};
     GetClassNameA(window, name, sizeof name);
@@ -65,34 +57,20 @@ RECT boundsInParent(HWND window) {
     return rect;
 }
 
-class WindowTest : public UiTest {
+class Win32WindowTest : public UiTest {
   protected:
-    WindowTest() {
+    Win32WindowTest() {
         form.setCaption("Janela \xE0 prova");
         form.setOuterSize(190, 101);
         button.setCaption("Executar processo");
         button.setBounds(10, 20, 151, 29);
-        button.setOnClick([this](ui::TObject* sender) {
-            senders.push_back(sender);
-            if (throwOnClick) {
-                throw std::runtime_error("Banco indispon\xEDvel");
-            }
-        });
     }
 
     ui::TForm form;
     ui::TButton button{&form};
-    std::vector<ui::TObject*> senders;
-    bool throwOnClick = false;
 };
 
-TEST_F(WindowTest, CaptionsAreTheWindows1252TextsAsWindowsHoldsThem) {
-    EXPECT_EQ(form.caption(), "Janela \xE0 prova");
-    EXPECT_EQ(windowText(form.handle()), "Janela \xE0 prova");
-    EXPECT_EQ(windowText(button.handle()), "Executar processo");
-}
-
-TEST_F(WindowTest, TheDesignScaledToTheScreenCentredOnTheWorkAreaWithTheButtonInside) {
+TEST_F(Win32WindowTest, TheDesignScaledToTheScreenCentredOnTheWorkAreaWithTheButtonInside) {
     ASSERT_TRUE(kPerMonitorAware);
     form.show();
     EXPECT_EQ(form.outerSize().cx, 190);
@@ -122,7 +100,7 @@ TEST_F(WindowTest, TheDesignScaledToTheScreenCentredOnTheWorkAreaWithTheButtonIn
 
 // Moved to a monitor of another density, the window takes the place Windows suggests, and the
 // button its design scaled to the new density, in the font of that density.
-TEST_F(WindowTest, AtAnotherDensityTheWindowTakesTheSuggestedPlaceAndScalesItsControls) {
+TEST_F(Win32WindowTest, AtAnotherDensityTheWindowTakesTheSuggestedPlaceAndScalesItsControls) {
     form.show();
     for (const int dpi : {144, 120, 192, 96}) {
         const RECT suggested{40, 30, 40 + MulDiv(190, dpi, 96), 30 + MulDiv(101, dpi, 96)};
@@ -149,7 +127,7 @@ TEST_F(WindowTest, AtAnotherDensityTheWindowTakesTheSuggestedPlaceAndScalesItsCo
     }
 }
 
-TEST_F(WindowTest, ClassicWindowWithAPushButtonThatTakesTheFocus) {
+TEST_F(Win32WindowTest, ClassicWindowWithAPushButtonThatCanTakeTheFocus) {
     form.show();
     const auto style = GetWindowLongPtrA(form.handle(), GWL_STYLE);
     EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
@@ -158,10 +136,9 @@ TEST_F(WindowTest, ClassicWindowWithAPushButtonThatTakesTheFocus) {
     const auto buttonStyle = GetWindowLongPtrA(button.handle(), GWL_STYLE);
     EXPECT_EQ(buttonStyle & BS_TYPEMASK, BS_PUSHBUTTON);
     EXPECT_TRUE(buttonStyle & WS_TABSTOP);
-    EXPECT_EQ(GetFocus(), button.handle());
 }
 
-TEST_F(WindowTest, WindowAndButtonUseMsSansSerifAtEightPointsAtTheScreensDensity) {
+TEST_F(Win32WindowTest, WindowAndButtonUseMsSansSerifAtEightPointsAtTheScreensDensity) {
     for (const HWND window : {form.handle(), button.handle()}) {
         const auto font = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
         ASSERT_NE(font, nullptr);
@@ -170,32 +147,6 @@ TEST_F(WindowTest, WindowAndButtonUseMsSansSerifAtEightPointsAtTheScreensDensity
         EXPECT_STREQ(logFont.lfFaceName, "MS Sans Serif");
         EXPECT_EQ(logFont.lfHeight, scaled(-11));  // 8 points: -11 at 96 dpi, -17 at 144
     }
-}
-
-// The ways Windows clicks a push button: the control's own click, and Space while it has the
-// focus (a key press and its release).
-TEST_F(WindowTest, ClickAndSpaceRunTheHandlerWithTheButtonAsSender) {
-    form.show();
-    SendMessageA(button.handle(), BM_CLICK, 0, 0);
-    SendMessageA(button.handle(), WM_KEYDOWN, VK_SPACE, 0);
-    SendMessageA(button.handle(), WM_KEYUP, VK_SPACE, 0);
-    EXPECT_EQ(senders, (std::vector<ui::TObject*>{&button, &button}));
-    EXPECT_TRUE(presenter.dialogs.empty());
-}
-
-TEST_F(WindowTest, AHandlerErrorIsReportedOnceAndTheWindowStaysUsable) {
-    form.show();
-    throwOnClick = true;
-    SendMessageA(button.handle(), BM_CLICK, 0, 0);
-    ASSERT_EQ(presenter.dialogs.size(), 1u);
-    EXPECT_EQ(presenter.dialogs[0].kind, RecordedDialog::Kind::Error);
-    EXPECT_EQ(presenter.dialogs[0].caption, uitest::kTitle);
-    EXPECT_EQ(presenter.dialogs[0].text, "Banco indispon\xEDvel.");
-
-    throwOnClick = false;
-    SendMessageA(button.handle(), BM_CLICK, 0, 0);
-    EXPECT_EQ(senders.size(), 2u);
-    EXPECT_EQ(presenter.dialogs.size(), 1u);
 }
 
 // A window the application owns, with one button, as the program's window is made.
@@ -226,12 +177,6 @@ TEST_F(UiTest, TheMessageLoopClicksTheFocusedButtonOnEnterAndEndsWithTheMainWind
     EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(g_form->clicks, 1);
     EXPECT_FALSE(g_form->exists());
-}
-
-TEST(ApplicationTest, OnlyOneApplicationAtATime) {
-    ui::TApplication first(uitest::g_argc, uitest::g_argv);
-    EXPECT_EQ(&ui::application(), &first);
-    EXPECT_THROW(ui::TApplication(uitest::g_argc, uitest::g_argv), std::logic_error);
 }
 
 TEST(ApplicationTest, TheTitleIsTheExecutablesNameByWindowsRule) {
