@@ -19,7 +19,7 @@ std::vector<std::string> commandLineArguments(int /*argc*/, char** /*argv*/) {
     if (split == nullptr) {
         throw std::runtime_error(systemError("Cannot read the command line.", GetLastError()));
     }
-    const std::unique_ptr<wchar_t*, HLOCAL (*)(HLOCAL)> freer(split, &LocalFree);
+    const std::unique_ptr<wchar_t*, decltype(&LocalFree)> freer(split, &LocalFree);
     std::vector<std::string> arguments;
     for (int i = 1; i < count; ++i) {
         const std::wstring argument(split[i]);
