@@ -62,23 +62,26 @@ std::string chart(const RegisterReport& report) {
     }
     const int height = int(kSectionCount) * kChartRowHeight + 4;
     const int width = kChartLabelWidth + kChartBarWidth + 90;
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
-                      "\" height=\"" + std::to_string(height) +
-                      "\" role=\"img\" aria-label=\"Contagens\">\n";
+    // Appended piece by piece: GCC 12 takes "..." + std::to_string(...) for an overlapping copy
+    // (a false -Wrestrict) in some optimised builds.
+    std::string svg;
+    const auto append = [&svg](const auto&... pieces) { (svg.append(pieces), ...); };
+    const auto number = [](std::int64_t value) { return std::to_string(value); };
+    append("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", number(width), "\" height=\"",
+           number(height), "\" role=\"img\" aria-label=\"Contagens\">\n");
     for (std::size_t i = 0; i < kSectionCount; ++i) {
         const std::int64_t total = report.sections[i].total;
         const int y = int(i) * kChartRowHeight + 2;
-        const int bar = int(total * kChartBarWidth / largest);
+        const int bar = std::max(int(total * kChartBarWidth / largest), 1);
         const char* colour = i < 3 ? "#2f6fb3" : i == 3 ? "#3a8f3a" : "#c0392b";
-        svg += "<text x=\"" + std::to_string(kChartLabelWidth - 8) + "\" y=\"" +
-               std::to_string(y + 17) + "\" text-anchor=\"end\" font-size=\"13\">" +
-               escaped(sectionTitle(Section(i))) + "</text>\n";
-        svg += "<rect x=\"" + std::to_string(kChartLabelWidth) + "\" y=\"" + std::to_string(y + 3) +
-               "\" width=\"" + std::to_string(std::max(bar, 1)) + "\" height=\"" +
-               std::to_string(kChartRowHeight - 8) + "\" fill=\"" + colour + "\"/>\n";
-        svg += "<text x=\"" + std::to_string(kChartLabelWidth + std::max(bar, 1) + 6) + "\" y=\"" +
-               std::to_string(y + 17) + "\" font-size=\"13\">" + std::to_string(total) +
-               "</text>\n";
+        append("<text x=\"", number(kChartLabelWidth - 8), "\" y=\"", number(y + 17),
+               "\" text-anchor=\"end\" font-size=\"13\">", escaped(sectionTitle(Section(i))),
+               "</text>\n");
+        append("<rect x=\"", number(kChartLabelWidth), "\" y=\"", number(y + 3), "\" width=\"",
+               number(bar), "\" height=\"", number(kChartRowHeight - 8), "\" fill=\"", colour,
+               "\"/>\n");
+        append("<text x=\"", number(kChartLabelWidth + bar + 6), "\" y=\"", number(y + 17),
+               "\" font-size=\"13\">", number(total), "</text>\n");
     }
     return svg + "</svg>\n";
 }
