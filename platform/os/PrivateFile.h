@@ -4,6 +4,7 @@
 // written through a buffer, and closed with its write checked. The system's half is
 // posix/PrivateFile.cpp or win32/PrivateFile.cpp.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,9 @@ class PrivateFile {
     void close();
 
   private:
+    // How much write() gathers before it hands the bytes to the system.
+    static constexpr std::size_t kBufferBytes = std::size_t(1) << 16;
+
     void flush();
 
     std::string m_path;

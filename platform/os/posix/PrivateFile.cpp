@@ -12,8 +12,6 @@
 namespace os {
 namespace {
 
-constexpr std::size_t kBufferBytes = std::size_t(1) << 16;
-
 [[noreturn]] void fail(const char* what, const std::string& path, int error) {
     throw std::runtime_error(std::string(what) + "\nArquivo: " + text::fileNameToCp1252(path) +
                              "\n" + systemErrorText(error));
@@ -39,13 +37,6 @@ PrivateFile::~PrivateFile() {
             ::close(m_descriptor);
         }
         ::unlink(m_path.c_str());
-    }
-}
-
-void PrivateFile::write(std::string_view bytes) {
-    m_buffer.append(bytes);
-    if (m_buffer.size() >= kBufferBytes) {
-        flush();
     }
 }
 

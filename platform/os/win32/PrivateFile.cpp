@@ -17,8 +17,6 @@
 namespace os {
 namespace {
 
-constexpr std::size_t kBufferBytes = std::size_t(1) << 16;
-
 std::wstring widePath(const std::string& path) {
     const std::u16string units = text::utf8ToUtf16(path);
     return std::wstring(units.begin(), units.end());
@@ -50,13 +48,6 @@ PrivateFile::~PrivateFile() {
             CloseHandle(m_handle);
         }
         DeleteFileW(widePath(m_path).c_str());
-    }
-}
-
-void PrivateFile::write(std::string_view bytes) {
-    m_buffer.append(bytes);
-    if (m_buffer.size() >= kBufferBytes) {
-        flush();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/qt/DeferredClose.h"
 
+#include "platform/ui/qt/XAtom.h"
+
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -8,21 +10,6 @@
 #include <cstring>
 
 namespace ui {
-namespace {
-
-std::uint32_t internAtom(xcb_connection_t* connection, const char* name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (reply == nullptr) {
-        return 0;
-    }
-    const std::uint32_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
-
-}  // namespace
 
 DeferredClose::DeferredClose() {
     if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {

@@ -1,5 +1,7 @@
 #include "platform/ui/qt/InputDiscard.h"
 
+#include "platform/ui/qt/XAtom.h"
+
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -17,16 +19,6 @@ xcb_connection_t* xConnection() {
         return x11->connection();
     }
     return nullptr;
-}
-
-std::uint32_t internAtom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr);
-    const std::uint32_t atom = reply != nullptr ? reply->atom : 0;
-    std::free(reply);
-    return atom;
 }
 
 std::uint8_t inputExtensionOpcode(xcb_connection_t* connection) {

@@ -18,29 +18,15 @@
 
 #include "tests/support/ParadoxFixture.h"
 #include "tests/support/ProcessWindows.h"
+#include "tests/support/ScreenDpi.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Tavelin.exe declares itself per-monitor DPI aware; so does this test, to see its window in the
-// screen's own pixels.
-const bool kPerMonitorAware = [] {
-    // Wine takes every program as per-monitor aware already, and knows no V2.
-    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-    return GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()) ==
-           DPI_AWARENESS_PER_MONITOR_AWARE;
-}();
-
-// The screen's density (one monitor here): 96 in the main test prefix, 144 in the one
-// tests/support/wine-at-dpi.sh makes.
-int screenDpi() {
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi;
-}
+const bool kPerMonitorAware = testsupport::becomePerMonitorDpiAware();
+using testsupport::screenDpi;
 
 using testsupport::awaitWindow;
 using testsupport::partsOf;

@@ -19,6 +19,7 @@
 #include "platform/ui/TButton.h"
 #include "platform/ui/TForm.h"
 #include "platform/ui/qt/MessageBoxPresenter.h"
+#include "platform/ui/qt/XAtom.h"
 #include "tests/platform/ui/qt/XServer.h"
 
 namespace {
@@ -29,16 +30,6 @@ int g_argc = 1;
 char g_programName[] = "close-request-test";
 char* g_argv[] = {g_programName, nullptr};
 
-std::uint32_t atom(xcb_connection_t* connection, const char* name) {
-    auto* reply = xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr);
-    const std::uint32_t value = reply != nullptr ? reply->atom : 0;
-    std::free(reply);
-    return value;
-}
-
 // What a window manager sends when the operator presses a window's close button.
 void sendCloseRequest(const std::string& display, std::uint32_t window) {
     xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
@@ -46,8 +37,8 @@ void sendCloseRequest(const std::string& display, std::uint32_t window) {
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = window;
-    event.type = atom(connection, "WM_PROTOCOLS");
-    event.data.data32[0] = atom(connection, "WM_DELETE_WINDOW");
+    event.type = ui::internAtom(connection, "WM_PROTOCOLS");
+    event.data.data32[0] = ui::internAtom(connection, "WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char*>(&event));

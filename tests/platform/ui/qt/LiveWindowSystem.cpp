@@ -25,6 +25,7 @@
 #include "platform/ui/DialogPresenter.h"
 #include "platform/ui/qt/AnsiText.h"
 #include "platform/ui/qt/MessageBoxPresenter.h"
+#include "platform/ui/qt/XAtom.h"
 #include "tests/platform/ui/qt/XServer.h"
 
 extern char** environ;
@@ -44,16 +45,6 @@ XServer& server() {
 // A connection held for the life of the test program: an X server resets itself when its last
 // client leaves, and a test that starts its application meanwhile finds no server.
 xcb_connection_t* g_keepAlive = nullptr;
-
-std::uint32_t atom(xcb_connection_t* connection, const char* name) {
-    auto* reply = xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr);
-    const std::uint32_t value = reply != nullptr ? reply->atom : 0;
-    std::free(reply);
-    return value;
-}
 
 // Runs xdotool with `arguments` on the test's display and waits for it.
 void xdotool(std::vector<std::string> arguments) {
@@ -161,8 +152,8 @@ bool answersPing(WindowId window, std::chrono::milliseconds limit) {
     // events (Qt sends it so) or redirect its children (a window manager).
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
-    const std::uint32_t protocols = atom(connection, "WM_PROTOCOLS");
-    const std::uint32_t ping = atom(connection, "_NET_WM_PING");
+    const std::uint32_t protocols = ui::internAtom(connection, "WM_PROTOCOLS");
+    const std::uint32_t ping = ui::internAtom(connection, "_NET_WM_PING");
     static std::atomic<std::uint32_t> s_serial{1};
     const std::uint32_t serial = s_serial++;
 

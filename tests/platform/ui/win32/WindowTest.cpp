@@ -8,24 +8,12 @@
 #include "platform/ui/TButton.h"
 #include "platform/ui/TForm.h"
 #include "tests/platform/ui/win32/Win32UiTestSupport.h"
+#include "tests/support/ScreenDpi.h"
 
 namespace {
 
-// Per-monitor DPI aware, as the program's manifest declares it.
-const bool kPerMonitorAware = [] {
-    // Wine takes every program as per-monitor aware already, and knows no V2.
-    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-    return GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()) ==
-           DPI_AWARENESS_PER_MONITOR_AWARE;
-}();
-
-// The screen's density, as the monitor's own (one monitor here).
-int screenDpi() {
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi;
-}
+const bool kPerMonitorAware = testsupport::becomePerMonitorDpiAware();
+using testsupport::screenDpi;
 
 // `pixels` at 96 dpi, at the screen's density.
 int scaled(int pixels) {
