@@ -97,6 +97,22 @@ class TavelinExeTest : public testing::Test {
         button = controls[0];
     }
 
+    // Presses the button (posted: the click's handler runs the pass and then waits in the
+    // completion box), reads and accepts the completion box, closes the window and sees the
+    // program end cleanly.
+    void pressToCompletionAndClose(HWND window, HWND button) {
+        PostMessageA(button, BM_CLICK, 0, 0);
+        const HWND box = awaitWindow(processId(), "#32770");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(windowText(box), "Tavelin");
+        const auto [text, okButton] = partsOf(box);
+        EXPECT_EQ(text, "Processo realizado com sucesso");
+        ASSERT_NE(okButton, nullptr);
+        SendMessageA(okButton, BM_CLICK, 0, 0);
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(awaitExit(), 0);
+    }
+
   private:
     PROCESS_INFORMATION m_process{};
 };
@@ -215,19 +231,7 @@ TEST_F(TavelinExeTest, APressOverAParadoxRegisterRewritesItAndSaysSo) {
     HWND window = nullptr;
     HWND button = nullptr;
     ASSERT_NO_FATAL_FAILURE(startOnRegister(data.path(), before, window, button));
-    // Posted: the click's handler runs the pass and then waits in the completion box.
-    PostMessageA(button, BM_CLICK, 0, 0);
-
-    const HWND box = awaitWindow(processId(), "#32770");
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(windowText(box), "Tavelin");
-    const auto [text, okButton] = partsOf(box);
-    EXPECT_EQ(text, "Processo realizado com sucesso");
-    ASSERT_NE(okButton, nullptr);
-    SendMessageA(okButton, BM_CLICK, 0, 0);
-
-    PostMessageA(window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(awaitExit(), 0);
+    ASSERT_NO_FATAL_FAILURE(pressToCompletionAndClose(window, button));
     EXPECT_EQ(testsupport::dumpTable(data.path() / "Cad_Clientes.DB").rows, after);
     std::string report;
     EXPECT_TRUE(testsupport::checkTable(data.path() / "Cad_Clientes.DB", &report)) << report;
@@ -247,16 +251,7 @@ TEST_F(TavelinExeTest, APressOverARegisterInAFolderBeyondMaxPathRewritesIt) {
     HWND button = nullptr;
     ASSERT_NO_FATAL_FAILURE(
         startOnRegister(data, {{"0001", "39053344705", "", "Ana"}}, window, button));
-    PostMessageA(button, BM_CLICK, 0, 0);
-
-    const HWND box = awaitWindow(processId(), "#32770");
-    ASSERT_NE(box, nullptr);
-    const auto [text, okButton] = partsOf(box);
-    EXPECT_EQ(text, "Processo realizado com sucesso");
-    ASSERT_NE(okButton, nullptr);
-    SendMessageA(okButton, BM_CLICK, 0, 0);
-    PostMessageA(window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(awaitExit(), 0);
+    ASSERT_NO_FATAL_FAILURE(pressToCompletionAndClose(window, button));
     EXPECT_EQ(testsupport::dumpTable(data / "Cad_Clientes.DB").rows,
               (std::vector<testsupport::Row>{{"0001", "390.533.447-05", "F", "Ana"}}));
 }
