@@ -25,9 +25,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace live = uitest::live;
 
-int g_argc = 1;
-char g_programName[] = "busy-task-test";
-char* g_argv[] = {g_programName, nullptr};
+using uitest::live::g_argc;
+using uitest::live::g_argv;
 
 // The longest a ping may take to be answered, as the window system's own tests of a window
 // allow far more (five seconds on Windows); a window that answers between the steps of its

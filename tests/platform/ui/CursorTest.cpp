@@ -25,9 +25,8 @@ using namespace std::chrono_literals;
 namespace live = uitest::live;
 using live::Cursor;
 
-int g_argc = 1;
-char g_programName[] = "cursor-test";
-char* g_argv[] = {g_programName, nullptr};
+using uitest::live::g_argc;
+using uitest::live::g_argv;
 
 class CursorTest : public testing::Test {
   protected:

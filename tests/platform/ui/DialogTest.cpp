@@ -18,9 +18,8 @@ namespace {
 
 namespace live = uitest::live;
 
-int g_argc = 1;
-char g_programName[] = "dialog-test";
-char* g_argv[] = {g_programName, nullptr};
+using uitest::live::g_argc;
+using uitest::live::g_argv;
 
 class DialogTest : public testing::Test {
   protected:

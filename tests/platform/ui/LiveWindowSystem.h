@@ -17,6 +17,11 @@
 
 namespace uitest::live {
 
+// The command line every application object of these tests is made with.
+inline int g_argc = 1;
+inline char g_programName[] = "tavelin-ui-test";
+inline char* g_argv[] = {g_programName, nullptr};
+
 // Readies the window system for the tests of this process (on Linux: starts the X server and
 // points the Qt application at it). Call before the first application object; returns why the
 // tests must be skipped, or nothing when they can run.

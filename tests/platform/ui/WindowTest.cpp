@@ -20,9 +20,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace live = uitest::live;
 
-int g_argc = 1;
-char g_programName[] = "window-test";
-char* g_argv[] = {g_programName, nullptr};
+using uitest::live::g_argc;
+using uitest::live::g_argv;
 
 class WindowTest : public testing::Test {
   protected:
