@@ -9,6 +9,7 @@
 // the HTML unopened (a run from a scheduled task, and the tests, which must start no browser).
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/os/OpenDocument.h"
 #include "platform/ui/DialogPresenter.h"
 #include "platform/ui/ErrorText.h"
+#include "report/ReportArguments.h"
 #include "report/ReportRun.h"
 #include "report/ReportTexts.h"
 
@@ -36,21 +38,15 @@ int main(int argc, char** argv) {
         // The decoded database password stays in memory for the whole run: no dump may hold it.
         os::disableCoreDumps();
         const std::vector<std::string> arguments = os::commandLineArguments(argc, argv);
-        std::string outputDirectory = ".";
-        bool open = true;
-        for (std::size_t i = 0; i < arguments.size(); ++i) {
-            if (arguments[i] == "--saida" && i + 1 < arguments.size()) {
-                outputDirectory = arguments[++i];
-            } else if (arguments[i] == "--nao-abrir") {
-                open = false;
-            } else {
-                showError("Uso: TavelinRelatorio.exe [--saida PASTA] [--nao-abrir]");
-                return kExitUsage;
-            }
+        const std::optional<report::ReportArguments> parsed =
+            report::parseReportArguments(arguments, report::PageOpening::UnlessAsked);
+        if (!parsed) {
+            showError("Uso: TavelinRelatorio.exe [--saida PASTA] [--nao-abrir]");
+            return kExitUsage;
         }
         report::useReadOnlyParadoxDriver();
-        const report::ReportFiles files = report::writeReport(outputDirectory);
-        if (open) {
+        const report::ReportFiles files = report::writeReport(parsed->outputDirectory);
+        if (parsed->openPage) {
             os::openDocument(files.htmlPath);
         }
     } catch (const std::exception& error) {

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/os/OpenDocument.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/ErrorText.h"
+#include "report/ReportArguments.h"
 #include "report/ReportRun.h"
 
 namespace {
@@ -53,23 +55,17 @@ int main(int argc, char** argv) {
     // The decoded database password stays in memory for the whole run: no core file may hold it.
     os::disableCoreDumps();
     const std::vector<std::string> arguments = os::commandLineArguments(argc, argv);
-    std::string outputDirectory = ".";
-    bool open = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--saida" && i + 1 < arguments.size()) {
-            outputDirectory = arguments[++i];
-        } else if (arguments[i] == "--abrir") {
-            open = true;
-        } else {
-            print(stderr, "Uso: tavelin-relatorio [--saida PASTA] [--abrir]");
-            return kExitUsage;
-        }
+    const std::optional<report::ReportArguments> parsed =
+        report::parseReportArguments(arguments, report::PageOpening::WhenAsked);
+    if (!parsed) {
+        print(stderr, "Uso: tavelin-relatorio [--saida PASTA] [--abrir]");
+        return kExitUsage;
     }
     try {
         report::useReadOnlyParadoxDriver();
-        const report::ReportFiles files = report::writeReport(outputDirectory);
+        const report::ReportFiles files = report::writeReport(parsed->outputDirectory);
         printSummary(files);
-        if (open) {
+        if (parsed->openPage) {
             os::openDocument(files.htmlPath);
         }
     } catch (const std::exception& error) {
