@@ -5,18 +5,19 @@ namespace ui {
 namespace {
 
 // The functions of Windows 10 (1607) on, looked up at run time so that the program still
-// starts on an older Windows (taking their type from the headers imports nothing).
+// starts on an older Windows (their type is taken from the headers unevaluated, which imports
+// nothing in any build type).
 template <typename Function>
-Function* user32Function(const char* name, Function*) {
+Function* user32Function(const char* name) {
     const HMODULE user32 = GetModuleHandleA("user32.dll");
     return user32 != nullptr ? reinterpret_cast<Function*>(
                                    reinterpret_cast<void (*)()>(GetProcAddress(user32, name)))
                              : nullptr;
 }
 
-const auto kGetDpiForWindow = user32Function("GetDpiForWindow", &GetDpiForWindow);
+const auto kGetDpiForWindow = user32Function<decltype(GetDpiForWindow)>("GetDpiForWindow");
 const auto kAdjustWindowRectExForDpi =
-    user32Function("AdjustWindowRectExForDpi", &AdjustWindowRectExForDpi);
+    user32Function<decltype(AdjustWindowRectExForDpi)>("AdjustWindowRectExForDpi");
 
 UINT systemDpi() {
     const HDC screen = GetDC(nullptr);
