@@ -4,6 +4,7 @@
 
 #include "connection/ConnectionSetup.h"
 #include "normalisation/RegisterPass.h"
+#include "platform/data/ClientYield.h"
 #include "platform/ui/BusyTask.h"
 #include "platform/ui/ShowMessage.h"
 #include "platform/ui/TApplication.h"
@@ -53,8 +54,10 @@ void TFTavelin::Button1Click(ui::TObject* /*sender*/) {
     {
         // The busy cursor while the pass runs, the arrow afterwards also when an error ends it
         // part-way. The window keeps answering the window system between rows, and what the
-        // operator typed or clicked meanwhile is dropped before the outcome's box opens.
+        // operator typed or clicked meanwhile is dropped before the outcome's box opens; the
+        // engine lets the window in also while it commits a step of many rows.
         ui::BusyTask busy(ui::application());
+        const data::ScopedClientYield insideTheEngine([&busy] { busy.keepAnswering(); });
         normalisation::normalizarCadastro(
             TClientes, TClientesCGC, TClientesTipo,
             [&busy](std::int64_t done, std::int64_t total) { busy.stepDone(done, total); });

@@ -21,12 +21,12 @@ BusyTask::~BusyTask() {
     --m_application.m_busyTasks;
 }
 
-void BusyTask::serveIfDue(std::int64_t done, std::int64_t total) {
+void BusyTask::serveIfDue() {
     const auto now = std::chrono::steady_clock::now();
     if (now - m_lastServed < kServeInterval) {
         return;
     }
-    m_application.serveWindowSystem(done, total);
+    m_application.serveWindowSystem(m_done, m_total);
     // The window system's drawing code may be built for AVX and leave the vector registers in a
     // state that slows the task's own code down (os/VectorState.h).
     os::clearUpperVectorState();

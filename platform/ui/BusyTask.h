@@ -37,23 +37,32 @@ class BusyTask {
     // row of a pass: it reads the clock every kStepsPerClockRead steps and lets the window
     // system in at most every kServeInterval.
     void stepDone(std::int64_t done, std::int64_t total) {
+        m_done = done;
+        m_total = total;
         if (++m_stepsSinceClockRead < kStepsPerClockRead) {
             return;
         }
         m_stepsSinceClockRead = 0;
-        serveIfDue(done, total);
+        serveIfDue();
     }
+
+    // Still inside a step that takes long (an engine's commit of many rows): lets the window
+    // system in when it is due, the progress as the last step left it. Reads the clock each
+    // call, so it is for callers that come every few hundred microseconds at most.
+    void keepAnswering() { serveIfDue(); }
 
     static constexpr int kStepsPerClockRead = 16;
     static constexpr std::chrono::milliseconds kServeInterval{50};
 
   private:
-    void serveIfDue(std::int64_t done, std::int64_t total);
+    void serveIfDue();
 
     TApplication& m_application;
     ScopedCursor m_cursor;
     int m_uncaughtAtStart;
     int m_stepsSinceClockRead = 0;
+    std::int64_t m_done = 0;
+    std::int64_t m_total = 0;
     std::chrono::steady_clock::time_point m_lastServed;
 };
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 
+#include "platform/data/ClientYield.h"
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/File.h"
 #include "platform/data/paradox/JournalFormat.h"
@@ -19,6 +20,10 @@ namespace {
 constexpr std::uint64_t kMaxJournalSize = std::uint64_t(1) << 30;
 // A step's commit takes a few syncs; a process holding the lock longer than this has hung.
 constexpr std::chrono::milliseconds kMinLockWait{10'000};
+
+// A step writes thousands of ranges (one a row); its caller is let in after this many of them
+// and after each sync (ClientYield.h), so that a commit does not keep a window from answering.
+constexpr std::size_t kRangesBetweenYields = 256;
 
 constexpr LockRange kJournalLock{kJournalLockOffset, 1};
 
@@ -229,11 +234,17 @@ void Journal::commit(const JournalStep& step) {
     serialiseJournal(step, snapshotOf(m_table), ++m_nonce, m_buffer);
     journal->writeAt(0, m_buffer.data(), m_buffer.size());
     journal->syncData();  // J1: the old bytes are durable before the table changes
+    data::yieldToClient();
     try {
+        std::size_t written = 0;
         for (const JournalStep::Range& range : step.ranges()) {
             m_table.writeAt(FileOffset(range.offset), step.newBytes(range).data(), range.length);
+            if (++written % kRangesBetweenYields == 0) {
+                data::yieldToClient();
+            }
         }
         m_table.syncData();  // J3
+        data::yieldToClient();
     } catch (const data::EngineError& failure) {
         std::string outcome;
         try {

@@ -39,7 +39,9 @@
 //     (every range's offset, old bytes and new bytes, under a checksum) and syncs it. Nothing
 //     of the step has reached the table before this sync returns; so a journal whose checksum
 //     does not hold was never followed by a table write.
-// J2. Then the step writes its ranges into the .DB, one pwrite per range.
+// J2. Then the step writes its ranges into the .DB, one pwrite per range. Between them, every
+//     few hundred ranges and after each sync of the step, the caller is let in
+//     (ClientYield.h): a step of twenty thousand rows must not keep a window from answering.
 // J3. Then the .DB is synced.
 // J4. Then the journal is cut to zero bytes and synced: the commit point. Only then are the
 //     step's row locks released, so another Tavelin process never reads a locked row before

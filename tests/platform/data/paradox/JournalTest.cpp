@@ -14,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/ClientYield.h"
 #include "platform/data/paradox/File.h"
 #include "platform/data/paradox/FileCalls.h"
 #include "platform/data/paradox/JournalFormat.h"
@@ -192,6 +194,38 @@ TEST_F(JournalTest, AProgramOutsideOurLocksKeepsItsChangesToRowsOfTheBlocksWeHol
         }
         EXPECT_EQ(testsupport::dumpTable(dir / "Cad_Clientes.DB").rows, expected);
     }
+}
+
+// Guards J2: a step of many rows lets the caller in while it writes them into the table, not
+// only before and after, so that a window served on the pass's thread keeps answering.
+TEST_F(JournalTest, ACommitOfManyRowsLetsTheCallerInWhileItWritesThem) {
+    constexpr int kManyRows = 3000;  // one step in block scope: committed at close
+    const fs::path dir = m_dir.path() / "many";
+    fs::create_directory(dir);
+    testsupport::makeTable(dir, "Cad_Clientes", kFields, registerRows(false, kManyRows));
+    const fs::path file = dir / "Cad_Clientes.DB";
+    // A written CPF holds one hyphen; the bare digits none.
+    const auto hyphens = [&file] {
+        const std::string bytes = testsupport::readFileBytes(file);
+        return static_cast<int>(std::count(bytes.begin(), bytes.end(), '-'));
+    };
+    const int hyphensBefore = hyphens();
+    std::vector<int> writtenAtYield;
+    {
+        const data::ScopedClientYield yield(
+            [&] { writtenAtYield.push_back(hyphens() - hyphensBefore); });
+        ASSERT_EQ(runPass(dir, LockScope::Block), "");
+    }
+    EXPECT_EQ(hyphens() - hyphensBefore, kManyRows);
+    const auto midway =
+        std::count_if(writtenAtYield.begin(), writtenAtYield.end(),
+                      [](int written) { return written > 0 && written < kManyRows; });
+    EXPECT_GE(midway, kManyRows / 300) << "the commit kept its caller out while it wrote";
+
+    // Outside a yield's scope nothing is called.
+    writtenAtYield.clear();
+    ASSERT_EQ(runPass(dir, LockScope::Block), "");
+    EXPECT_TRUE(writtenAtYield.empty());
 }
 
 // Guards J1 to J5, C1, C2 and C3, and W4: row scope makes a step of each post, block scope one
