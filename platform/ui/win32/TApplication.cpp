@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/os/ExecutablePath.h"
 #include "platform/ui/ApplicationTitle.h"
@@ -116,9 +117,15 @@ void TApplication::serveWindowSystem(std::int64_t done, std::int64_t total) {
 
 void TApplication::endBusyTask(bool failed) {
     // The keys and clicks given while the task ran, unread: were they left, the box that reports
-    // the task's outcome would take them as its answer before anyone read it.
+    // the task's outcome would take them as its answer before anyone read it. Taken by their
+    // message ranges: a PM_QS_INPUT filter leaves keyboard messages in the queue under Wine.
+    constexpr std::pair<UINT, UINT> kInput[] = {{WM_KEYFIRST, WM_KEYLAST},
+                                                {WM_MOUSEFIRST, WM_MOUSELAST},
+                                                {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}};
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT)) {
+    for (const auto& [first, last] : kInput) {
+        while (PeekMessageA(&message, nullptr, first, last, PM_REMOVE)) {
+        }
     }
     if (failed) {
         m_backend->taskbar.showFailed(handleOf(m_mainForm));

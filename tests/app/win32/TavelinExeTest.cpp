@@ -84,9 +84,9 @@ class TavelinExeTest : public testing::Test {
     // Starts the program on a register of the Standard kind in `data` holding `rows`, and finds
     // its window and that window's one button.
     void startOnRegister(const fs::path& data, const std::vector<testsupport::Row>& rows,
-                         HWND& window, HWND& button) {
-        testsupport::makeTable(data, "Cad_Clientes", "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40",
-                               rows);
+                         HWND& window, HWND& button,
+                         const std::string& fields = "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40") {
+        testsupport::makeTable(data, "Cad_Clientes", fields, rows);
         folder.write("Brivanto.ini",
                      "[BDados]\r\nTipo=Standard\r\nCaminho=" + data.string() + "\r\n");
         start();
@@ -322,6 +322,77 @@ TEST_F(TavelinExeTest, ACloseRequestMadeDuringAPassTakesEffectOnceTheCompletionB
     EXPECT_EQ(awaitExit(), 0);
     EXPECT_EQ(testsupport::dumpTable(data.path() / "Cad_Clientes.DB").rows,
               (std::vector<testsupport::Row>{{"0001", "390.533.447-05", "F", "Ana"}}));
+}
+
+// A long pass over a register whose last row cannot be written (its CNPJ, written, is longer
+// than the CGC column) while the operator waits: the window answers the system's liveness
+// question (WM_NULL, as Windows asks before it shows a window as not responding) all along, and
+// Return and Alt+F4 typed meanwhile leave the error box open, and the window with it.
+TEST_F(TavelinExeTest, DuringALongPassTheWindowAnswersAndKeysTypedAheadLeaveTheErrorBoxOpen) {
+    constexpr int kRows = 60000;
+    std::vector<testsupport::Row> rows;
+    rows.reserve(kRows);
+    for (int row = 1; row < kRows; ++row) {
+        rows.push_back({std::to_string(1000000 + row), "39053344705", ""});
+    }
+    rows.push_back({std::to_string(1000000 + kRows), "16727230000197", ""});
+    const testsupport::TempDir data;
+    HWND window = nullptr;
+    HWND button = nullptr;
+    ASSERT_NO_FATAL_FAILURE(
+        startOnRegister(data.path(), rows, window, button, "Cliente:A7:key,CGC:A14,Tipo:A1"));
+    SetForegroundWindow(window);
+    PostMessageA(button, BM_CLICK, 0, 0);
+
+    int pings = 0;
+    int answered = 0;
+    bool typed = false;
+    HWND box = nullptr;
+    for (int wait = 0; wait < 1200 && box == nullptr; ++wait) {
+        Sleep(100);
+        for (const HWND shown : testsupport::windowsOf(processId())) {
+            if (testsupport::className(shown) == "#32770") {
+                box = shown;
+            }
+        }
+        if (box != nullptr) {
+            break;
+        }
+        DWORD_PTR result = 0;
+        ++pings;
+        if (SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 200, &result) != 0) {
+            ++answered;
+            if (!typed) {
+                const WORD keys[][2] = {
+                    {VK_RETURN, 0}, {VK_RETURN, KEYEVENTF_KEYUP}, {VK_MENU, 0},
+                    {VK_F4, 0},     {VK_F4, KEYEVENTF_KEYUP},     {VK_MENU, KEYEVENTF_KEYUP}};
+                for (const auto& key : keys) {
+                    INPUT input{};
+                    input.type = INPUT_KEYBOARD;
+                    input.ki.wVk = key[0];
+                    input.ki.dwFlags = key[1];
+                    SendInput(1, &input, sizeof input);
+                }
+                typed = true;
+            }
+        }
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(pings, 3) << "the pass was too short to ask the window while it ran";
+    EXPECT_EQ(answered, pings) << "the window did not answer within 200 ms during the pass";
+    EXPECT_TRUE(typed);
+
+    Sleep(700);  // the keys typed ahead would have closed the box by now
+    ASSERT_TRUE(IsWindow(box) && IsWindowVisible(box)) << "the error box went unread";
+    const auto [text, okButton] = partsOf(box);
+    EXPECT_TRUE(text.starts_with("Value is longer than the field.")) << text;
+    ASSERT_NE(okButton, nullptr);
+    SendMessageA(okButton, BM_CLICK, 0, 0);
+    Sleep(300);
+    EXPECT_TRUE(IsWindow(window)) << "the Alt+F4 typed during the pass closed the window";
+
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(awaitExit(), 0);
 }
 
 }  // namespace
