@@ -1,11 +1,12 @@
 #include "platform/data/ConfigurationLocations.h"
 
-#include <cstdlib>
-
+#include "platform/os/Environment.h"
 #include "platform/os/ExecutablePath.h"
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "platform/os/WindowsPath.h"
 #else
 #include <filesystem>
 #endif
@@ -16,8 +17,7 @@ namespace {
 
 // An environment variable's value; empty when unset.
 std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
+    return os::environmentVariable(name).value_or("");
 }
 
 #if defined(_WIN32)
@@ -42,7 +42,7 @@ std::vector<std::string> configurationCandidates() {
 }
 
 bool isExistingFile(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(os::windowsPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 

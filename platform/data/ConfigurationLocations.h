@@ -9,8 +9,8 @@ namespace data {
 
 // The places to look, most specific first. Linux: $XDG_CONFIG_HOME/tavelin/engine.ini
 // (~/.config when unset), then /etc/tavelin/engine.ini. Windows: %APPDATA%\Tavelin\engine.ini,
-// then engine.ini in the folder of the program. File names are as the profile reader opens
-// them (the ANSI code page on Windows).
+// then engine.ini in the folder of the program. File names in UTF-8, as the profile reader
+// opens them.
 std::vector<std::string> configurationCandidates();
 
 // Whether `path` names an existing file rather than a folder.

@@ -1,11 +1,11 @@
 #include "platform/data/EngineConfiguration.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/data/ConfigurationLocations.h"
 #include "platform/data/Errors.h"
+#include "platform/os/Environment.h"
 #include "platform/profile/TIniFile.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
@@ -64,8 +64,8 @@ EngineConfiguration EngineConfiguration::load(const std::string& file) {
 }
 
 std::optional<std::string> EngineConfiguration::locate() {
-    if (const char* override = std::getenv("TAVELIN_ENGINE_CONFIG")) {
-        return std::string(override);
+    if (std::optional<std::string> override = os::environmentVariable("TAVELIN_ENGINE_CONFIG")) {
+        return override;
     }
     for (const std::string& candidate : configurationCandidates()) {
         if (isExistingFile(candidate)) {

@@ -1,18 +1,27 @@
 #include "platform/profile/ProfileFile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dirent.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/os/SystemError.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/FileNameText.h"
+#if defined(_WIN32)
+#include "platform/os/WindowsPath.h"
+#include "platform/text/Utf16.h"
+#endif
 
 namespace profile {
 namespace {
@@ -48,17 +57,103 @@ std::string systemMessage(int error) {
 // child process inherits.
 int openWithoutBlocking(const std::string& path) {
 #if defined(_WIN32)
-    return ::open(path.c_str(), O_RDONLY | O_BINARY | O_NOINHERIT);
+    // The name in UTF-16, beyond MAX_PATH in the extended form.
+    return ::_wopen(os::windowsPath(path).c_str(), O_RDONLY | O_BINARY | O_NOINHERIT);
 #else
     return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 #endif
 }
 
+// The names of a directory's entries (UTF-8), one at a time: on Windows through the wide
+// listing, so that names keep their letters and a long path takes the extended form. A
+// directory that does not exist has none; one that cannot be listed raises, naming `file`, the
+// file looked for in it.
+class DirectoryListing {
+  public:
+#if defined(_WIN32)
+    DirectoryListing(const std::string& directory, const std::string& file) : m_file(file) {
+        const bool separated = directory.ends_with('/') || directory.ends_with('\\');
+        m_find = FindFirstFileW(os::windowsPath(directory + (separated ? "*" : "\\*")).c_str(),
+                                &m_entry);
+        if (m_find == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+                throwUnreadable(m_file, os::systemErrorText(error));
+            }
+        }
+        m_pending = m_find != INVALID_HANDLE_VALUE;
+    }
+    ~DirectoryListing() {
+        if (m_find != INVALID_HANDLE_VALUE) {
+            FindClose(m_find);
+        }
+    }
+    std::optional<std::string> next() {
+        if (!m_pending) {
+            return std::nullopt;
+        }
+        const std::wstring_view name(m_entry.cFileName);
+        std::string entry = text::utf16ToUtf8(std::u16string(name.begin(), name.end()));
+        if (!FindNextFileW(m_find, &m_entry)) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_NO_MORE_FILES) {
+                throwUnreadable(m_file, os::systemErrorText(error));
+            }
+            m_pending = false;
+        }
+        return entry;
+    }
+#else
+    DirectoryListing(const std::string& directory, const std::string& file)
+        : m_file(file), m_dir(::opendir(directory.c_str())) {
+        if (m_dir == nullptr && errno != ENOENT && errno != ENOTDIR) {
+            throwUnreadable(m_file, systemMessage(errno));
+        }
+    }
+    ~DirectoryListing() {
+        if (m_dir != nullptr) {
+            ::closedir(m_dir);
+        }
+    }
+    std::optional<std::string> next() {
+        if (m_dir == nullptr) {
+            return std::nullopt;
+        }
+        // readdir gives nothing both at the end and on a failure; only errno tells them apart.
+        errno = 0;
+        const dirent* entry = ::readdir(m_dir);
+        if (entry == nullptr) {
+            if (errno != 0) {
+                throwUnreadable(m_file, systemMessage(errno));
+            }
+            return std::nullopt;
+        }
+        return std::string(entry->d_name);
+    }
+#endif
+    DirectoryListing(const DirectoryListing&) = delete;
+    DirectoryListing& operator=(const DirectoryListing&) = delete;
+
+  private:
+    std::string m_file;
+#if defined(_WIN32)
+    HANDLE m_find = INVALID_HANDLE_VALUE;
+    WIN32_FIND_DATAW m_entry{};
+    bool m_pending = false;
+#else
+    DIR* m_dir;
+#endif
+};
+
 // The paths of the entries of the file's directory whose names equal its name without regard
 // to ASCII case, sorted. Empty when the directory does not exist; a directory that exists but
 // cannot be listed is an error, never taken for one without the file.
 std::vector<std::string> caseBlindMatches(const std::string& path) {
+#if defined(_WIN32)
+    const std::size_t slash = path.find_last_of("/\\");
+#else
     const std::size_t slash = path.rfind('/');
+#endif
     const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     const std::string prefix = slash == std::string::npos ? "" : directory;
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -66,25 +161,10 @@ std::vector<std::string> caseBlindMatches(const std::string& path) {
     if (name.empty()) {
         return matches;
     }
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
-    if (!dir) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            return matches;
-        }
-        throwUnreadable(path, systemMessage(errno));
-    }
-    // readdir gives nothing both at the end and on a failure; only errno tells them apart.
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir.get());
-        if (entry == nullptr) {
-            if (errno != 0) {
-                throwUnreadable(path, systemMessage(errno));
-            }
-            break;
-        }
-        if (text::equalsIgnoringAsciiCase(entry->d_name, name)) {
-            matches.push_back(prefix + entry->d_name);
+    DirectoryListing listing(directory, path);
+    while (const std::optional<std::string> entry = listing.next()) {
+        if (text::equalsIgnoringAsciiCase(*entry, name)) {
+            matches.push_back(prefix + *entry);
         }
     }
     std::ranges::sort(matches);

@@ -7,7 +7,8 @@
 namespace testsupport {
 
 // Sets (or, with nullopt, removes) the variable `name` for the life of the object, then puts
-// back what was there before.
+// back what was there before. Values are UTF-8 (on Windows set through the wide environment, as
+// the program reads it).
 class ScopedEnvironment {
   public:
     ScopedEnvironment(std::string name, const std::optional<std::string>& value);

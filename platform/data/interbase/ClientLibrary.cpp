@@ -11,8 +11,14 @@
 
 #include "platform/data/Errors.h"
 #include "platform/os/SystemError.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/FileNameText.h"
 #if defined(_WIN32)
+#include <string_view>
+
 #include "platform/os/ExecutablePath.h"
+#include "platform/os/WindowsPath.h"
+#include "platform/text/Utf16.h"
 #endif
 
 namespace interbase {
@@ -23,20 +29,8 @@ namespace {
 constexpr const char* kInstallHint =
     "Install the Firebird 3 client of the same bitness as Tavelin.exe, or put its fbclient.dll "
     "in the folder of Tavelin.exe";
-constexpr const char* kInstancesKey = "SOFTWARE\\Firebird Project\\Firebird Server\\Instances";
-constexpr const char* kDefaultInstanceValue = "DefaultInstance";
-
-// `path` (in the ANSI code page, as the program's other paths) in UTF-16.
-std::wstring widePath(const std::string& path) {
-    if (path.empty()) {
-        return {};
-    }
-    const int length =
-        MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
-    return wide;
-}
+constexpr const wchar_t* kInstancesKey = L"SOFTWARE\\Firebird Project\\Firebird Server\\Instances";
+constexpr const wchar_t* kDefaultInstanceValue = L"DefaultInstance";
 
 bool isFullPath(const std::string& path) {
     const bool drive = path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
@@ -56,35 +50,45 @@ std::string inFolder(std::string folder, const std::string& name) {
     return folder + name;
 }
 
+// A wide string the system gave, in UTF-8 as file names are inside the program.
+std::string fromWide(std::wstring_view units) {
+    return text::utf16ToUtf8(std::u16string(units.begin(), units.end()));
+}
+
 // The folder of the Firebird default instance, as its installer recorded it in the registry
 // view of this program's bitness; empty when there is none.
 std::string defaultInstanceFolder() {
     const REGSAM view = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kInstancesKey, 0, KEY_QUERY_VALUE | view, &key) !=
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kInstancesKey, 0, KEY_QUERY_VALUE | view, &key) !=
         ERROR_SUCCESS) {
         return {};
     }
-    std::string folder(MAX_PATH, '\0');
+    // The size first: a folder may be longer than MAX_PATH.
     DWORD type = 0;
-    DWORD size = static_cast<DWORD>(folder.size());
-    const LONG status = RegQueryValueExA(key, kDefaultInstanceValue, nullptr, &type,
-                                         reinterpret_cast<BYTE*>(folder.data()), &size);
+    DWORD size = 0;
+    LONG status = RegQueryValueExW(key, kDefaultInstanceValue, nullptr, &type, nullptr, &size);
+    std::wstring folder(size / sizeof(wchar_t) + 1, L'\0');
+    if (status == ERROR_SUCCESS) {
+        status = RegQueryValueExW(key, kDefaultInstanceValue, nullptr, &type,
+                                  reinterpret_cast<BYTE*>(folder.data()), &size);
+    }
     RegCloseKey(key);
     if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
         return {};
     }
-    folder.resize(size);
-    while (!folder.empty() && folder.back() == '\0') {
+    folder.resize(size / sizeof(wchar_t));
+    while (!folder.empty() && folder.back() == L'\0') {
         folder.pop_back();
     }
-    return folder;
+    return fromWide(folder);
 }
 
 std::string systemFolder() {
-    char folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? std::string(folder, length) : std::string();
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? fromWide(std::wstring_view(folder, length))
+                                           : std::string();
 }
 
 // The library's handle and a way to find its entry points; the library stays loaded.
@@ -99,7 +103,7 @@ struct Loaded {
 // folder only. Sets `why` and gives nothing when it cannot.
 std::optional<Loaded> open(const std::string& path, std::string& why) {
     const HMODULE module =
-        LoadLibraryExW(widePath(path).c_str(), nullptr,
+        LoadLibraryExW(os::windowsPath(path).c_str(), nullptr,
                        LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (module != nullptr) {
         return Loaded{module};
@@ -109,7 +113,7 @@ std::optional<Loaded> open(const std::string& path, std::string& why) {
 }
 
 bool exists(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
+    const DWORD attributes = GetFileAttributesW(os::windowsPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 #else
@@ -158,13 +162,15 @@ ClientLibrary entryPoints(const Loaded& library, const std::string& fileName) {
     };
 }
 
-ClientLibrary loadFile(const std::string& name) {
+// Loads `path` (UTF-8, as file names are inside the program); messages name it in the
+// program's text.
+ClientLibrary loadFile(const std::string& path) {
     std::string why;
-    const std::optional<Loaded> library = open(name, why);
+    const std::optional<Loaded> library = open(path, why);
     if (!library) {
-        throwUnusable(name, why);
+        throwUnusable(text::fileNameToCp1252(path), why);
     }
-    return entryPoints(*library, name);
+    return entryPoints(*library, text::fileNameToCp1252(path));
 }
 
 #if defined(_WIN32)
@@ -190,7 +196,7 @@ ClientLibrary searchClientLibrary() {
     }
     std::string why = "not found; looked for ";
     for (size_t i = 0; i < looked.size(); ++i) {
-        why += (i == 0 ? "" : ", ") + looked[i];
+        why += (i == 0 ? "" : ", ") + text::fileNameToCp1252(looked[i]);
     }
     if (instance.empty()) {
         why += " (the registry names no Firebird default instance)";
@@ -223,7 +229,8 @@ const char* const kClientLibraryFile = "libfbclient.so.2";
 
 ClientLibrary loadClientLibrary(const std::string& setting) {
     checkSetting(setting);
-    return setting.empty() ? searchClientLibrary() : loadFile(setting);
+    // The setting is the program's text (Windows-1252), as every parameter.
+    return setting.empty() ? searchClientLibrary() : loadFile(text::cp1252ToUtf8(setting));
 }
 
 const ClientLibrary& clientLibrary(const std::string& setting) {

@@ -4,20 +4,24 @@
 
 #include <system_error>
 
+#include "platform/text/Utf16.h"
+
 namespace os {
 
 std::string executablePath() {
-    std::string path(MAX_PATH, '\0');
+    // The wide call gives paths of any length (the ANSI one none past MAX_PATH, and only the
+    // letters of the ANSI code page).
+    std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =
-            GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) {
             throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
                                     "Cannot tell where the program's file is");
         }
         if (length < path.size()) {  // a cut path fills the buffer exactly
             path.resize(length);
-            return path;
+            return text::utf16ToUtf8(std::u16string(path.begin(), path.end()));
         }
         path.resize(path.size() * 2);
     }

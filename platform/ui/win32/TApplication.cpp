@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/os/ExecutablePath.h"
+#include "platform/text/FileNameText.h"
 #include "platform/ui/ApplicationTitle.h"
 #include "platform/ui/win32/TButton.h"
 #include "platform/ui/win32/TaskbarProgress.h"
@@ -17,10 +18,10 @@ namespace ui {
 
 namespace {
 
-// The executable's path with "/" between folders, as applicationTitle takes it ("\" cannot
-// occur in a Windows file name, so nothing else changes).
+// The executable's path in Windows-1252 with "/" between folders, as applicationTitle takes it
+// ("\" cannot occur in a Windows file name, so nothing else changes).
 std::string executablePathWithSlashes() {
-    std::string path = os::executablePath();
+    std::string path = text::fileNameToCp1252(os::executablePath());
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }

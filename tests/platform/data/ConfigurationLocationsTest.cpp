@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "platform/data/EngineConfiguration.h"
+#include "platform/profile/TIniFile.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 
@@ -71,6 +72,28 @@ TEST_F(ConfigurationLocationsTest, TheFirstExistingFileIsTakenAndAFolderIsNot) {
     EXPECT_TRUE(data::isExistingFile(userFile));
     EXPECT_EQ(data::EngineConfiguration::locate(), userFile);
 }
+
+#if defined(_WIN32)
+// A user folder as Windows names it, with a letter Windows-1252 cannot spell, deeper than
+// MAX_PATH: the file there is found and read.
+TEST_F(ConfigurationLocationsTest, AUserFolderOfAnyNameAndLengthIsFoundAndRead) {
+    fs::path folder = userFolder.path() / fs::path(u8"Usu\u00E1rio \u03A9");
+    while (folder.wstring().size() <= MAX_PATH + 20) {
+        folder /= std::string(40, 'u');
+    }
+    fs::create_directories(folder / "Tavelin");
+    std::ofstream(folder / "Tavelin" / "engine.ini", std::ios::binary)
+        << "[Alias Dados]\r\nDRIVER=INTRBASE\r\n";
+    const std::u8string units = folder.u8string();
+    const std::string utf8Folder(units.begin(), units.end());
+    const ScopedEnvironment deepUser{kUserFolderVariable, utf8Folder};
+
+    const std::string file = utf8Folder + kUserFile;
+    EXPECT_EQ(data::configurationCandidates().front(), file);
+    EXPECT_EQ(data::EngineConfiguration::locate(), file);
+    EXPECT_EQ(profile::TIniFile(file).ReadString("Alias Dados", "DRIVER", ""), "INTRBASE");
+}
+#endif
 
 TEST_F(ConfigurationLocationsTest, TheOverrideWinsOverEveryPlace) {
     writeUserFile();

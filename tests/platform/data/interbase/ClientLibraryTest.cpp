@@ -19,6 +19,7 @@
 
 #include "platform/data/Errors.h"
 #include "platform/data/interbase/InterbaseDriver.h"
+#include "platform/text/Utf16.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -133,16 +134,26 @@ std::string systemFolder() {
     return std::string(folder, length);
 }
 
-// The file the library of `library` was loaded from; unloads it (its folder is then removed).
+// A path in UTF-8, as the program names files.
+std::string utf8Of(const fs::path& path) {
+    const std::u8string units = path.u8string();
+    return std::string(units.begin(), units.end());
+}
+
+// The file the library of `library` was loaded from (UTF-8, without an extended-length prefix);
+// unloads it (its folder is then removed).
 std::string loadedFrom(const interbase::ClientLibrary& library) {
     HMODULE module = nullptr;
     EXPECT_TRUE(GetModuleHandleExA(
         GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
         reinterpret_cast<const char*>(library.getMasterInterface), &module));
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+    std::wstring path(32768, L'\0');
+    path.resize(GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size())));
     FreeLibrary(module);
-    return std::string(path, length);
+    if (path.starts_with(L"\\\\?\\")) {
+        path.erase(0, 4);
+    }
+    return utf8Of(fs::path(path));
 }
 
 // Case-insensitive and with either slash, as Windows compares paths.
@@ -157,15 +168,16 @@ std::string comparable(std::string path) {
 // Firebird installer records it (the folder with a trailing backslash).
 class DefaultInstance {
   public:
+    // `folder` in UTF-8, recorded in the registry's wide text.
     explicit DefaultInstance(const std::string& folder) {
         HKEY key = nullptr;
         EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstancesKey, 0, nullptr, 0, KEY_SET_VALUE,
                                   nullptr, &key, nullptr),
                   ERROR_SUCCESS);
-        const std::string value = folder + "\\";
-        EXPECT_EQ(RegSetValueExA(key, "DefaultInstance", 0, REG_SZ,
+        const std::u16string value = text::utf8ToUtf16(folder + "\\");
+        EXPECT_EQ(RegSetValueExW(key, L"DefaultInstance", 0, REG_SZ,
                                  reinterpret_cast<const BYTE*>(value.c_str()),
-                                 static_cast<DWORD>(value.size() + 1)),
+                                 static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))),
                   ERROR_SUCCESS);
         RegCloseKey(key);
     }
@@ -205,6 +217,22 @@ TEST(ClientLibrary, TheFirebirdDefaultInstanceInTheRegistryIsSearched) {
 
     EXPECT_EQ(comparable(loadedFrom(interbase::loadClientLibrary(""))),
               comparable(installed.library()));
+}
+
+// The installer's folder with a letter Windows-1252 cannot spell, deeper than MAX_PATH: found
+// through the registry and loaded from there.
+TEST(ClientLibrary, ADefaultInstanceFolderOfAnyNameAndLengthIsSearched) {
+    const testsupport::TempDir root;
+    fs::path folder = root.path() / fs::path(u8"Firebird \u03A9");
+    while (folder.wstring().size() <= MAX_PATH + 20) {
+        folder /= std::string(40, 'f');
+    }
+    fs::create_directories(folder);
+    fs::copy_file(TAVELIN_TEST_FBCLIENT, folder / "fbclient.dll");
+    const DefaultInstance instance(utf8Of(folder));
+
+    EXPECT_EQ(comparable(loadedFrom(interbase::loadClientLibrary(""))),
+              comparable(utf8Of(folder / "fbclient.dll")));
 }
 
 TEST(ClientLibrary, AnEmptyDefaultInstanceFolderIsNamedAmongThePlacesLookedAt) {

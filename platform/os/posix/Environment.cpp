@@ -1,0 +1,15 @@
+#include "platform/os/Environment.h"
+
+#include <cstdlib>
+
+namespace os {
+
+std::optional<std::string> environmentVariable(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+}  // namespace os
