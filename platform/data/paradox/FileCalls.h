@@ -3,8 +3,8 @@
 // the system's own, unless a test has installed others to inject I/O faults (the fault plans live
 // in the tests). Each behaves as the system call it stands for (posix/FileCalls.cpp: open,
 // pread, pwrite, fdatasync, fsync, ftruncate, unlink, stat, fstat, opendir/readdir/closedir,
-// fcntl's open-file-description locks; win32/FileCalls.cpp: CreateFileW, ReadFile and WriteFile
-// at an offset, FlushFileBuffers, SetFilePointerEx with SetEndOfFile, DeleteFileW,
+// fchmod, fcntl's open-file-description locks; win32/FileCalls.cpp: CreateFileW, ReadFile and
+// WriteFile at an offset, FlushFileBuffers, SetFilePointerEx with SetEndOfFile, DeleteFileW,
 // GetFileAttributesExW, GetFileType with GetFileInformationByHandle, FindFirstFileW/
 // FindNextFileW/FindClose, LockFileEx, UnlockFileEx): -1 (or the failed handle) on failure with
 // the system's error where the system leaves it (errno; GetLastError() on Windows), and a byte
@@ -107,6 +107,12 @@ class FileCalls {
     // The next entry's name into `name`: 1, 0 when there is none left, -1 on failure.
     virtual int readDirectory(DirectoryHandle listing, std::string& name);
     virtual void closeDirectory(DirectoryHandle listing);
+
+#ifndef _WIN32
+    // fchmod: sets the mode bits of an open file. Windows has none (a file takes its folder's
+    // inherited permissions), so the call is not made there.
+    virtual int setPermissions(FileHandle file, std::uint32_t permissions);
+#endif
 
     // Tries once to lock `length` bytes at `offset`, shared or exclusive; -1 also when another
     // holds the range (errno EAGAIN or EACCES; ERROR_LOCK_VIOLATION or ERROR_IO_PENDING).

@@ -78,7 +78,8 @@
 //     file with one name whose content is ours: anything else (a link, a hard link, a
 //     directory, a FIFO, a device, another program's file, a journal of a newer version) is
 //     refused and left exactly as it is. A new journal is created exclusively, with the table's
-//     own permissions. A failed listing or stat is an error, never an absence.
+//     own permissions (one that cannot take them is removed again before any write). A failed
+//     listing or stat is an error, never an absence.
 // J11. Every format keeps a version (JournalFormat.h), and every later build reads every earlier
 //     version under the rules it was written with where they are safe: a journal of the first
 //     format (no identity) is put back under J5 and J8; J7 and J9 need what it never recorded.

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/File.h"
@@ -86,9 +88,19 @@ File File::createExclusive(const std::string& path, std::uint32_t permissions) {
     }
     File file(fd, path);
     // The umask narrowed the mode: the journal gets exactly the table's, so every user who may
-    // write the table may also commit and put back its steps.
-    if (::fchmod(fd, mode_t(permissions & 07777)) != 0) {
-        file.failWithSystemError("Cannot set the file's permissions.", errno);
+    // write the table may also commit and put back its steps. A file that cannot get them is
+    // not left behind with ours: it is empty, just made, and nobody else's yet.
+    if (fileCalls().setPermissions(fd, permissions & 07777) != 0) {
+        const int error = errno;
+        file.close();
+        std::vector<std::string> lines{"Cannot set the file's permissions.",
+                                       "File: " + text::fileNameToCp1252(path),
+                                       "Reason: " + os::systemErrorText(error)};
+        if (fileCalls().unlink(path) != 0 && errno != ENOENT) {
+            lines.push_back("The empty file could not be removed (" + os::systemErrorText(errno) +
+                            "): remove it, then try again.");
+        }
+        throw data::EngineError(lines);
     }
     return file;
 }

@@ -63,6 +63,10 @@ int FileCalls::unlink(const std::string& path) {
     return ::unlink(path.c_str());
 }
 
+int FileCalls::setPermissions(FileHandle file, std::uint32_t permissions) {
+    return ::fchmod(file, mode_t(permissions));
+}
+
 int FileCalls::stat(const std::string& path, FileStatus& status) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {

@@ -116,7 +116,7 @@ class CallCounter final : public FileCalls {
     int tableWrites = 0;
 };
 
-enum class OtherCall { Open, Unlink, Stat, ReadDirectory, Lock };
+enum class OtherCall { Open, Unlink, Stat, ReadDirectory, Lock, SetPermissions };
 
 // Fails the calls of one kind on files whose path ends with `suffix` (any file when it is "";
 // a listing's entries have no path, so only "" reaches them) with EIO (ERROR_IO_DEVICE): only
@@ -141,6 +141,13 @@ class OtherCallFault final : public FileCalls {
     int readDirectory(DirectoryHandle listing, std::string& name) override {
         return hit(OtherCall::ReadDirectory, "") ? -1 : FileCalls::readDirectory(listing, name);
     }
+#ifndef _WIN32
+    int setPermissions(FileHandle file, std::uint32_t permissions) override {
+        return hit(OtherCall::SetPermissions, pathOfHandle(file))
+                   ? -1
+                   : FileCalls::setPermissions(file, permissions);
+    }
+#endif
     int lock(FileHandle file, FileOffset offset, FileOffset length, bool exclusive) override {
         return hit(OtherCall::Lock, pathOfHandle(file))
                    ? -1
@@ -148,8 +155,12 @@ class OtherCallFault final : public FileCalls {
     }
 
     // Calls of the planned kind on the planned files so far, and how many of them failed.
-    int calls() const { return m_calls; }
-    int failed() const { return m_failed; }
+    int calls() const {
+        return m_calls;
+    }
+    int failed() const {
+        return m_failed;
+    }
 
   private:
     bool hit(OtherCall call, const std::string& path) {
@@ -545,6 +556,30 @@ TEST_F(FileFaultTest, AJournalThatCannotBeExaminedStopsTheOpenForWriting) {
     EXPECT_NE(error.find("\nReason: " + systemReason(Fault::Eio)), std::string::npos) << error;
     EXPECT_EQ(snapshot(dir), before);
 }
+
+#ifndef _WIN32
+// A journal made for the first step that cannot be given the table's permissions is removed
+// again: the pass stops before a row is written, saying why, and leaves no file of its own that
+// other users could not open. Guards J10.
+TEST_F(FileFaultTest, AJournalThatCannotTakeTheTablesPermissionsIsRemovedBeforeAnyWrite) {
+    const fs::path dir = freshRegister();
+    const auto before = snapshot(dir);
+    OtherCallFault plan(OtherCall::SetPermissions, "-journal");
+    std::string error;
+    {
+        ScopedFileCalls faults(plan);
+        error = runPass(dir, LockScope::Block);
+    }
+    EXPECT_EQ(plan.failed(), 1);
+    EXPECT_TRUE(error.starts_with(
+        "Cannot set the file's permissions.\nFile: " + (dir / "Cad_Clientes.DB-journal").string() +
+        "\nReason: " + systemReason(Fault::Eio) + "\n"))
+        << error;
+    EXPECT_EQ(snapshot(dir), before);
+    EXPECT_EQ(runPass(dir, LockScope::Block), "");
+    EXPECT_EQ(testsupport::dumpTable(dir / "Cad_Clientes.DB").rows, rowsAfter());
+}
+#endif
 
 // A file that cannot be removed (the journal of each step) never leaves a row half written,
 // whether the pass reports it or not; a pass that can remove it completes. Guards J6 and C2.
