@@ -64,10 +64,9 @@ int rewritePhones(const std::vector<std::string>& args) {
 const std::vector<std::pair<std::string, std::string>> kRegisterStates{{"11111111111", "F"},
                                                                        {"222.222.222-22", "J"}};
 
-// Child: creates the file args[1], then runs block-scope passes over Cad_Clientes in args[0],
-// putting every row in one of the two states in turn.
+// Child: runs block-scope passes over Cad_Clientes in args[0], putting every row in one of the
+// two states in turn; creates the file args[1] after the first pass.
 int rewriteRegister(const std::vector<std::string>& args) {
-    writeFile(args[1], "started");
     for (int pass = 0;; ++pass) {
         auto cursor = openTable(args[0], "Cad_Clientes", {2000ms, LockScope::Block});
         const auto& [cgc, tipo] = kRegisterStates[std::size_t(pass % 2)];
@@ -77,6 +76,9 @@ int rewriteRegister(const std::vector<std::string>& args) {
             cursor->next();
         }
         cursor->close();
+        if (pass == 0) {
+            writeFile(args[1], "done");
+        }
     }
 }
 
@@ -303,8 +305,8 @@ TEST_F(LockTest, KillDuringAPassLeavesEveryRowOldOrNew) {
 
 // A child runs block-scope passes (3 KiB blocks after a 2 KiB header, so some rows' writes
 // cross a page boundary) that put every row in one of two states, changing two fields of each,
-// and is killed at a random moment: once the table is opened again, every row is wholly in its
-// original state or in one of the two. Guards C1, C2 and J5.
+// and is killed at a random moment after its first pass: once the table is opened again, every
+// row is wholly in one of the two. Guards C1, C2 and J5.
 TEST(KillTest, KillDuringABlockScopePassLeavesEveryRowWhole) {
     testsupport::TempDir dir;
     const fs::path table = dir.path() / "Cad_Clientes.DB";
@@ -318,9 +320,12 @@ TEST(KillTest, KillDuringABlockScopePassLeavesEveryRowWhole) {
                            original, {"--block-size", "3"});
     std::size_t rewritten = 0;
     const auto registerRewriter = [&](int round) {
-        // Timed from the child's start, however long starting a process takes.
-        const fs::path started = dir.path() / ("started-" + std::to_string(round));
-        return ChildToKill{"rewrite-register", {dir.path().string(), started.string()}, started};
+        // Killed during a later pass, however slow the machine (or a sanitizer) makes the first:
+        // a pass commits its one step only at close.
+        fs::path firstPassDone = dir.path() / "first-pass-";
+        firstPassDone += std::to_string(round);
+        return ChildToKill{
+            "rewrite-register", {dir.path().string(), firstPassDone.string()}, firstPassDone};
     };
     const auto checkRows = [&](int round) {
         // The next open undoes the journal step the kill stopped (J5).
