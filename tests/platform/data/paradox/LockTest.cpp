@@ -318,7 +318,6 @@ TEST(KillTest, KillDuringABlockScopePassLeavesEveryRowWhole) {
     }
     testsupport::makeTable(dir.path(), "Cad_Clientes", "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40",
                            original, {"--block-size", "3"});
-    std::size_t rewritten = 0;
     const auto registerRewriter = [&](int round) {
         // Killed during a later pass, however slow the machine (or a sanitizer) makes the first:
         // a pass commits its one step only at close.
@@ -336,18 +335,16 @@ TEST(KillTest, KillDuringABlockScopePassLeavesEveryRowWhole) {
         const auto rows = testsupport::dumpTable(table).rows;
         ASSERT_EQ(rows.size(), original.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            bool whole = rows[i] == original[i];
+            bool whole = false;  // the first pass put every row in a state
             for (const auto& [cgc, tipo] : kRegisterStates) {
                 const testsupport::Row state{original[i][0], cgc, tipo, original[i][3]};
                 whole = whole || rows[i] == state;
             }
             EXPECT_TRUE(whole) << "round " << round << " row " << i << ": " << rows[i][1] << " "
                                << rows[i][2];
-            rewritten += rows[i] != original[i];
         }
     };
     ASSERT_NO_FATAL_FAILURE(killAtRandomMoments(4321, 200000, registerRewriter, checkRows));
-    EXPECT_GT(rewritten, 0u);
 }
 
 }  // namespace
