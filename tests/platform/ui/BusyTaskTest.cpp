@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -78,19 +79,6 @@ class SlowTask {
     int m_deepest = 0;
 };
 
-class BusyTaskTest : public testing::Test {
-  protected:
-    static void SetUpTestSuite() { s_unavailable = live::start(); }
-    void SetUp() override {
-        if (!s_unavailable.empty()) {
-            GTEST_SKIP() << s_unavailable;
-        }
-    }
-    static std::string s_unavailable;
-};
-
-std::string BusyTaskTest::s_unavailable;
-
 // The program's window in small: one button whose click runs the task and, when the task
 // succeeds, the completion message.
 struct Window {
@@ -109,26 +97,45 @@ struct Window {
     SlowTask task;
 };
 
+// Each test has the application and the window shown and active, as the operator finds it.
+class BusyTaskTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { s_unavailable = live::start(); }
+    void SetUp() override {
+        if (!s_unavailable.empty()) {
+            GTEST_SKIP() << s_unavailable;
+        }
+        m_app.emplace(g_argc, g_argv);
+        m_window.emplace();
+        ASSERT_TRUE(live::showActive(window().form));
+    }
+    Window& window() { return *m_window; }
+    static std::string s_unavailable;
+
+  private:
+    std::optional<ui::TApplication> m_app;
+    std::optional<Window> m_window;  // after the application, and gone before it
+};
+
+std::string BusyTaskTest::s_unavailable;
+
 TEST_F(BusyTaskTest, TheWindowAnswersTheWindowSystemInTheMiddleOfALongTask) {
-    ui::TApplication app(g_argc, g_argv);
-    Window window;
-    ASSERT_TRUE(live::showActive(window.form));
     const live::BoxWatch boxes(0ms);
-    const live::WindowId id = live::windowId(window.form);
+    const live::WindowId id = live::windowId(window().form);
 
     std::vector<bool> answered;
     bool runningAfterThePings = false;
     std::thread other([&] {
-        if (window.task.awaitRunning()) {
+        if (window().task.awaitRunning()) {
             for (int ping = 0; ping < 5; ++ping) {
                 std::this_thread::sleep_for(100ms);
                 answered.push_back(live::answersPing(id, kPingLimit));
             }
-            runningAfterThePings = window.task.running;
+            runningAfterThePings = window().task.running;
         }
-        window.task.stop = true;
+        window().task.stop = true;
     });
-    window.button.click();
+    window().button.click();
     other.join();
 
     EXPECT_EQ(answered, std::vector<bool>(5, true));
@@ -137,26 +144,23 @@ TEST_F(BusyTaskTest, TheWindowAnswersTheWindowSystemInTheMiddleOfALongTask) {
 }
 
 TEST_F(BusyTaskTest, AClickDuringATaskStartsNoTaskInsideItNorAfterIt) {
-    ui::TApplication app(g_argc, g_argv);
-    Window window;
-    ASSERT_TRUE(live::showActive(window.form));
     const live::BoxWatch boxes(0ms);
-    const live::ScreenPoint buttonCentre = live::centreOf(window.button);
+    const live::ScreenPoint buttonCentre = live::centreOf(window().button);
 
     std::thread other([&] {
-        if (window.task.awaitRunning()) {
+        if (window().task.awaitRunning()) {
             live::clickWithMouse(buttonCentre);
-            live::clickByMessage(window.button);
+            live::clickByMessage(window().button);
             std::this_thread::sleep_for(300ms);
         }
-        window.task.stop = true;
+        window().task.stop = true;
     });
-    window.button.click();
+    window().button.click();
     other.join();
     live::serveFor(500ms);
 
-    EXPECT_EQ(window.task.started(), 1);
-    EXPECT_EQ(window.task.deepest(), 1);
+    EXPECT_EQ(window().task.started(), 1);
+    EXPECT_EQ(window().task.deepest(), 1);
     EXPECT_EQ(boxes.textsSeenOpen(), std::vector<std::string>{"Processo realizado com sucesso"});
 }
 
@@ -164,9 +168,6 @@ TEST_F(BusyTaskTest, AClickDuringATaskStartsNoTaskInsideItNorAfterIt) {
 // along; the box that then reports the task's end, an error or the completion, must stay open
 // for the operator to read.
 TEST_F(BusyTaskTest, KeysTypedDuringATaskLeaveTheBoxThatEndsItOpen) {
-    ui::TApplication app(g_argc, g_argv);
-    Window window;
-    ASSERT_TRUE(live::showActive(window.form));
     struct Case {
         std::string failure;
         std::string box;
@@ -177,25 +178,25 @@ TEST_F(BusyTaskTest, KeysTypedDuringATaskLeaveTheBoxThatEndsItOpen) {
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.box);
-        window.task.failure = each.failure;
-        window.task.stop = false;
+        window().task.failure = each.failure;
+        window().task.stop = false;
         // Open for more than the time the typed keys would need to reach and close it.
         const live::BoxWatch boxes(700ms);
         std::thread other([&] {
-            if (window.task.awaitRunning()) {
+            if (window().task.awaitRunning()) {
                 std::this_thread::sleep_for(100ms);
                 live::typeReturnThenAltF4();
                 std::this_thread::sleep_for(300ms);
             }
-            window.task.stop = true;
+            window().task.stop = true;
         });
-        window.button.click();
+        window().button.click();
         other.join();
         EXPECT_EQ(boxes.textsSeenOpen(), std::vector<std::string>{each.box});
         live::serveFor(300ms);
-        EXPECT_TRUE(live::isShown(window.form)) << "the window went with the keys typed ahead";
+        EXPECT_TRUE(live::isShown(window().form)) << "the window went with the keys typed ahead";
     }
-    EXPECT_EQ(window.task.started(), 2);
+    EXPECT_EQ(window().task.started(), 2);
 }
 
 }  // namespace
