@@ -1,0 +1,87 @@
+// The program's own window over a real register during a long pass, on an X server of the
+// test's own with real input (tests/platform/ui/LiveWindowSystem.h): the window answers the
+// window system's liveness question all along, the commits of twenty thousand rows at a time
+// included, and Return and Alt+F4 typed meanwhile leave the error box that ends the pass open.
+// The Windows edition's Tavelin.exe test does the same under Wine.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/UTavelin.h"
+#include "platform/ui/TApplication.h"
+#include "tests/platform/ui/LiveWindowSystem.h"
+#include "tests/support/ParadoxFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace live = uitest::live;
+using namespace std::chrono_literals;
+
+// Rows enough for a pass of about a second here (several journal steps), the last one refused:
+// its CNPJ, written, is longer than the CGC column.
+constexpr int kRows = 400000;
+
+std::vector<testsupport::Row> longRegister() {
+    std::vector<testsupport::Row> rows;
+    rows.reserve(kRows);
+    for (int row = 1; row < kRows; ++row) {
+        rows.push_back({std::to_string(1000000 + row), "39053344705", ""});
+    }
+    rows.push_back({std::to_string(1000000 + kRows), "16727230000197", ""});
+    return rows;
+}
+
+TEST(LongPassTest, TheWindowAnswersAllAlongAndKeysTypedAheadLeaveTheErrorBoxOpen) {
+    if (const std::string unavailable = live::start(); !unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
+    }
+    const testsupport::TempDir dir;
+    const testsupport::WorkingDirectory inside(dir.path());
+    testsupport::makeTable(dir.path(), "Cad_Clientes", "Cliente:A7:key,CGC:A14,Tipo:A1",
+                           longRegister());
+    std::ofstream(dir.path() / "Brivanto.ini", std::ios::binary)
+        << "[BDados]\r\nTipo=Standard\r\nCaminho=" << dir.path().string() << "\r\n";
+    // The journal lies beside the register from the pass's first commit until its close.
+    const fs::path journal = dir.path() / "Cad_Clientes.DB-journal";
+
+    ui::TApplication app(live::g_argc, live::g_argv);
+    app.createForm(FTavelin);
+    ASSERT_TRUE(live::showActive(*FTavelin));
+    const live::WindowId id = live::windowId(*FTavelin);
+    // Open for more than the time the typed keys would need to reach and close it.
+    const live::BoxWatch boxes(700ms);
+
+    std::vector<bool> answered;
+    bool passRanAllAlong = false;
+    std::thread operatorAndSystem([&] {
+        for (int wait = 0; wait < 1000 && !fs::exists(journal); ++wait) {
+            std::this_thread::sleep_for(5ms);
+        }
+        for (int ping = 0; ping < 5; ++ping) {
+            answered.push_back(live::answersPing(id, 200ms));
+            std::this_thread::sleep_for(50ms);
+        }
+        live::typeReturnThenAltF4();
+        passRanAllAlong = fs::exists(journal);
+    });
+    FTavelin->Button1.click();
+    operatorAndSystem.join();
+
+    EXPECT_TRUE(passRanAllAlong) << "the pass ended before the pings and keys: too short a test";
+    EXPECT_EQ(answered, std::vector<bool>(5, true));
+    ASSERT_EQ(boxes.textsSeenOpen().size(), 1u) << "the error box went unread";
+    EXPECT_TRUE(boxes.textsSeenOpen()[0].starts_with("Value is longer than the field."))
+        << boxes.textsSeenOpen()[0];
+    live::serveFor(300ms);
+    EXPECT_TRUE(live::isShown(*FTavelin)) << "the Alt+F4 typed during the pass closed the window";
+}
+
+}  // namespace
