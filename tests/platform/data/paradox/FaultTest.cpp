@@ -247,6 +247,12 @@ std::string runPass(const fs::path& dir, LockScope scope) {
     }
 }
 
+// The pass with `calls` in place of the system's while it runs; as runPass.
+std::string runPassThrough(FileCalls& calls, const fs::path& dir, LockScope scope) {
+    const ScopedFileCalls faults(calls);
+    return runPass(dir, scope);
+}
+
 struct FaultCase {
     std::string name;
     LockScope scope;
@@ -305,11 +311,7 @@ TEST_P(FaultTest, EndsInAClearErrorOrCompletesAndLeavesEachRowOldOrNew) {
         const fs::path dir = freshRegister();
         const fs::path table = dir / "Cad_Clientes.DB";
         FaultPlan plan(c.call, c.fault, nth);
-        std::string error;
-        {
-            ScopedFileCalls faults(plan);
-            error = runPass(dir, c.scope);
-        }
+        const std::string error = runPassThrough(plan, dir, c.scope);
         injected += plan.fired();
         const bool fails = plan.fired() && (c.fault == Fault::Eio || c.fault == Fault::Enospc);
         if (fails) {
@@ -524,11 +526,7 @@ TEST_F(FileFaultTest, AListingThatFailsHalfwayKeepsTheTableShut) {
     for (int nth = 1; nth <= calls; ++nth) {
         SCOPED_TRACE("the listing fails at call " + std::to_string(nth));
         OtherCallFault plan(OtherCall::ReadDirectory, "", nth);
-        std::string error;
-        {
-            ScopedFileCalls faults(plan);
-            error = runPass(dir, LockScope::Row);
-        }
+        const std::string error = runPassThrough(plan, dir, LockScope::Row);
         EXPECT_EQ(error, "Cannot read the directory.\nDirectory: " + dir.string() +
                              "\nReason: " + systemReason(Fault::Eio));
         EXPECT_EQ(plan.failed(), 1);
@@ -546,11 +544,7 @@ TEST_F(FileFaultTest, AJournalThatCannotBeExaminedStopsTheOpenForWriting) {
     writeFile(dir / "Cad_Clientes.DB-journal", "");
     const auto before = snapshot(dir);
     OtherCallFault plan(OtherCall::Stat, "-journal");
-    std::string error;
-    {
-        ScopedFileCalls faults(plan);
-        error = runPass(dir, LockScope::Row);
-    }
+    const std::string error = runPassThrough(plan, dir, LockScope::Row);
     EXPECT_GT(plan.failed(), 0);
     EXPECT_NE(error.find("Cad_Clientes.DB-journal"), std::string::npos) << error;
     EXPECT_NE(error.find("\nReason: " + systemReason(Fault::Eio)), std::string::npos) << error;
@@ -565,11 +559,7 @@ TEST_F(FileFaultTest, AJournalThatCannotTakeTheTablesPermissionsIsRemovedBeforeA
     const fs::path dir = freshRegister();
     const auto before = snapshot(dir);
     OtherCallFault plan(OtherCall::SetPermissions, "-journal");
-    std::string error;
-    {
-        ScopedFileCalls faults(plan);
-        error = runPass(dir, LockScope::Block);
-    }
+    const std::string error = runPassThrough(plan, dir, LockScope::Block);
     EXPECT_EQ(plan.failed(), 1);
     EXPECT_TRUE(error.starts_with(
         "Cannot set the file's permissions.\nFile: " + (dir / "Cad_Clientes.DB-journal").string() +
@@ -588,11 +578,7 @@ TEST_F(FileFaultTest, AnUnlinkThatFailsLeavesEachRowOldOrNew) {
         const fs::path dir = freshRegister();
         const fs::path table = dir / "Cad_Clientes.DB";
         OtherCallFault plan(OtherCall::Unlink, "");
-        std::string error;
-        {
-            ScopedFileCalls faults(plan);
-            error = runPass(dir, scope);
-        }
+        const std::string error = runPassThrough(plan, dir, scope);
         EXPECT_GT(plan.failed(), 0);
         std::string report;
         EXPECT_TRUE(testsupport::checkTable(table, &report)) << report;
