@@ -15,6 +15,9 @@ if [[ ! -f "$WINEPREFIX/.tavelin-ready-$dpi" ]]; then
     "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
         >/dev/null 2>&1
+    # A crash ends the program at once rather than in Wine's debugger (scripts/test-windows.sh).
+    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+        /v Debugger /d 'C:\windows\system32\cmd.exe /c exit' /f >/dev/null 2>&1
     wineserver --wait
     touch "$WINEPREFIX/.tavelin-ready-$dpi"
 fi

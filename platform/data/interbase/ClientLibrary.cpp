@@ -233,10 +233,25 @@ ClientLibrary loadClientLibrary(const std::string& setting) {
     return setting.empty() ? searchClientLibrary() : loadFile(text::cp1252ToUtf8(setting));
 }
 
+namespace {
+
+// The library, once it gives the interface everything else starts from: one that gives none is
+// not a Firebird 3 client (an older client, or another file under the client's name), and is
+// refused rather than used.
+ClientLibrary withMasterInterface(const ClientLibrary& library, const std::string& setting) {
+    if (library.getMasterInterface() == nullptr) {
+        throwUnusable(setting.empty() ? kClientLibraryFile : setting,
+                      "it gives no master interface: it is not a Firebird 3 client");
+    }
+    return library;
+}
+
+}  // namespace
+
 const ClientLibrary& clientLibrary(const std::string& setting) {
     checkSetting(setting);
     // A failed load throws out of the initialisation, which then runs again on the next call.
-    static const ClientLibrary library = loadClientLibrary(setting);
+    static const ClientLibrary library = withMasterInterface(loadClientLibrary(setting), setting);
     return library;
 }
 

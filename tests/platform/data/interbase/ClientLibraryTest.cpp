@@ -165,11 +165,17 @@ std::string comparable(std::string path) {
 }
 
 // The Firebird default instance recorded in the registry for the life of the object, as the
-// Firebird installer records it (the folder with a trailing backslash).
+// Firebird installer records it (the folder with a trailing backslash), for this process only:
+// HKEY_LOCAL_MACHINE is mapped to a private key meanwhile (RegOverridePredefKey), so that the
+// other test programs running beside this one never find the stand-in client through it.
 class DefaultInstance {
   public:
     // `folder` in UTF-8, recorded in the registry's wide text.
     explicit DefaultInstance(const std::string& folder) {
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kPrivateMachineKey, 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &m_machine, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegOverridePredefKey(HKEY_LOCAL_MACHINE, m_machine), ERROR_SUCCESS);
         HKEY key = nullptr;
         EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstancesKey, 0, nullptr, 0, KEY_SET_VALUE,
                                   nullptr, &key, nullptr),
@@ -181,9 +187,17 @@ class DefaultInstance {
                   ERROR_SUCCESS);
         RegCloseKey(key);
     }
-    ~DefaultInstance() { RegDeleteKeyA(HKEY_LOCAL_MACHINE, kInstancesKey); }
+    ~DefaultInstance() {
+        RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+        RegCloseKey(m_machine);
+        RegDeleteTreeA(HKEY_CURRENT_USER, kPrivateMachineKey);
+    }
     DefaultInstance(const DefaultInstance&) = delete;
     DefaultInstance& operator=(const DefaultInstance&) = delete;
+
+  private:
+    static constexpr const char* kPrivateMachineKey = "Software\\Tavelin tests\\Local machine";
+    HKEY m_machine = nullptr;
 };
 
 // A folder holding a copy of the stand-in client as fbclient.dll.
@@ -243,6 +257,27 @@ TEST(ClientLibrary, AnEmptyDefaultInstanceFolderIsNamedAmongThePlacesLookedAt) {
                                     programFolder() + "\\fbclient.dll, " + empty.path().string() +
                                     "\\fbclient.dll, " + systemFolder() + "\\fbclient.dll\n"))
         << message;
+}
+
+// A file under the client's name that gives no master interface (the stand-in, as an older
+// client or another program's DLL would) is refused by the driver with the file's name, not
+// used.
+TEST(ClientLibrary, AClientWithoutAMasterInterfaceIsRefusedByTheDriver) {
+    const ClientFolder chosen;
+    const auto driver = interbase::makeDriver();
+    const data::ParamList params{{"SERVER NAME", "localhost:/nowhere.fdb"},
+                                 {"USER NAME", "SYSDBA"},
+                                 {"CLIENT LIBRARY", chosen.library()}};
+    try {
+        driver->connect(params, "segredo");
+        FAIL() << "connected through a client without a master interface";
+    } catch (const data::EngineError& error) {
+        EXPECT_TRUE(std::string(error.what())
+                        .starts_with(leadingLine(chosen.library()) +
+                                     "it gives no master interface: it is not a Firebird 3 "
+                                     "client\n"))
+            << error.what();
+    }
 }
 
 TEST(ClientLibrary, TheSettingNamesTheOneFileLoaded) {
