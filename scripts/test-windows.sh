@@ -40,6 +40,12 @@ for edition in "${windows_editions[@]}"; do
         # Wine draws the windows' frames itself instead of waiting for a window manager, which
         # Xvfb does not have (each window would otherwise wait for one on closing).
         wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+        # A test program that crashes ends at once and fails its test (Wine names the faulting
+        # address): the debugger Wine starts by default prints a backtrace and exits in a 64-bit
+        # prefix, but hangs in a 32-bit one until ctest's timeout, and other programs' exits
+        # with it. The one named here exits at once.
+        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+            /v Debugger /d 'C:\windows\system32\cmd.exe /c exit' /f >/dev/null 2>&1
         wineserver --wait
         touch "$WINEPREFIX/.tavelin-ready"
     fi
