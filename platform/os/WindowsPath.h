@@ -2,6 +2,7 @@
 // Path names for the wide ("W") file functions of Windows.
 
 #include <string>
+#include <string_view>
 
 namespace os {
 
@@ -16,5 +17,9 @@ constexpr std::size_t kLongestPlainWindowsPath = 247;
 // on). Made absolute by the system's own rule first, as that form needs: "/" becomes "\", "."
 // and ".." are resolved. A path that is already extended or names a device is left as it is.
 std::wstring windowsPath(const std::string& path);
+
+// A name Windows gave in UTF-16 (a path, an environment variable, an argument) in UTF-8, as
+// names are inside the program; an unpaired surrogate becomes U+FFFD.
+std::string utf8FromWindows(std::wstring_view units);
 
 }  // namespace os

@@ -20,7 +20,6 @@
 #include "platform/text/FileNameText.h"
 #if defined(_WIN32)
 #include "platform/os/WindowsPath.h"
-#include "platform/text/Utf16.h"
 #endif
 
 namespace profile {
@@ -92,8 +91,7 @@ class DirectoryListing {
         if (!m_pending) {
             return std::nullopt;
         }
-        const std::wstring_view name(m_entry.cFileName);
-        std::string entry = text::utf16ToUtf8(std::u16string(name.begin(), name.end()));
+        std::string entry = os::utf8FromWindows(m_entry.cFileName);
         if (!FindNextFileW(m_find, &m_entry)) {
             const DWORD error = GetLastError();
             if (error != ERROR_NO_MORE_FILES) {

@@ -16,9 +16,9 @@
 #if defined(_WIN32)
 #include <string_view>
 
+#include "platform/data/ConfigurationLocations.h"
 #include "platform/os/ExecutablePath.h"
 #include "platform/os/WindowsPath.h"
-#include "platform/text/Utf16.h"
 #endif
 
 namespace interbase {
@@ -50,11 +50,6 @@ std::string inFolder(std::string folder, const std::string& name) {
     return folder + name;
 }
 
-// A wide string the system gave, in UTF-8 as file names are inside the program.
-std::string fromWide(std::wstring_view units) {
-    return text::utf16ToUtf8(std::u16string(units.begin(), units.end()));
-}
-
 // The folder of the Firebird default instance, as its installer recorded it in the registry
 // view of this program's bitness; empty when there is none.
 std::string defaultInstanceFolder() {
@@ -81,13 +76,13 @@ std::string defaultInstanceFolder() {
     while (!folder.empty() && folder.back() == L'\0') {
         folder.pop_back();
     }
-    return fromWide(folder);
+    return os::utf8FromWindows(folder);
 }
 
 std::string systemFolder() {
     wchar_t folder[MAX_PATH];
     const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? fromWide(std::wstring_view(folder, length))
+    return length > 0 && length < MAX_PATH ? os::utf8FromWindows(std::wstring_view(folder, length))
                                            : std::string();
 }
 
@@ -112,10 +107,6 @@ std::optional<Loaded> open(const std::string& path, std::string& why) {
     return std::nullopt;
 }
 
-bool exists(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(os::windowsPath(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
 #else
 constexpr const char* kInstallHint =
     "Install the Firebird 3 client library (Debian package libfbclient2)";
@@ -165,12 +156,13 @@ ClientLibrary entryPoints(const Loaded& library, const std::string& fileName) {
 // Loads `path` (UTF-8, as file names are inside the program); messages name it in the
 // program's text.
 ClientLibrary loadFile(const std::string& path) {
+    const std::string named = text::fileNameToCp1252(path);
     std::string why;
     const std::optional<Loaded> library = open(path, why);
     if (!library) {
-        throwUnusable(text::fileNameToCp1252(path), why);
+        throwUnusable(named, why);
     }
-    return entryPoints(*library, text::fileNameToCp1252(path));
+    return entryPoints(*library, named);
 }
 
 #if defined(_WIN32)
@@ -189,7 +181,7 @@ ClientLibrary searchClientLibrary() {
             continue;
         }
         const std::string path = inFolder(folder, kClientLibraryFile);
-        if (exists(path)) {
+        if (data::isExistingFile(path)) {
             return loadFile(path);
         }
         looked.push_back(path);

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "platform/os/SystemError.h"
-#include "platform/text/Utf16.h"
+#include "platform/os/WindowsPath.h"
 
 namespace os {
 
@@ -22,8 +22,7 @@ std::vector<std::string> commandLineArguments(int /*argc*/, char** /*argv*/) {
     const std::unique_ptr<wchar_t*, decltype(&LocalFree)> freer(split, &LocalFree);
     std::vector<std::string> arguments;
     for (int i = 1; i < count; ++i) {
-        const std::wstring argument(split[i]);
-        arguments.push_back(text::utf16ToUtf8(std::u16string(argument.begin(), argument.end())));
+        arguments.push_back(utf8FromWindows(split[i]));
     }
     return arguments;
 }

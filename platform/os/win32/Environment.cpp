@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/text/Utf16.h"
+#include "platform/os/WindowsPath.h"
 
 namespace os {
 
@@ -13,8 +13,7 @@ std::optional<std::string> environmentVariable(const char* name) {
     if (value == nullptr) {
         return std::nullopt;
     }
-    const std::wstring_view units(value);
-    return text::utf16ToUtf8(std::u16string(units.begin(), units.end()));
+    return utf8FromWindows(value);
 }
 
 }  // namespace os

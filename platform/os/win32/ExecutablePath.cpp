@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#include "platform/text/Utf16.h"
+#include "platform/os/WindowsPath.h"
 
 namespace os {
 
@@ -21,7 +21,7 @@ std::string executablePath() {
         }
         if (length < path.size()) {  // a cut path fills the buffer exactly
             path.resize(length);
-            return text::utf16ToUtf8(std::u16string(path.begin(), path.end()));
+            return utf8FromWindows(path);
         }
         path.resize(path.size() * 2);
     }

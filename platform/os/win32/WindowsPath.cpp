@@ -30,6 +30,10 @@ std::wstring fullPath(const std::wstring& path) {
 
 }  // namespace
 
+std::string utf8FromWindows(std::wstring_view units) {
+    return text::utf16ToUtf8(std::u16string(units.begin(), units.end()));
+}
+
 std::wstring windowsPath(const std::string& path) {
     const std::u16string units = text::utf8ToUtf16(path);
     std::wstring wide(units.begin(), units.end());

@@ -16,6 +16,7 @@
 #include "platform/profile/TIniFile.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Utf8Path.h"
 
 namespace {
 
@@ -84,8 +85,7 @@ TEST_F(ConfigurationLocationsTest, AUserFolderOfAnyNameAndLengthIsFoundAndRead) 
     fs::create_directories(folder / "Tavelin");
     std::ofstream(folder / "Tavelin" / "engine.ini", std::ios::binary)
         << "[Alias Dados]\r\nDRIVER=INTRBASE\r\n";
-    const std::u8string units = folder.u8string();
-    const std::string utf8Folder(units.begin(), units.end());
+    const std::string utf8Folder = testsupport::utf8Of(folder);
     const ScopedEnvironment deepUser{kUserFolderVariable, utf8Folder};
 
     const std::string file = utf8Folder + kUserFile;

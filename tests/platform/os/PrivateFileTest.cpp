@@ -11,15 +11,13 @@
 
 #include "tests/support/ParadoxFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Utf8Path.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string utf8Of(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
+using testsupport::utf8Of;
 
 TEST(PrivateFile, HoldsWhatWasWrittenOnceClosed) {
     const testsupport::TempDir dir;

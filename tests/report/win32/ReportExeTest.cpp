@@ -22,6 +22,7 @@
 #include "tests/support/ParadoxRegister.h"
 #include "tests/support/ProcessWindows.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Utf8Path.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ std::wstring wide(const std::string& utf8) {
     return std::wstring(units.begin(), units.end());
 }
 
-std::string utf8Of(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
+using testsupport::utf8Of;
 
 // Every file of a directory with its bytes and its last write time.
 using Snapshot = std::map<fs::path, std::pair<std::string, fs::file_time_type>>;

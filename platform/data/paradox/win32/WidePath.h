@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/os/WindowsPath.h"
-#include "platform/text/Utf16.h"
 
 namespace paradox {
 
@@ -14,8 +13,7 @@ inline std::wstring widePath(const std::string& path) {
 }
 
 inline std::string utf8Path(const wchar_t* path) {
-    const std::wstring wide(path);
-    return text::utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
+    return os::utf8FromWindows(path);
 }
 
 }  // namespace paradox

@@ -21,6 +21,7 @@
 #include "platform/data/interbase/InterbaseDriver.h"
 #include "platform/text/Utf16.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Utf8Path.h"
 
 namespace {
 
@@ -134,11 +135,7 @@ std::string systemFolder() {
     return std::string(folder, length);
 }
 
-// A path in UTF-8, as the program names files.
-std::string utf8Of(const fs::path& path) {
-    const std::u8string units = path.u8string();
-    return std::string(units.begin(), units.end());
-}
+using testsupport::utf8Of;
 
 // The file the library of `library` was loaded from (UTF-8, without an extended-length prefix);
 // unloads it (its folder is then removed).
