@@ -77,6 +77,28 @@ MessageBoxParts partsOf(HWND box) {
     return parts;
 }
 
+bool answersPing(HWND window, std::chrono::milliseconds limit) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(limit.count()),
+                               &result) != 0;
+}
+
+void typeReturnThenAltF4() {
+    const auto sendKey = [](WORD key, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        SendInput(1, &input, sizeof input);
+    };
+    sendKey(VK_RETURN, false);
+    sendKey(VK_RETURN, true);
+    sendKey(VK_MENU, false);
+    sendKey(VK_F4, false);
+    sendKey(VK_F4, true);
+    sendKey(VK_MENU, true);
+}
+
 bool showsAnIcon(HWND box) {
     for (const HWND control : visibleChildren(box)) {
         const auto style = GetWindowLongPtrA(control, GWL_STYLE);

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,14 @@ MessageBoxParts partsOf(HWND box);
 // Whether the message box shows an icon. Which one cannot be told from another process: each
 // holds its own copy of the system's icons.
 bool showsAnIcon(HWND box);
+
+// Asks the window the system's "are you alive" question (WM_NULL through SendMessageTimeout, as
+// Windows asks before it shows a window as not responding) and waits up to `limit` for the
+// answer; whether it came in time.
+bool answersPing(HWND window, std::chrono::milliseconds limit);
+
+// Types Return, then Alt+F4, on the keyboard (SendInput): real input, for the window with the
+// focus.
+void typeReturnThenAltF4();
 
 }  // namespace testsupport

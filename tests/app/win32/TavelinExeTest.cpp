@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -358,21 +359,11 @@ TEST_F(TavelinExeTest, DuringALongPassTheWindowAnswersAndKeysTypedAheadLeaveTheE
         if (box != nullptr) {
             break;
         }
-        DWORD_PTR result = 0;
         ++pings;
-        if (SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 200, &result) != 0) {
+        if (testsupport::answersPing(window, std::chrono::milliseconds(200))) {
             ++answered;
             if (!typed) {
-                const WORD keys[][2] = {
-                    {VK_RETURN, 0}, {VK_RETURN, KEYEVENTF_KEYUP}, {VK_MENU, 0},
-                    {VK_F4, 0},     {VK_F4, KEYEVENTF_KEYUP},     {VK_MENU, KEYEVENTF_KEYUP}};
-                for (const auto& key : keys) {
-                    INPUT input{};
-                    input.type = INPUT_KEYBOARD;
-                    input.ki.wVk = key[0];
-                    input.ki.dwFlags = key[1];
-                    SendInput(1, &input, sizeof input);
-                }
+                testsupport::typeReturnThenAltF4();
                 typed = true;
             }
         }

@@ -11,6 +11,7 @@
 #include "platform/ui/DialogPresenter.h"
 #include "platform/ui/win32/MessageBoxPresenter.h"
 #include "platform/ui/win32/ScreenCursor.h"
+#include "tests/support/ProcessWindows.h"
 
 namespace uitest::live {
 
@@ -26,19 +27,7 @@ void serveOnce() {
     }
 }
 
-void sendKey(WORD key, bool up) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &input, sizeof input);
-}
-
-std::string className(HWND window) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
+using testsupport::className;
 
 // The message box of this thread that is open, if any.
 HWND openBox() {
@@ -54,24 +43,6 @@ HWND openBox() {
         },
         reinterpret_cast<LPARAM>(&found));
     return found;
-}
-
-// The box's text: its static control that is not the icon.
-std::string boxText(HWND box) {
-    std::string text;
-    EnumChildWindows(
-        box,
-        [](HWND control, LPARAM context) CALLBACK -> BOOL {
-            const auto style = GetWindowLongPtrA(control, GWL_STYLE);
-            if (className(control) == "Static" && (style & SS_TYPEMASK) != SS_ICON) {
-                char buffer[1024] = {};
-                GetWindowTextA(control, buffer, sizeof buffer);
-                *reinterpret_cast<std::string*>(context) = buffer;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&text));
-    return text;
 }
 
 Cursor fromHandle(HCURSOR cursor) {
@@ -171,18 +142,11 @@ Cursor cursorOver(ui::TButton& button) {
 }
 
 bool answersPing(WindowId window, std::chrono::milliseconds limit) {
-    DWORD_PTR result = 0;
-    return SendMessageTimeoutA(reinterpret_cast<HWND>(window), WM_NULL, 0, 0, SMTO_NORMAL,
-                               static_cast<UINT>(limit.count()), &result) != 0;
+    return testsupport::answersPing(reinterpret_cast<HWND>(window), limit);
 }
 
 void typeReturnThenAltF4() {
-    sendKey(VK_RETURN, false);
-    sendKey(VK_RETURN, true);
-    sendKey(VK_MENU, false);
-    sendKey(VK_F4, false);
-    sendKey(VK_F4, true);
-    sendKey(VK_MENU, true);
+    testsupport::typeReturnThenAltF4();
 }
 
 void clickWithMouse(ScreenPoint point) {
@@ -230,7 +194,7 @@ void CALLBACK watchBoxes(HWND, UINT, UINT_PTR, DWORD) {
         state->openedAt = Clock::now();
     }
     if (box != nullptr && Clock::now() - state->openedAt >= state->after) {
-        state->texts.push_back(boxText(box));
+        state->texts.push_back(testsupport::partsOf(box).text);
         state->box = nullptr;
         state->answered = box;
         PostMessageA(box, WM_COMMAND, IDOK, 0);
