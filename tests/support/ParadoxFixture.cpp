@@ -67,6 +67,16 @@ void makeTable(const std::filesystem::path& dir, const std::string& table,
     }
 }
 
+std::vector<Row> registerOfARefusedEnd(int count) {
+    std::vector<Row> rows;
+    rows.reserve(std::size_t(count));
+    for (int row = 1; row < count; ++row) {
+        rows.push_back({std::to_string(1000000 + row), "39053344705", ""});
+    }
+    rows.push_back({std::to_string(1000000 + count), "16727230000197", ""});
+    return rows;
+}
+
 Dump dumpTable(const std::filesystem::path& dbFile) {
     std::string output;
     if (runCommand({buildTool("paradox-dump").string(), dbFile.string()}, "", &output) != 0) {

@@ -18,6 +18,12 @@ void makeTable(const std::filesystem::path& dir, const std::string& table,
                const std::string& fields, const std::vector<Row>& rows,
                const std::vector<std::string>& options = {});
 
+// A register for a long pass that ends in an error, in the columns of kRegisterOfARefusedEnd:
+// `count` rows with a CPF to write, the last one instead with a CNPJ whose written form is longer
+// than its CGC column, so that its post is refused ("Value is longer than the field.").
+constexpr const char* kRegisterOfARefusedEnd = "Cliente:A7:key,CGC:A14,Tipo:A1";
+std::vector<Row> registerOfARefusedEnd(int count);
+
 // The table as paradox-dump prints it: the field names, then the rows in logical order.
 struct Dump {
     Row fieldNames;

@@ -25,19 +25,8 @@ namespace fs = std::filesystem;
 namespace live = uitest::live;
 using namespace std::chrono_literals;
 
-// Rows enough for a pass of about a second here (several journal steps), the last one refused:
-// its CNPJ, written, is longer than the CGC column.
+// Rows enough for a pass of about a second here (several journal steps).
 constexpr int kRows = 400000;
-
-std::vector<testsupport::Row> longRegister() {
-    std::vector<testsupport::Row> rows;
-    rows.reserve(kRows);
-    for (int row = 1; row < kRows; ++row) {
-        rows.push_back({std::to_string(1000000 + row), "39053344705", ""});
-    }
-    rows.push_back({std::to_string(1000000 + kRows), "16727230000197", ""});
-    return rows;
-}
 
 TEST(LongPassTest, TheWindowAnswersAllAlongAndKeysTypedAheadLeaveTheErrorBoxOpen) {
     if (const std::string unavailable = live::start(); !unavailable.empty()) {
@@ -45,8 +34,8 @@ TEST(LongPassTest, TheWindowAnswersAllAlongAndKeysTypedAheadLeaveTheErrorBoxOpen
     }
     const testsupport::TempDir dir;
     const testsupport::WorkingDirectory inside(dir.path());
-    testsupport::makeTable(dir.path(), "Cad_Clientes", "Cliente:A7:key,CGC:A14,Tipo:A1",
-                           longRegister());
+    testsupport::makeTable(dir.path(), "Cad_Clientes", testsupport::kRegisterOfARefusedEnd,
+                           testsupport::registerOfARefusedEnd(kRows));
     std::ofstream(dir.path() / "Brivanto.ini", std::ios::binary)
         << "[BDados]\r\nTipo=Standard\r\nCaminho=" << dir.path().string() << "\r\n";
     // The journal lies beside the register from the pass's first commit until its close.

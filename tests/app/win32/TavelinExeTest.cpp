@@ -330,18 +330,11 @@ TEST_F(TavelinExeTest, ACloseRequestMadeDuringAPassTakesEffectOnceTheCompletionB
 // question (WM_NULL, as Windows asks before it shows a window as not responding) all along, and
 // Return and Alt+F4 typed meanwhile leave the error box open, and the window with it.
 TEST_F(TavelinExeTest, DuringALongPassTheWindowAnswersAndKeysTypedAheadLeaveTheErrorBoxOpen) {
-    constexpr int kRows = 60000;
-    std::vector<testsupport::Row> rows;
-    rows.reserve(kRows);
-    for (int row = 1; row < kRows; ++row) {
-        rows.push_back({std::to_string(1000000 + row), "39053344705", ""});
-    }
-    rows.push_back({std::to_string(1000000 + kRows), "16727230000197", ""});
     const testsupport::TempDir data;
     HWND window = nullptr;
     HWND button = nullptr;
-    ASSERT_NO_FATAL_FAILURE(
-        startOnRegister(data.path(), rows, window, button, "Cliente:A7:key,CGC:A14,Tipo:A1"));
+    ASSERT_NO_FATAL_FAILURE(startOnRegister(data.path(), testsupport::registerOfARefusedEnd(60000),
+                                            window, button, testsupport::kRegisterOfARefusedEnd));
     SetForegroundWindow(window);
     PostMessageA(button, BM_CLICK, 0, 0);
 
