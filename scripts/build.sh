@@ -15,4 +15,4 @@ elif [[ $# -gt 0 ]]; then
     # The folder keeps its generator; only the new settings are passed.
     cmake -S . -B "$build_dir" "$@"
 fi
-cmake --build "$build_dir" --parallel "$(nproc)"
+cmake --build "$build_dir" --parallel "${TAVELIN_JOBS:-$(nproc)}"

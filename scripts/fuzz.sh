@@ -29,7 +29,7 @@ if [[ ! -f "$build_dir/CMakeCache.txt" ]]; then
         -DCMAKE_CXX_FLAGS="$sanitize" \
         -DTAVELIN_FUZZ=ON -DTAVELIN_BUILD_TESTS=OFF -DTAVELIN_BUILD_BENCH=OFF >/dev/null
 fi
-cmake --build "$build_dir" --parallel "$(nproc)" --target "${fuzzers[@]}"
+cmake --build "$build_dir" --parallel "${TAVELIN_JOBS:-$(nproc)}" --target "${fuzzers[@]}"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavelin-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -52,7 +52,7 @@ for edition in "${windows_editions[@]}"; do
 
     echo "Windows edition $edition: tests under Wine ($WINEARCH)"
     if ! xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" \
-        ctest --test-dir "$build_dir" --output-on-failure --timeout 300 -j "$(nproc)"; then
+        ctest --test-dir "$build_dir" --output-on-failure --timeout 300 -j "${TAVELIN_JOBS:-$(nproc)}"; then
         failed+=("$edition")
     fi
     wineserver -k >/dev/null 2>&1 || true

@@ -41,7 +41,7 @@ for server in firebird postgres; do
     fi
 done
 
-ctest --test-dir "$build_dir" --output-on-failure --timeout 300 -j "$(nproc)"
+ctest --test-dir "$build_dir" --output-on-failure --timeout 300 -j "${TAVELIN_JOBS:-$(nproc)}"
 if $quick; then
     exit 0
 fi
@@ -56,7 +56,7 @@ scripts/package-deb.sh
 release_dir=${TAVELIN_RELEASE_BUILD_DIR:-build-release}
 TAVELIN_BUILD_DIR=$release_dir scripts/build.sh -DCMAKE_BUILD_TYPE=Release "$werror" \
     -DTAVELIN_BUILD_BENCH=OFF
-ctest --test-dir "$release_dir" --output-on-failure --timeout 300 -j "$(nproc)" \
+ctest --test-dir "$release_dir" --output-on-failure --timeout 300 -j "${TAVELIN_JOBS:-$(nproc)}" \
     -LE corpus -R "CheckDigits|Cnpj|Documento|DocumentVectors|PersonTypeLetter|CodePage|Utf16Conversion|AsciiCase|FileNameToCp1252|MakeRoundTrip|MakeTable"
 
 # The same tests with the sanitizers; any report fails the run.
@@ -68,11 +68,11 @@ TAVELIN_BUILD_DIR=$sanitize_dir scripts/build.sh -DCMAKE_BUILD_TYPE=Debug "$werr
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$(pwd)/scripts/lsan.supp
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-    ctest --test-dir "$sanitize_dir" --output-on-failure --timeout 600 -j "$(nproc)" -E "SQLite|Sqlite"
+    ctest --test-dir "$sanitize_dir" --output-on-failure --timeout 600 -j "${TAVELIN_JOBS:-$(nproc)}" -E "SQLite|Sqlite"
 # The SQLite ODBC driver's own allocations are reported from a module the driver manager has
 # unloaded, so no suppression can name them: its tests run without the leak check.
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-    ctest --test-dir "$sanitize_dir" --output-on-failure --timeout 600 -j "$(nproc)" -R "SQLite|Sqlite"
+    ctest --test-dir "$sanitize_dir" --output-on-failure --timeout 600 -j "${TAVELIN_JOBS:-$(nproc)}" -R "SQLite|Sqlite"
 
 if [[ -x scripts/fuzz.sh ]]; then
     scripts/fuzz.sh "${TAVELIN_FUZZ_SECONDS:-30}"
