@@ -9,10 +9,6 @@ ChangedColumns checkedChanges(const std::vector<ColumnInfo>& columns,
                               const std::vector<std::string>& rowLines) {
     ChangedColumns changed;
     for (const ColumnChange& change : changes) {
-        if (change.column >= columns.size()) {
-            throw tableError("Column number " + std::to_string(change.column) + " is out of range.",
-                             table);
-        }
         const ColumnInfo& column = columns[change.column];
         if (change.value && column.isText && column.size > 0 &&
             change.value->size() > column.size) {

@@ -29,7 +29,6 @@ void CommitGroupProtocol::edit() {
                 m_store.lockRowsAhead();
             }
             if (m_store.takeLockedRow() || m_store.lockCurrentRow(WhenHeld::PassBy)) {
-                m_editing = true;
                 return;
             }
             commitGroup();
@@ -38,14 +37,12 @@ void CommitGroupProtocol::edit() {
         m_store.lockCurrentRow(WhenHeld::Wait);
         m_group.begin();
         m_waitedForLock = true;
-        m_editing = true;
     });
 }
 
 void CommitGroupProtocol::post(bool keyChanged, const std::function<void()>& write) {
     failingWith(&CommitGroupProtocol::failPost, [&] {
         write();
-        m_editing = false;
         m_group.rowPosted();
         if (!isGrouped() || m_waitedForLock || keyChanged || m_group.isDue()) {
             commitGroup();
@@ -54,7 +51,6 @@ void CommitGroupProtocol::post(bool keyChanged, const std::function<void()>& wri
 }
 
 void CommitGroupProtocol::cancel() {
-    m_editing = false;
     if (!m_store.inTransaction()) {
         return;
     }
@@ -76,7 +72,6 @@ void CommitGroupProtocol::next(const std::function<void()>& move) {
 }
 
 void CommitGroupProtocol::close() {
-    m_editing = false;
     if (!m_store.inTransaction()) {
         return;
     }
@@ -101,16 +96,12 @@ void CommitGroupProtocol::commitGroup() {
 void CommitGroupProtocol::drop() noexcept {
     m_group.end();
     m_waitedForLock = false;
-    m_editing = false;
     m_store.rollBackQuietly();
 }
 
 void CommitGroupProtocol::failPost() noexcept {
     if (isGrouped()) {
         drop();
-    } else if (!m_store.inTransaction()) {
-        // The commit itself failed: the transaction is gone, and the edit with it.
-        m_editing = false;
     }
 }
 

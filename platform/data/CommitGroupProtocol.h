@@ -72,10 +72,12 @@ class RowsLockedAhead {
     std::map<Key, Row> m_rows;
 };
 
-// The state of a cursor's edits and of its commit group, and the order of the store's steps in
-// each call of the cursor (Driver.h, "Commit groups"). The cursor checks calls out of turn before
-// it calls in; every failure raised through here rolls the group back and leaves the cursor
-// browsing, with groupPutBack()'s line when the group held posted rows.
+// The state of a cursor's commit group, and the order of the store's steps in each call of the
+// cursor (Driver.h, "Commit groups"). The cursor (CursorSkeleton.h) keeps whether it is editing
+// and calls in only in turn: edit() while browsing, post() while editing. Every failure raised
+// through here rolls the group back, with groupPutBack()'s line when the group held posted rows;
+// an edit survives a failed post only while the store's transaction is still open (no group,
+// the UPDATE refused).
 class CommitGroupProtocol {
   public:
     // `rows`: the commit group (1: every post commits).
@@ -86,7 +88,6 @@ class CommitGroupProtocol {
     bool isGrouped() const { return m_group.isGrouped(); }
     // The greatest number of rows a group holds.
     int groupRows() const { return m_group.rows(); }
-    bool isEditing() const { return m_editing; }
     // True when a post's UPDATE may wait in the cursor for the group's commit, to go with the
     // group's others: in a group, unless the post changes the key.
     bool batches(bool keyChanged) const { return isGrouped() && !keyChanged; }
@@ -112,7 +113,8 @@ class CommitGroupProtocol {
     void commitGroup();
     // Rolls everything back and leaves the cursor browsing.
     void drop() noexcept;
-    // After a failed post: a group is dropped; an edit whose commit failed has ended.
+    // After a failed post: a group is dropped; without one the transaction stays for the edit
+    // to go on (unless the commit itself failed, which ended it).
     void failPost() noexcept;
     // Runs `work`; on failure runs `onFailure` and raises the error with groupPutBack()'s line.
     void failingWith(void (CommitGroupProtocol::*onFailure)() noexcept,
@@ -120,7 +122,6 @@ class CommitGroupProtocol {
 
     GroupStore& m_store;
     CommitGroup m_group;
-    bool m_editing = false;
     // The transaction began with a wait for a held row: it commits at its post.
     bool m_waitedForLock = false;
 };

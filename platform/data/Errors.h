@@ -35,6 +35,12 @@ inline constexpr const char* kEditPending =
 inline constexpr const char* kTableClosed = "The table is closed.";
 inline constexpr const char* kTableReadOnly = "The table is read-only.";
 inline constexpr const char* kNoCurrentRecord = "The table has no current record.";
+inline constexpr const char* kColumnOutOfRange = "Column number out of range.";
+// The line after "Table: ..." of kColumnOutOfRange, before the number.
+inline constexpr const char* kColumnNumber = "Column number: ";
+// The last line of the error of a table closed after a write to it failed.
+inline constexpr const char* kClosedAfterWriteFailed =
+    "The table was closed with changes missing: a write to it failed.";
 // The last line of an error after which the connection was found ended: the database let it go.
 inline constexpr const char* kConnectionLost =
     "The connection to the server was lost; the next press connects again.";

@@ -155,9 +155,6 @@ void TTable::edit() {
         }
         fail(message);
     }
-    if (!m_cursor->hasRow()) {
-        fail("Cannot edit: the table has no rows");
-    }
     guarded(*m_database, [&] { m_cursor->edit(); });
     m_editBuffer.clear();
     for (std::size_t column : m_columnOfField) {

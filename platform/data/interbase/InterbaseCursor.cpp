@@ -21,38 +21,34 @@ void InterbaseCursor::onServer(Work work) {
 InterbaseCursor::InterbaseCursor(std::shared_ptr<Attachment> attachment,
                                  const std::string& tableName)
     : m_attachment(std::move(attachment)),
-      m_readTransaction(m_attachment->get(), readOnlyTpb()),
-      m_protocol(*this, m_attachment->commitGroupRows()) {
+      m_readTransaction(m_attachment->get(), readOnlyTpb()) {
     m_schema = loadSchema(m_attachment->get(), m_readTransaction.get(), tableName);
     std::vector<std::string> names;
     for (const data::ColumnInfo& column : m_schema.columns) {
         names.push_back(column.name);
-        m_isBlob.push_back(column.typeName == "Memo" || column.typeName == "Blob");
     }
     for (std::size_t k : m_schema.key) {
         m_keyNames.push_back(m_schema.columns[k].name);
     }
     m_readOnly = m_schema.key.empty() || m_attachment->isReadOnly();
     m_sql.emplace(m_schema.name, names, m_keyNames);
-    m_open = true;
-    if (m_schema.key.empty()) {
-        openScan();
-    } else {
-        prepareWalk();
-    }
+    startWalk(m_schema.key, m_attachment->commitGroupRows(),
+              m_schema.key.empty() ? openScan() : prepareWalk());
 }
 
-void InterbaseCursor::openScan() {
+std::vector<InterbaseCursor::Row> InterbaseCursor::openScan() {
     m_scan = prepare(m_sql->selectAll());
     Status status;
     m_scanCursor = Cursor(m_scan.statement->get()->openCursor(
         status.get(), m_readTransaction.get(), nullptr, nullptr, m_scan.output->metadata(), 0));
+    std::vector<Row> first;
     if (m_scanCursor.fetch(m_scan.output->data())) {
-        m_page.push_back(rowFrom(*m_scan.output));
+        first.push_back(rowFrom(*m_scan.output));
     }
+    return first;
 }
 
-void InterbaseCursor::prepareWalk() {
+std::vector<InterbaseCursor::Row> InterbaseCursor::prepareWalk() {
     m_firstPage = prepare(m_sql->firstPage(kPageRows));
     m_nextPage = prepare(m_sql->pageAfter(kPageRows));
     m_nextPageParams = data::keyAfterParameters(m_keyNames.size());
@@ -62,11 +58,12 @@ void InterbaseCursor::prepareWalk() {
     }
     m_nextPageInput.emplace(keyInput(m_nextPage, m_nextPageParams));
     m_lockRowInput.emplace(keyInput(m_lockRow, m_allKeyParams));
-    if (m_protocol.isGrouped() && !m_readOnly) {
-        m_lockRows = prepare(m_sql->lockRowsFrom(static_cast<std::size_t>(m_protocol.groupRows())));
+    const int groupRows = m_attachment->commitGroupRows();
+    if (groupRows > 1 && !m_readOnly) {
+        m_lockRows = prepare(m_sql->lockRowsFrom(static_cast<std::size_t>(groupRows)));
         m_lockRowsInput.emplace(keyInput(m_lockRows, m_nextPageParams));
     }
-    m_page = fetchAll(m_firstPage, nullptr, m_readTransaction);
+    return fetchAll(m_firstPage, nullptr, m_readTransaction);
 }
 
 InterbaseCursor::Query InterbaseCursor::prepare(const std::string& sql) {
@@ -82,7 +79,7 @@ InterbaseCursor::Row InterbaseCursor::rowFrom(const Message& output) const {
     Row row;
     const std::size_t columns = m_schema.columns.size();
     for (std::size_t i = 0; i < columns; ++i) {
-        row.values.push_back(m_isBlob[i] ? std::nullopt : output.text(i));
+        row.values.push_back(m_schema.isBlob[i] ? std::nullopt : output.text(i));
     }
     for (std::size_t k = 0; k < m_keyNames.size(); ++k) {
         row.key.push_back(output.raw(columns + k));
@@ -105,9 +102,9 @@ Message InterbaseCursor::keyInput(const Query& query,
 }
 
 void InterbaseCursor::bindKey(Message& input, const std::vector<std::size_t>& keyParams,
-                              std::size_t firstParam, const Row& row) const {
+                              std::size_t firstParam, const std::vector<std::string>& key) const {
     for (std::size_t i = 0; i < keyParams.size(); ++i) {
-        input.setRaw(firstParam + i, row.key[keyParams[i]]);
+        input.setRaw(firstParam + i, key[keyParams[i]]);
     }
 }
 
@@ -124,34 +121,32 @@ std::vector<InterbaseCursor::Row> InterbaseCursor::fetchAll(Query& query, Messag
     return rows;
 }
 
-void InterbaseCursor::requireOpen() const {
-    if (!m_open) {
-        throw data::tableError(data::kTableClosed, m_schema.name);
-    }
+void InterbaseCursor::bounded(bool waitsForLock, const std::function<void()>& call) {
+    const RoundTripWatch::Guard bounded =
+        m_attachment->watch(waitsForLock ? m_attachment->lockTimeoutSeconds() : 0);
+    call();
 }
 
 std::vector<std::string> InterbaseCursor::rowLines() const {
-    std::vector<std::string> lines;
-    if (hasRow() && !m_keyNames.empty()) {
-        std::string key = "Key:";
-        for (std::size_t k = 0; k < m_keyNames.size(); ++k) {
-            key += (k ? ", " : " ") + m_keyNames[k] + " = " +
-                   current().values[m_schema.key[k]].value_or("null");
-        }
-        lines.push_back(key);
+    if (m_keyNames.empty()) {
+        return {};
     }
-    return lines;
+    std::string key = "Key:";
+    for (std::size_t k = 0; k < m_keyNames.size(); ++k) {
+        key += (k ? ", " : " ") + m_keyNames[k] + " = " +
+               currentRow().values[m_schema.key[k]].value_or("null");
+    }
+    return {key};
 }
 
-std::vector<std::string> InterbaseCursor::context(const std::string& first) const {
-    std::vector<std::string> lines{first, "Table: " + m_schema.name};
-    const std::vector<std::string> row = rowLines();
-    lines.insert(lines.end(), row.begin(), row.end());
-    return lines;
+std::string InterbaseCursor::readOnlyReason() const {
+    return m_attachment->isReadOnly()
+               ? "the database is read-only (gfix -mode read_write makes it writable)"
+               : "it has neither a primary key nor a unique constraint, so a row cannot be told "
+                 "apart from the others";
 }
 
-std::int64_t InterbaseCursor::recordCount() {
-    requireOpen();
+std::int64_t InterbaseCursor::countRows() {
     const RoundTripWatch::Guard bounded = m_attachment->watch();
     try {
         const std::vector<TextRow> rows =
@@ -162,22 +157,29 @@ std::int64_t InterbaseCursor::recordCount() {
     }
 }
 
-data::FieldValue InterbaseCursor::value(std::size_t column) const {
-    requireOpen();
-    if (!hasRow()) {
-        throw data::tableError(data::kNoCurrentRecord, m_schema.name);
+data::FieldValue InterbaseCursor::readValue(std::size_t column) const {
+    if (m_schema.isBlob[column]) {
+        throw tableFailure("Blob columns are not read by this driver.",
+                           {"Column: " + m_schema.columns[column].name});
     }
-    if (column >= m_schema.columns.size()) {
-        throw data::EngineError(std::vector<std::string>{
-            "Column number " + std::to_string(column) + " is out of range.",
-            "Table: " + m_schema.name});
-    }
-    if (m_isBlob[column]) {
-        throw data::EngineError(std::vector<std::string>{
-            "Blob columns are not read by this driver.", "Table: " + m_schema.name,
-            "Column: " + m_schema.columns[column].name});
-    }
-    return current().values[column];
+    return currentRow().values[column];
+}
+
+std::vector<InterbaseCursor::Row> InterbaseCursor::rowsAfter(const Row& row) {
+    std::vector<Row> rows;
+    onServer([&] {
+        if (m_keyNames.empty()) {
+            if (m_scanCursor && m_scanCursor.fetch(m_scan.output->data())) {
+                rows.push_back(rowFrom(*m_scan.output));
+            } else {
+                m_scanCursor.reset();
+            }
+            return;
+        }
+        bindKey(*m_nextPageInput, m_nextPageParams, 0, row.key);
+        rows = fetchAll(m_nextPage, &*m_nextPageInput, m_readTransaction);
+    });
+    return rows;
 }
 
 void InterbaseCursor::beginTransaction(data::WhenHeld whenHeld) {
@@ -188,66 +190,58 @@ void InterbaseCursor::beginTransaction(data::WhenHeld whenHeld) {
     });
 }
 
-bool InterbaseCursor::lockCurrentRow(data::WhenHeld whenHeld) {
-    bindKey(*m_lockRowInput, m_allKeyParams, 0, current());
+bool InterbaseCursor::lockRow(Row& row, data::WhenHeld whenHeld) {
+    bindKey(*m_lockRowInput, m_allKeyParams, 0, row.key);
     try {
         Status status;
         Cursor cursor(m_lockRow.statement->get()->openCursor(
             status.get(), m_writeTransaction.get(), m_lockRowInput->metadata(),
             m_lockRowInput->data(), m_lockRow.output->metadata(), 0));
         if (!cursor.fetch(m_lockRow.output->data())) {
-            throw data::tableError(data::kRowVanished, m_schema.name, rowLines());
+            throw rowFailure(data::kRowVanished);
         }
-        m_page[m_pos] = rowFrom(*m_lockRow.output);
+        row = rowFrom(*m_lockRow.output);
     } catch (const Firebird::FbException& error) {
         const bool held = isLockConflict(error.getStatus());
         if (held && whenHeld == data::WhenHeld::PassBy) {
             return false;
         }
-        m_attachment->raise(error, held ? context(data::kRowHeld) : std::vector<std::string>{});
+        m_attachment->raise(error, held ? rowFailureLines(data::kRowHeld)
+                                        : std::vector<std::string>{});
     }
     return true;
 }
 
-void InterbaseCursor::lockRowsAhead() {
-    bindKey(*m_lockRowsInput, m_nextPageParams, 0, current());
+std::vector<InterbaseCursor::Row> InterbaseCursor::lockRowsFrom(const Row& row) {
+    bindKey(*m_lockRowsInput, m_nextPageParams, 0, row.key);
     try {
-        for (Row& row : fetchAll(m_lockRows, &*m_lockRowsInput, m_writeTransaction)) {
-            std::vector<std::string> key = row.key;
-            m_groupRows.add(std::move(key), std::move(row));
-        }
+        return fetchAll(m_lockRows, &*m_lockRowsInput, m_writeTransaction);
     } catch (const Firebird::FbException& error) {
         if (!isLockConflict(error.getStatus())) {
             m_attachment->raise(error);
         }
         // Which rows the failed statement had locked is not known: each is locked alone.
-        m_groupRows.clear();
+        return {};
     }
 }
 
-bool InterbaseCursor::takeLockedRow() {
-    return m_groupRows.take(current().key, m_page[m_pos]);
-}
-
-void InterbaseCursor::writeBatch() {
-    std::map<std::vector<std::size_t>, std::vector<const PendingRow*>> byColumns;
-    for (const PendingRow& row : m_pendingRows) {
-        std::vector<std::size_t> columns;
-        for (const auto& entry : row.changed) {
-            columns.push_back(entry.first);
+void InterbaseCursor::refuseChanges(const data::ChangedColumns& changed) const {
+    for (const auto& entry : changed) {
+        if (m_schema.isBlob[entry.first]) {
+            throw tableFailure("Blob columns are not written by this driver.");
         }
-        byColumns[columns].push_back(&row);
     }
+}
+
+void InterbaseCursor::updateRows(const std::vector<std::size_t>& columns,
+                                 const std::vector<const data::PendingUpdate*>& rows) {
     onServer([&] {
-        for (const auto& [columns, rows] : byColumns) {
-            for (std::size_t first = 0; first < rows.size(); first += kBlockRows) {
-                const std::size_t end = std::min(rows.size(), first + kBlockRows);
-                writeBlock(columns, std::vector<const PendingRow*>(rows.begin() + first,
-                                                                   rows.begin() + end));
-            }
+        for (std::size_t first = 0; first < rows.size(); first += kBlockRows) {
+            const std::size_t end = std::min(rows.size(), first + kBlockRows);
+            writeBlock(columns, std::vector<const data::PendingUpdate*>(rows.begin() + first,
+                                                                        rows.begin() + end));
         }
     });
-    m_pendingRows.clear();
 }
 
 InterbaseCursor::Query& InterbaseCursor::blockFor(const std::vector<std::size_t>& columns,
@@ -269,17 +263,17 @@ InterbaseCursor::Query& InterbaseCursor::blockFor(const std::vector<std::size_t>
 }
 
 void InterbaseCursor::writeBlock(const std::vector<std::size_t>& columns,
-                                 const std::vector<const PendingRow*>& rows) {
+                                 const std::vector<const data::PendingUpdate*>& rows) {
     Query& block = blockFor(columns, rows.size());
     Status status;
     Ref<Firebird::IMessageMetadata> base(block.statement->get()->getInputMetadata(status.get()));
     std::vector<FieldType> types;
-    for (const PendingRow* row : rows) {
+    for (const data::PendingUpdate* row : rows) {
         appendParameterTypes(base.get(), row->changed, types);
     }
     Message input(retyped(base.get(), types));
     std::size_t param = 0;
-    for (const PendingRow* row : rows) {
+    for (const data::PendingUpdate* row : rows) {
         for (const auto& entry : row->changed) {
             input.setText(param++, entry.second);
         }
@@ -296,50 +290,14 @@ void InterbaseCursor::writeBlock(const std::vector<std::size_t>& columns,
     const std::size_t changed =
         counted ? static_cast<std::size_t>(std::stoull(block.output->text(0).value_or("0"))) : 0;
     if (changed != rows.size()) {
-        throw data::tableError("Cannot write the records of the table.", m_schema.name,
-                               {"The updates changed " + std::to_string(changed) + " of " +
-                                std::to_string(rows.size()) + " records."});
+        throw tableFailure("Cannot write the records of the table.",
+                           {"The updates changed " + std::to_string(changed) + " of " +
+                            std::to_string(rows.size()) + " records."});
     }
 }
 
-void InterbaseCursor::commit() {
-    m_groupRows.clear();
-    if (m_writeTransaction) {
-        onServer([&] { m_writeTransaction.commit(); });
-    }
-}
-
-void InterbaseCursor::rollBackQuietly() noexcept {
-    m_pendingRows.clear();
-    m_groupRows.clear();
-    m_writeTransaction.rollback();
-}
-
-std::vector<std::string> InterbaseCursor::readOnlyLines() const {
-    return {"Table: " + m_schema.name,
-            m_attachment->isReadOnly()
-                ? "Reason: the database is read-only (gfix -mode read_write makes it writable)"
-                : "Reason: it has neither a primary key nor a unique constraint, so a row cannot "
-                  "be told apart from the others"};
-}
-
-void InterbaseCursor::edit() {
-    requireOpen();
-    if (m_protocol.isEditing()) {
-        throw data::tableError(data::kAlreadyEditing, m_schema.name, rowLines());
-    }
-    if (m_readOnly) {
-        std::vector<std::string> lines = readOnlyLines();
-        lines.insert(lines.begin(), data::kTableReadOnly);
-        const std::vector<std::string> row = rowLines();
-        lines.insert(lines.end(), row.begin(), row.end());
-        throw data::EngineError(lines);
-    }
-    if (!hasRow()) {
-        throw data::tableError(data::kNoCurrentRecord, m_schema.name);
-    }
-    const RoundTripWatch::Guard bounded = m_attachment->watch(m_attachment->lockTimeoutSeconds());
-    m_protocol.edit();
+void InterbaseCursor::commitTransaction() {
+    onServer([&] { m_writeTransaction.commit(); });
 }
 
 InterbaseCursor::Query& InterbaseCursor::updateFor(const std::vector<std::size_t>& columns) {
@@ -353,46 +311,6 @@ InterbaseCursor::Query& InterbaseCursor::updateFor(const std::vector<std::size_t
     }
     Query query = prepare(m_sql->updateReturning(names));
     return m_updates.emplace(columns, std::move(query)).first->second;
-}
-
-void InterbaseCursor::post(const std::vector<data::ColumnChange>& changes) {
-    requireOpen();
-    if (!m_protocol.isEditing()) {
-        throw data::tableError(data::kNotEditing, m_schema.name);
-    }
-    const data::ChangedColumns changed =
-        data::checkedChanges(m_schema.columns, changes, m_schema.name, rowLines());
-    for (const auto& entry : changed) {
-        if (m_isBlob[entry.first]) {
-            throw data::EngineError(std::vector<std::string>{
-                "Blob columns are not written by this driver.", "Table: " + m_schema.name});
-        }
-    }
-    bool keyChanged = false;
-    for (const auto& entry : changed) {
-        keyChanged = keyChanged || std::find(m_schema.key.begin(), m_schema.key.end(),
-                                             entry.first) != m_schema.key.end();
-    }
-    const RoundTripWatch::Guard bounded = m_attachment->watch();
-    std::optional<Row> written;
-    m_protocol.post(keyChanged, [&] {
-        if (!changed.empty() && m_protocol.batches(keyChanged)) {
-            m_pendingRows.push_back({current().key, changed});
-            written = current();
-            for (const auto& [column, value] : changed) {
-                written->values[column] = value;
-            }
-        } else if (!changed.empty()) {
-            onServer([&] { written = update(changed); });
-        }
-    });
-    if (written && written->key != current().key) {
-        // The row moved in the key order: go on after its new place.
-        m_page.assign(1, std::move(*written));
-        m_pos = 0;
-    } else if (written) {
-        m_page[m_pos] = std::move(*written);
-    }
 }
 
 void InterbaseCursor::appendParameterTypes(Firebird::IMessageMetadata* base,
@@ -411,7 +329,8 @@ void InterbaseCursor::appendParameterTypes(Firebird::IMessageMetadata* base,
     }
 }
 
-InterbaseCursor::Row InterbaseCursor::update(const data::ChangedColumns& changed) {
+InterbaseCursor::Row InterbaseCursor::updateRow(const Row& row,
+                                                const data::ChangedColumns& changed) {
     std::vector<std::size_t> columns;
     for (const auto& entry : changed) {
         columns.push_back(entry.first);
@@ -428,7 +347,7 @@ InterbaseCursor::Row InterbaseCursor::update(const data::ChangedColumns& changed
     for (const auto& entry : changed) {
         input.setText(param++, entry.second);
     }
-    bindKey(input, m_allKeyParams, keyBase, current());
+    bindKey(input, m_allKeyParams, keyBase, row.key);
     try {
         update.statement->get()->execute(status.get(), m_writeTransaction.get(), input.metadata(),
                                          input.data(), update.output->metadata(),
@@ -438,80 +357,28 @@ InterbaseCursor::Row InterbaseCursor::update(const data::ChangedColumns& changed
         try {
             m_attachment->raise(error);
         } catch (const data::EngineError& refused) {
-            std::string message = std::string(refused.what()) + "\nTable: " + m_schema.name;
-            for (const std::string& line : rowLines()) {
-                message += "\n" + line;
-            }
-            throw data::EngineError(message);
+            throw rowFailure(refused.what());
         }
     }
     if (update.output->isNull(m_schema.columns.size())) {
-        throw data::tableError(data::kRowVanished, m_schema.name, rowLines());
+        throw rowFailure(data::kRowVanished);
     }
     return rowFrom(*update.output);
 }
 
-void InterbaseCursor::cancel() {
-    requireOpen();
-    const RoundTripWatch::Guard bounded = m_attachment->watch();
-    m_protocol.cancel();
+void InterbaseCursor::releaseStatements() noexcept {
+    m_scanCursor.reset();
+    m_updates.clear();
+    m_scan = {};
+    m_firstPage = {};
+    m_nextPage = {};
+    m_lockRow = {};
+    m_lockRows = {};
+    m_blocks.clear();
 }
 
-void InterbaseCursor::next() {
-    requireOpen();
-    if (m_protocol.isEditing()) {
-        throw data::tableError(data::kEditPending, m_schema.name, rowLines());
-    }
-    if (!hasRow()) {
-        return;
-    }
-    const RoundTripWatch::Guard bounded = m_attachment->watch();
-    m_protocol.next([&] {
-        onServer([&] {
-            if (m_keyNames.empty()) {
-                if (m_scanCursor && m_scanCursor.fetch(m_scan.output->data())) {
-                    m_page[0] = rowFrom(*m_scan.output);
-                } else {
-                    m_scanCursor.reset();
-                }
-                return;
-            }
-            if (m_pos + 1 < m_page.size()) {
-                ++m_pos;
-                return;
-            }
-            bindKey(*m_nextPageInput, m_nextPageParams, 0, current());
-            std::vector<Row> page = fetchAll(m_nextPage, &*m_nextPageInput, m_readTransaction);
-            if (!page.empty()) {
-                m_page = std::move(page);
-                m_pos = 0;
-            }
-        });
-    });
-}
-
-void InterbaseCursor::close() {
-    if (!m_open) {
-        return;
-    }
-    const RoundTripWatch::Guard bounded = m_attachment->watch();
-    m_open = false;
-    m_protocol.close();
-    m_protocol.run([&] {
-        onServer([&] {
-            m_scanCursor.reset();
-            m_page.clear();
-            m_pos = 0;
-            m_updates.clear();
-            m_scan = {};
-            m_firstPage = {};
-            m_nextPage = {};
-            m_lockRow = {};
-            m_lockRows = {};
-            m_blocks.clear();
-            m_readTransaction.commit();
-        });
-    });
+void InterbaseCursor::endReading() {
+    onServer([&] { m_readTransaction.commit(); });
 }
 
 }  // namespace interbase

@@ -14,15 +14,13 @@
 // columns by key, reads the row back (RETURNING) and commits, which releases the lock; cancel
 // rolls back. Posted rows are committed, so they are durable when post returns.
 //
-// Commit groups follow data/CommitGroupProtocol.h (the rule: Driver.h, "Commit groups"). What is
-// Firebird's own: the group's transaction never waits; its rows ahead are locked in one statement
+// The walk, the rules of the calls and the commit groups are data::KeysetCursor's (KeysetCursor.h,
+// CommitGroupProtocol.h; the rule: Driver.h, "Commit groups"). What is Firebird's own: the group's transaction never waits; its rows ahead are locked in one statement
 // (FIRST n ... WITH LOCK), which fails whole on a held row, so that then each row is locked alone;
 // the waiting UPDATEs go in EXECUTE BLOCKs of up to kBlockRows UPDATEs each (one per set of
 // changed columns), which count the rows they change. The SQL text lives in Sql.h.
 
-#include "platform/data/ColumnChanges.h"
-#include "platform/data/CommitGroupProtocol.h"
-#include "platform/data/Driver.h"
+#include "platform/data/KeysetCursor.h"
 #include "platform/data/interbase/Attachment.h"
 #include "platform/data/interbase/FbApi.h"
 #include "platform/data/interbase/Message.h"
@@ -37,7 +35,7 @@
 
 namespace interbase {
 
-class InterbaseCursor final : public data::TableCursor, private data::GroupStore {
+class InterbaseCursor final : public data::KeysetCursor {
   public:
     // Rows fetched per keyset page.
     static constexpr int kPageRows = 500;
@@ -49,21 +47,9 @@ class InterbaseCursor final : public data::TableCursor, private data::GroupStore
 
     const std::vector<data::ColumnInfo>& columns() const override { return m_schema.columns; }
     bool isReadOnly() const override { return m_readOnly; }
-    std::vector<std::string> readOnlyLines() const override;
-    std::int64_t recordCount() override;
-    bool hasRow() const override { return m_open && !m_page.empty(); }
-    data::FieldValue value(std::size_t column) const override;
-    void edit() override;
-    void post(const std::vector<data::ColumnChange>& changes) override;
-    void cancel() override;
-    void next() override;
-    void close() override;
 
   private:
-    struct Row {
-        std::vector<data::FieldValue> values;  // one per column (blobs: none)
-        std::vector<std::string> key;          // raw key fields, one per key column
-    };
+    using Row = data::WalkedRow;
     // A prepared statement with the message its rows come back in.
     struct Query {
         std::unique_ptr<Statement> statement;
@@ -71,15 +57,15 @@ class InterbaseCursor final : public data::TableCursor, private data::GroupStore
     };
 
     // The steps of the constructor: a table without a key is read once; one with a key is
-    // walked by keyset pages.
-    void openScan();
-    void prepareWalk();
+    // walked by keyset pages. Each gives the first rows.
+    std::vector<Row> openScan();
+    std::vector<Row> prepareWalk();
 
     Query prepare(const std::string& sql);
     Row rowFrom(const Message& output) const;
     Message keyInput(const Query& query, const std::vector<std::size_t>& keyParams) const;
     void bindKey(Message& input, const std::vector<std::size_t>& keyParams, std::size_t firstParam,
-                 const Row& row) const;
+                 const std::vector<std::string>& key) const;
     std::vector<Row> fetchAll(Query& query, Message* input, const Transaction& transaction);
     Query& updateFor(const std::vector<std::size_t>& columns);
     // The types of an UPDATE's parameters for one row, added to `types`: each changed value as a
@@ -87,51 +73,53 @@ class InterbaseCursor final : public data::TableCursor, private data::GroupStore
     // same places), then the key columns as the walk reads them.
     void appendParameterTypes(Firebird::IMessageMetadata* base, const data::ChangedColumns& changed,
                               std::vector<FieldType>& types) const;
-    // Writes the changed columns of the current row in the write transaction; the row as written.
-    Row update(const data::ChangedColumns& changed);
     // Runs `work`, raising a Firebird error as an engine error (through the attachment, which
     // notes a lost connection).
     template <typename Work>
     void onServer(Work work);
 
-    // data::GroupStore: the write transaction.
+    // data::CursorSkeleton
+    std::string tableText() const override { return m_schema.name; }
+    // "Key: ..." with the key's values; none for a table without a key.
+    std::vector<std::string> rowLines() const override;
+    std::string readOnlyReason() const override;
+    std::int64_t countRows() override;
+    data::FieldValue readValue(std::size_t column) const override;
+
+    // data::KeysetCursor: the walk.
+    std::vector<Row> rowsAfter(const Row& row) override;
+    void releaseStatements() noexcept override;
+    void endReading() override;
+    // Each call's round trips bounded by the statement timeout (and an edit's by the lock wait).
+    void bounded(bool waitsForLock, const std::function<void()>& call) override;
+
+    // data::KeysetCursor: the write transaction.
     bool inTransaction() const override { return static_cast<bool>(m_writeTransaction); }
     void beginTransaction(data::WhenHeld whenHeld) override;
-    void commit() override;
+    void commitTransaction() override;
     void rollBack() override { m_writeTransaction.rollback(); }
-    void rollBackQuietly() noexcept override;
+    void abandonTransaction() noexcept override { m_writeTransaction.rollback(); }
 
-    // data::GroupStore: the locks. One statement locks the rows ahead; when it meets a held row
-    // it fails whole, and none is taken.
-    bool lockCurrentRow(data::WhenHeld whenHeld) override;
-    void lockRowsAhead() override;
-    bool takeLockedRow() override;
+    // data::KeysetCursor: the locks. One statement locks the rows ahead; when it meets a held
+    // row it fails whole, and none is taken.
+    bool lockRow(Row& row, data::WhenHeld whenHeld) override;
+    std::vector<Row> lockRowsFrom(const Row& row) override;
 
-    // data::GroupStore: the batch, the posts of the group whose UPDATEs wait, each with the
-    // row's key as locked and its changed columns.
-    struct PendingRow {
-        std::vector<std::string> key;
-        data::ChangedColumns changed;
-    };
-    void writeBatch() override;
+    // data::KeysetCursor: the writes. A group's UPDATEs go in EXECUTE BLOCKs.
+    void refuseChanges(const data::ChangedColumns& changed) const override;
+    Row updateRow(const Row& row, const data::ChangedColumns& changed) override;
+    bool batchesUpdates() const override { return true; }
+    void updateRows(const std::vector<std::size_t>& columns,
+                    const std::vector<const data::PendingUpdate*>& rows) override;
     // One EXECUTE BLOCK updating `columns` of each of `rows` by its key.
     void writeBlock(const std::vector<std::size_t>& columns,
-                    const std::vector<const PendingRow*>& rows);
+                    const std::vector<const data::PendingUpdate*>& rows);
     Query& blockFor(const std::vector<std::size_t>& columns, std::size_t rows);
-
-    const Row& current() const { return m_page[m_pos]; }
-    void requireOpen() const;
-    // The current row's key for messages ("Key: ..."), none without a row or a key.
-    std::vector<std::string> rowLines() const;
-    // `first`, "Table: ..." and rowLines().
-    std::vector<std::string> context(const std::string& first) const;
 
     std::shared_ptr<Attachment> m_attachment;
     TableSchema m_schema;
     std::vector<std::string> m_keyNames;
-    std::vector<bool> m_isBlob;
     bool m_readOnly = true;
-    bool m_open = false;
     std::optional<TableSql> m_sql;
 
     Transaction m_readTransaction;
@@ -148,13 +136,8 @@ class InterbaseCursor final : public data::TableCursor, private data::GroupStore
     Query m_scan;  // tables without a key
     Cursor m_scanCursor;
 
-    std::vector<Row> m_page;
-    std::size_t m_pos = 0;
     // Open while editing, and while a group holds posted rows.
     Transaction m_writeTransaction;
-    data::CommitGroupProtocol m_protocol;
-    data::RowsLockedAhead<std::vector<std::string>, Row> m_groupRows;
-    std::vector<PendingRow> m_pendingRows;
     // The blocks, prepared on first use, by their changed columns and number of rows.
     std::map<std::pair<std::vector<std::size_t>, std::size_t>, Query> m_blocks;
 };

@@ -115,6 +115,7 @@ TableSchema loadSchema(Firebird::IAttachment* attachment, Firebird::ITransaction
         info.size = info.isText ? static_cast<std::size_t>(toInt(row[4])) : 0;
         byName[info.name] = schema.columns.size();
         notNull.push_back(toInt(row[5]) != 0);
+        schema.isBlob.push_back(type == kBlob);
         schema.columns.push_back(std::move(info));
     }
 

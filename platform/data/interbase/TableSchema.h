@@ -14,6 +14,8 @@ namespace interbase {
 struct TableSchema {
     std::string name;                       // as stored in RDB$RELATIONS
     std::vector<data::ColumnInfo> columns;  // in the table's column order
+    std::vector<bool> isBlob;               // per column: a blob, which the driver neither reads
+                                            // nor writes
     // The primary key's columns, else those of a unique constraint or index whose columns are
     // all NOT NULL (a row with a null key could not be addressed); empty when there is none.
     std::vector<std::size_t> key;

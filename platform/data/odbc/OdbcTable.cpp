@@ -52,13 +52,8 @@ OdbcTable::OdbcTable(std::shared_ptr<OdbcSession> session, TableMeta meta)
             dialect.lockRowsFrom(m_meta.name, m_columnNames, m_keyNames,
                                  static_cast<std::size_t>(m_session->commitGroupRows));
     }
-    m_protocol.emplace(static_cast<data::GroupStore&>(*this),
-                       m_lockUnlessHeldSql && m_lockRowsFromSql ? m_session->commitGroupRows : 1);
-    readPage(Page::First);
-    if (!m_ahead.empty()) {
-        m_current = std::move(m_ahead.front());
-        m_ahead.pop_front();
-    }
+    startWalk(m_meta.key, m_lockUnlessHeldSql && m_lockRowsFromSql ? m_session->commitGroupRows : 1,
+              readPage(nullptr));
 }
 
 OdbcTable::~OdbcTable() {
@@ -70,38 +65,16 @@ OdbcTable::~OdbcTable() {
     }
 }
 
-void OdbcTable::requireOpen() const {
-    if (m_closed) {
-        throw data::tableError(data::kTableClosed, m_meta.displayName);
-    }
-}
-
 std::vector<std::string> OdbcTable::rowLines() const {
-    if (!m_current) {
-        return {};
-    }
-    return {"Key: " + keyDescription(*m_current)};
+    return {"Key: " + keyDescription(currentRow())};
 }
 
-data::FieldValue OdbcTable::value(std::size_t column) const {
-    requireOpen();
-    if (!m_current) {
-        throw data::tableError(data::kNoCurrentRecord, m_meta.displayName);
-    }
-    if (column >= m_current->size()) {
-        throw data::EngineError("Table '" + m_meta.displayName + "' has no such value to read.");
-    }
-    return (*m_current)[column];
+std::string OdbcTable::readOnlyReason() const {
+    return "it has neither a primary key nor a unique index over columns that cannot be null, so "
+           "a row cannot be told apart from the others";
 }
 
-std::vector<std::string> OdbcTable::readOnlyLines() const {
-    return {"Table: " + m_meta.displayName,
-            "Reason: it has neither a primary key nor a unique index over columns that cannot be "
-            "null, so a row cannot be told apart from the others"};
-}
-
-std::int64_t OdbcTable::recordCount() {
-    requireOpen();
+std::int64_t OdbcTable::countRows() {
     Statement statement(m_session->connection);
     WideText sql = utf8ToWide(m_session->dialect->countRows(m_meta.name));
     const std::string context = "Cannot count the records of table '" + m_meta.displayName + "'.";
@@ -144,9 +117,10 @@ void OdbcTable::bind(Statement& statement, const std::vector<Parameter>& paramet
 }
 
 OdbcTable::Row OdbcTable::readRow(const Statement& statement) const {
-    Row row(m_meta.columns.size());
+    Row row;
+    row.values.resize(m_meta.columns.size());
     std::array<SQLWCHAR, 256> buffer;
-    for (std::size_t c = 0; c < row.size(); ++c) {
+    for (std::size_t c = 0; c < row.values.size(); ++c) {
         std::string value;
         for (bool more = true; more;) {
             SQLLEN indicator = 0;
@@ -159,7 +133,7 @@ OdbcTable::Row OdbcTable::readRow(const Statement& statement) const {
             statement.check(result, "Cannot read column '" + m_columns[c].name + "' of table '" +
                                         m_meta.displayName + "'.");
             if (indicator == SQL_NULL_DATA) {
-                row[c] = std::nullopt;
+                row.values[c] = std::nullopt;
                 break;
             }
             more = result == SQL_SUCCESS_WITH_INFO &&
@@ -167,8 +141,11 @@ OdbcTable::Row OdbcTable::readRow(const Statement& statement) const {
             const std::size_t units =
                 more ? buffer.size() - 1 : static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR);
             value += wideToCp1252(buffer.data(), units);
-            row[c] = value;
+            row.values[c] = value;
         }
+    }
+    for (std::size_t index : m_meta.key) {
+        row.key.push_back(row.values[index].value_or(""));
     }
     return row;
 }
@@ -176,7 +153,16 @@ OdbcTable::Row OdbcTable::readRow(const Statement& statement) const {
 std::vector<OdbcTable::Parameter> OdbcTable::keyParameters(const Row& row) const {
     std::vector<Parameter> parameters;
     for (std::size_t index : m_meta.key) {
-        parameters.push_back({index, &row[index]});
+        parameters.push_back({index, &row.values[index]});
+    }
+    return parameters;
+}
+
+std::vector<OdbcTable::Parameter> OdbcTable::keyAfterParameters(const Row& row) const {
+    std::vector<Parameter> parameters;
+    for (std::size_t keyColumn : data::keyAfterParameters(m_meta.key.size())) {
+        const std::size_t column = m_meta.key[keyColumn];
+        parameters.push_back({column, &row.values[column]});
     }
     return parameters;
 }
@@ -184,69 +170,52 @@ std::vector<OdbcTable::Parameter> OdbcTable::keyParameters(const Row& row) const
 std::string OdbcTable::keyDescription(const Row& row) const {
     std::string text;
     for (std::size_t index : m_meta.key) {
+        const data::FieldValue& value = row.values[index];
         text += text.empty() ? "" : ", ";
-        text += m_columns[index].name + " = " + (row[index] ? "'" + *row[index] + "'" : "NULL");
+        text += m_columns[index].name + " = " + (value ? "'" + *value + "'" : "NULL");
     }
     return text;
 }
 
-void OdbcTable::readPage(Page page) {
+std::vector<OdbcTable::Row> OdbcTable::readPage(const Row* after) {
     // A table without a key is read whole at once: it has no order to resume a page from.
-    const std::string sql = isReadOnly()
-                                ? m_session->dialect->selectAll(m_meta.name, m_columnNames)
-                                : m_session->dialect->selectPage(
-                                      m_meta.name, m_columnNames, m_keyNames,
-                                      page == Page::AfterCurrent ? Dialect::PageStart::AfterKey
-                                                                 : Dialect::PageStart::First,
-                                      kPageSize);
+    const std::string sql =
+        isReadOnly() ? m_session->dialect->selectAll(m_meta.name, m_columnNames)
+                     : m_session->dialect->selectPage(
+                           m_meta.name, m_columnNames, m_keyNames,
+                           after ? Dialect::PageStart::AfterKey : Dialect::PageStart::First,
+                           kPageSize);
     const std::string context = "Cannot read table '" + m_meta.displayName + "'.";
     std::optional<Statement> first;
-    const bool afterCurrent = page == Page::AfterCurrent;
-    Statement& statement = afterCurrent
-                               ? prepared(m_pageStatement, m_pageSql, m_session->connection, sql)
-                               : first.emplace(m_session->connection);
-    std::vector<Parameter> parameters;
-    if (afterCurrent) {
-        for (std::size_t keyColumn : data::keyAfterParameters(m_meta.key.size())) {
-            const std::size_t column = m_meta.key[keyColumn];
-            parameters.push_back({column, &(*m_current)[column]});
-        }
-        bind(statement, parameters);
+    Statement& statement = after ? prepared(m_pageStatement, m_pageSql, m_session->connection, sql)
+                                 : first.emplace(m_session->connection);
+    if (after) {
+        bind(statement, keyAfterParameters(*after));
         statement.check(SQLExecute(statement.get()), context);
     } else {
         WideText text = utf8ToWide(sql);
         statement.check(SQLExecDirectW(statement.get(), text.data(), SQL_NTS), context);
     }
     const OpenResult result(statement);
+    std::vector<Row> rows;
     while (fetchRow(statement, context)) {
-        m_ahead.push_back(readRow(statement));
+        rows.push_back(readRow(statement));
     }
+    return rows;
 }
 
-void OdbcTable::next() {
-    requireOpen();
-    if (m_protocol->isEditing()) {
-        throw data::tableError(data::kEditPending, m_meta.displayName, rowLines());
+std::vector<OdbcTable::Row> OdbcTable::rowsAfter(const Row& row) {
+    if (isReadOnly()) {
+        return {};  // read whole when the table opened
     }
-    if (!m_current) {
-        return;
-    }
-    m_protocol->next([&] {
-        if (m_ahead.empty() && !isReadOnly()) {
-            readPage(Page::AfterCurrent);
-        }
-    });
-    if (!m_ahead.empty()) {
-        m_current = std::move(m_ahead.front());
-        m_ahead.pop_front();
-    }
+    return readPage(&row);
 }
 
 void OdbcTable::beginTransaction(data::WhenHeld /*whenHeld*/) {
     m_transaction = Transaction(*m_session, {"Table: " + m_meta.displayName, rowLines().front()});
 }
 
-bool OdbcTable::lockCurrentRow(data::WhenHeld whenHeld) {
+bool OdbcTable::lockRow(Row& row, data::WhenHeld whenHeld) {
     const bool unlessHeld = whenHeld == data::WhenHeld::PassBy;
     const Dialect& dialect = *m_session->dialect;
     Statement& statement =
@@ -254,7 +223,7 @@ bool OdbcTable::lockCurrentRow(data::WhenHeld whenHeld) {
                               *dialect.lockRowUnlessHeld(m_meta.name, m_columnNames, m_keyNames))
                    : prepared(m_lockStatement, m_lockSql, m_session->connection,
                               dialect.lockRow(m_meta.name, m_columnNames, m_keyNames));
-    bind(statement, keyParameters(*m_current));
+    bind(statement, keyParameters(row));
     if (dialect.boundsLockWaitByQueryTimeout()) {
         const SQLULEN seconds = static_cast<SQLULEN>(std::max(1, m_session->lockTimeoutMs / 1000));
         SQLSetStmtAttrW(statement.get(), SQL_ATTR_QUERY_TIMEOUT,
@@ -268,63 +237,32 @@ bool OdbcTable::lockCurrentRow(data::WhenHeld whenHeld) {
     if (result == SQL_NO_DATA && unlessHeld) {
         return false;
     }
-    const std::string where = "Table: " + m_meta.displayName;
     if (result == SQL_NO_DATA) {
-        throw data::tableError(data::kRowVanished, m_meta.displayName, rowLines());
+        throw rowFailure(data::kRowVanished);
     }
     if (!SQL_SUCCEEDED(result)) {
         const auto diagnostics = statement.diagnostics();
-        std::vector<std::string> lines{
-            dialect.isLockConflict(diagnostics) ? data::kRowHeld : "Cannot lock the record.",
-            where};
-        const std::vector<std::string> row = rowLines();
-        lines.insert(lines.end(), row.begin(), row.end());
-        throw diagnosedError(lines, diagnostics);
+        throw diagnosedError(rowFailureLines(dialect.isLockConflict(diagnostics)
+                                                 ? data::kRowHeld
+                                                 : "Cannot lock the record."),
+                             diagnostics);
     }
-    m_current = readRow(statement);
+    row = readRow(statement);
     return true;
 }
 
-std::vector<data::FieldValue> OdbcTable::keyOf(const Row& row) const {
-    std::vector<data::FieldValue> key;
-    for (std::size_t index : m_meta.key) {
-        key.push_back(row[index]);
-    }
-    return key;
-}
-
-void OdbcTable::lockRowsAhead() {
+std::vector<OdbcTable::Row> OdbcTable::lockRowsFrom(const Row& from) {
     Statement& statement =
         prepared(m_lockRowsStatement, m_lockRowsSql, m_session->connection, *m_lockRowsFromSql);
-    std::vector<Parameter> parameters;
-    for (std::size_t keyColumn : data::keyAfterParameters(m_meta.key.size())) {
-        const std::size_t column = m_meta.key[keyColumn];
-        parameters.push_back({column, &(*m_current)[column]});
-    }
-    bind(statement, parameters);
+    bind(statement, keyAfterParameters(from));
     const std::string context = "Cannot lock the records of table '" + m_meta.displayName + "'.";
     statement.check(SQLExecute(statement.get()), context);
     const OpenResult result(statement);
+    std::vector<Row> rows;
     while (fetchRow(statement, context)) {
-        Row row = readRow(statement);
-        std::vector<data::FieldValue> key = keyOf(row);
-        m_groupRows.add(std::move(key), std::move(row));
+        rows.push_back(readRow(statement));
     }
-}
-
-bool OdbcTable::takeLockedRow() {
-    return m_groupRows.take(keyOf(*m_current), *m_current);
-}
-
-void OdbcTable::writeBatch() {
-    std::map<std::vector<std::size_t>, std::vector<const PendingRow*>> byColumns;
-    for (const PendingRow& row : m_pendingRows) {
-        byColumns[row.columns].push_back(&row);
-    }
-    for (const auto& [columns, rows] : byColumns) {
-        writeRows(columns, rows);
-    }
-    m_pendingRows.clear();
+    return rows;
 }
 
 ArrayUpdate& OdbcTable::arrayUpdateFor(const std::vector<std::size_t>& columns) {
@@ -342,8 +280,8 @@ ArrayUpdate& OdbcTable::arrayUpdateFor(const std::vector<std::size_t>& columns) 
     return found->second;
 }
 
-void OdbcTable::writeRows(const std::vector<std::size_t>& columns,
-                          const std::vector<const PendingRow*>& rows) {
+void OdbcTable::updateRows(const std::vector<std::size_t>& columns,
+                           const std::vector<const data::PendingUpdate*>& rows) {
     // The parameters: the changed columns' values, then the key.
     std::vector<const ColumnMeta*> parameters;
     for (std::size_t column : columns) {
@@ -352,14 +290,18 @@ void OdbcTable::writeRows(const std::vector<std::size_t>& columns,
     for (std::size_t column : m_meta.key) {
         parameters.push_back(&m_meta.columns[column]);
     }
+    std::vector<std::vector<data::FieldValue>> keys;
+    keys.reserve(rows.size());
     std::vector<std::vector<const data::FieldValue*>> values;
-    for (const PendingRow* row : rows) {
+    for (const data::PendingUpdate* row : rows) {
         std::vector<const data::FieldValue*>& set = values.emplace_back();
-        for (std::size_t column : columns) {
-            set.push_back(&row->values[column]);
+        for (const auto& entry : row->changed) {
+            set.push_back(&entry.second);
         }
-        for (const data::FieldValue& key : row->key) {
-            set.push_back(&key);
+        const std::vector<data::FieldValue>& key =
+            keys.emplace_back(row->key.begin(), row->key.end());
+        for (const data::FieldValue& value : key) {
+            set.push_back(&value);
         }
     }
     arrayUpdateFor(columns).execute(
@@ -367,70 +309,23 @@ void OdbcTable::writeRows(const std::vector<std::size_t>& columns,
         m_meta.displayName);
 }
 
-void OdbcTable::commit() {
-    m_groupRows.clear();
-    if (m_transaction) {
-        m_transaction.commit();
-    }
-}
-
-void OdbcTable::rollBackQuietly() noexcept {
-    m_pendingRows.clear();
-    m_groupRows.clear();
-    m_transaction = Transaction();
-}
-
-void OdbcTable::edit() {
-    requireOpen();
-    if (m_protocol->isEditing()) {
-        throw data::tableError(data::kAlreadyEditing, m_meta.displayName, rowLines());
-    }
-    if (isReadOnly()) {
-        std::vector<std::string> lines = readOnlyLines();
-        lines.insert(lines.begin(), data::kTableReadOnly);
-        throw data::EngineError(lines);
-    }
-    if (!m_current) {
-        throw data::tableError(data::kNoCurrentRecord, m_meta.displayName);
-    }
-    m_protocol->edit();
-}
-
-void OdbcTable::post(const std::vector<data::ColumnChange>& changes) {
-    requireOpen();
-    if (!m_protocol->isEditing()) {
-        throw data::tableError(data::kNotEditing, m_meta.displayName);
-    }
-    const data::ChangedColumns changed =
-        data::checkedChanges(m_columns, changes, m_meta.displayName, rowLines());
-    Row updated = *m_current;
+OdbcTable::Row OdbcTable::updateRow(const Row& row, const data::ChangedColumns& changed) {
+    Row updated = row;
     Identifiers names;
     std::vector<Parameter> parameters;
-    std::vector<std::size_t> changedColumns;
     for (const auto& [column, value] : changed) {
-        updated[column] = value;
+        updated.values[column] = value;
         names.push_back(m_columnNames[column]);
-        parameters.push_back({column, &updated[column]});
-        changedColumns.push_back(column);
+        parameters.push_back({column, &updated.values[column]});
     }
-    bool keyChanged = false;
+    const std::vector<Parameter> key = keyParameters(row);
+    parameters.insert(parameters.end(), key.begin(), key.end());
+    writeRow(names, parameters);
+    updated.key.clear();
     for (std::size_t index : m_meta.key) {
-        keyChanged = keyChanged || updated[index] != (*m_current)[index];
+        updated.key.push_back(updated.values[index].value_or(""));
     }
-    m_protocol->post(keyChanged, [&] {
-        if (!names.empty() && m_protocol->batches(keyChanged) &&
-            m_session->dialect->takesParameterArrays()) {
-            m_pendingRows.push_back({updated, keyOf(*m_current), std::move(changedColumns)});
-        } else if (!names.empty()) {
-            const auto key = keyParameters(*m_current);
-            parameters.insert(parameters.end(), key.begin(), key.end());
-            writeRow(names, parameters);
-        }
-    });
-    m_current = std::move(updated);
-    if (keyChanged) {
-        m_ahead.clear();
-    }
+    return updated;
 }
 
 void OdbcTable::writeRow(const Identifiers& names, const std::vector<Parameter>& parameters) {
@@ -452,31 +347,12 @@ void OdbcTable::writeRow(const Identifiers& names, const std::vector<Parameter>&
         }
     }
     if (rows == 0) {
-        throw data::tableError(data::kRowVanished, m_meta.displayName, rowLines());
+        throw rowFailure(data::kRowVanished);
     }
     if (rows != 1) {
-        throw data::tableError(context, m_meta.displayName,
-                               {rowLines().front(), "The update changed " + std::to_string(rows) +
-                                                        " records instead of one."});
+        throw rowFailure(context,
+                         {"The update changed " + std::to_string(rows) + " records instead of one."});
     }
-}
-
-void OdbcTable::cancel() {
-    requireOpen();
-    m_protocol->cancel();
-}
-
-void OdbcTable::close() {
-    if (m_closed) {
-        return;
-    }
-    m_closed = true;
-    try {
-        m_protocol->close();
-    } catch (const data::EngineError&) {
-        data::rethrowAfterCleanup([this] { releaseStatements(); });
-    }
-    releaseStatements();
 }
 
 void OdbcTable::releaseStatements() noexcept {
@@ -486,8 +362,6 @@ void OdbcTable::releaseStatements() noexcept {
     m_lockRowsStatement.reset();
     m_updateStatement.reset();
     m_arrayUpdates.clear();
-    m_ahead.clear();
-    m_current.reset();
 }
 
 }  // namespace odbc

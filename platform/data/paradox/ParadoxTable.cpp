@@ -74,10 +74,33 @@ std::vector<data::ColumnInfo> describeColumns(const Header& header, const AlphaC
 
 }  // namespace
 
+struct Table::OpenedTable {
+    TableFamily family;
+    File file;
+    bool writable = false;
+};
+
+// Opens the table's file for writing unless `readOnly` asks otherwise or the system refuses.
+Table::OpenedTable Table::openTable(const std::string& directory, const std::string& tableName,
+                                    bool readOnly) {
+    TableFamily family = findFamily(directory, tableName);
+    if (readOnly) {
+        File file(family.tablePath, File::Mode::ReadOnly);
+        return {std::move(family), std::move(file), false};
+    }
+    bool writable = false;
+    File file = File::openForUpdate(family.tablePath, writable);
+    return {std::move(family), std::move(file), writable};
+}
+
 Table::Table(const std::string& directory, const std::string& tableName, DriverOptions options)
-    : m_family(findFamily(directory, tableName)),
-      m_file(options.readOnly ? File(m_family.tablePath, File::Mode::ReadOnly)
-                              : File::openForUpdate(m_family.tablePath, m_writable)),
+    : Table(openTable(directory, tableName, options.readOnly), directory, tableName, options) {}
+
+Table::Table(OpenedTable opened, const std::string& directory, const std::string& tableName,
+             DriverOptions options)
+    : m_family(std::move(opened.family)),
+      m_writable(opened.writable),
+      m_file(std::move(opened.file)),
       m_header(readTableHeader(*m_file)),
       m_codec(tableCodePage(m_header, m_family.tablePath)),
       m_columns(describeColumns(m_header, m_codec)),
@@ -137,35 +160,20 @@ std::vector<std::string> Table::howToUndoAStoppedStep() const {
     return lines;
 }
 
-std::vector<std::string> Table::readOnlyLines() const {
-    return {"Table: " + tableText(),
-            m_header.writeProtected
-                ? "Reason: the table is write-protected in its header (Paradox's protection of "
-                  "the table); clear it in Paradox"
-                : "Reason: the file cannot be opened for writing: no write permission for this "
-                  "user, the read-only attribute, or a read-only share or medium"};
+std::string Table::readOnlyReason() const {
+    return m_header.writeProtected
+               ? "the table is write-protected in its header (Paradox's protection of the "
+                 "table); clear it in Paradox"
+               : "the file cannot be opened for writing: no write permission for this user, the "
+                 "read-only attribute, or a read-only share or medium";
 }
 
 std::string Table::tableText() const {
     return text::fileNameToCp1252(m_family.tablePath);
 }
 
-void Table::requireOpen() const {
-    if (!m_file) {
-        throw data::tableError(data::kTableClosed, tableText());
-    }
-}
-
-void Table::requireIntact() const {
-    requireOpen();
-    if (m_writeFailed) {
-        throw data::tableError(data::kWriteFailed, tableText());
-    }
-}
-
-std::int64_t Table::recordCount() {
-    requireOpen();
-    return m_header.recordCount;
+std::vector<std::string> Table::rowLines() const {
+    return {"Row: " + describeCurrentRow()};
 }
 
 std::uint64_t Table::recordOffset() const {
@@ -209,16 +217,7 @@ bool Table::enterBlockFrom(std::size_t position) {
     return false;
 }
 
-data::FieldValue Table::value(std::size_t column) const {
-    requireOpen();
-    if (!m_hasRow) {
-        throw data::tableError(data::kNoCurrentRecord, tableText());
-    }
-    if (column >= m_columns.size()) {
-        throw data::EngineError({"Field number out of range.",
-                                 "Table: " + text::fileNameToCp1252(m_family.tablePath),
-                                 "Field number: " + std::to_string(column)});
-    }
+data::FieldValue Table::readValue(std::size_t column) const {
     const FieldDescriptor& field = m_header.fields[column];
     if (field.typeCode != kAlphaType) {
         throw data::EngineError({"This field cannot be read as text.",
@@ -228,36 +227,23 @@ data::FieldValue Table::value(std::size_t column) const {
     return m_codec.decode(currentRecord().substr(field.offset, field.width));
 }
 
-void Table::edit() {
-    requireIntact();
-    if (m_editing) {
-        throw data::tableError(data::kAlreadyEditing, tableText(),
-                               {"Row: " + describeCurrentRow()});
-    }
-    if (!m_writable) {
-        throw data::EngineError([&] {
-            std::vector<std::string> lines = readOnlyLines();
-            lines.insert(lines.begin(), data::kTableReadOnly);
-            return lines;
-        }());
-    }
+void Table::refuseEditOfStore() const {
     if (m_originalEngineIn) {
         refuseWhileOriginalEngineIn(m_family);
     }
-    if (!m_hasRow) {
-        throw data::tableError(data::kNoCurrentRecord, tableText());
-    }
+}
+
+void Table::lockRow() {
     if (!m_lockHeld) {
         const LockRange range = lockRangeOfCurrentRow();
         if (!lockWithin(*m_file, range, LockKind::Exclusive, m_options.rowLockWait)) {
-            throw data::tableError(data::kRowHeld, tableText());
+            throw tableFailure(data::kRowHeld);
         }
         m_lockHeld = true;
         m_lock = range;
         m_postedUnderLock = false;
     } else if (m_options.lockScope == LockScope::Block) {
-        m_editing = true;  // the block has not left our hands since it was re-read
-        return;
+        return;  // the block has not left our hands since it was re-read
     }
     try {
         rereadLockedRows();
@@ -265,7 +251,6 @@ void Table::edit() {
         releaseLock();
         throw;
     }
-    m_editing = true;
 }
 
 LockRange Table::lockRangeOfCurrentRow() const {
@@ -315,11 +300,10 @@ void Table::rereadLockedRows() {
 
 void Table::failRowMoved() {
     releaseLock();
-    throw data::tableError(data::kRowVanished, tableText());
+    throw tableFailure(data::kRowVanished);
 }
 
 void Table::releaseLock() {
-    m_editing = false;
     if (m_lockHeld && m_file) {
         m_lockHeld = false;
         unlock(*m_file, m_lock);
@@ -329,11 +313,6 @@ void Table::releaseLock() {
 void Table::applyChanges(const std::vector<data::ColumnChange>& changes) {
     m_record.assign(currentRecord());
     for (const data::ColumnChange& change : changes) {
-        if (change.column >= m_columns.size()) {
-            throw data::EngineError({"Field number out of range.",
-                                     "Table: " + text::fileNameToCp1252(m_family.tablePath),
-                                     "Field number: " + std::to_string(change.column)});
-        }
         const FieldDescriptor& field = m_header.fields[change.column];
         const std::string& name = m_columns[change.column].name;
         if (field.typeCode != kAlphaType) {
@@ -410,11 +389,7 @@ std::string Table::describeRow(std::string_view record, std::size_t chainPositio
     return text;
 }
 
-void Table::post(const std::vector<data::ColumnChange>& changes) {
-    requireIntact();
-    if (!m_editing) {
-        throw data::tableError(data::kNotEditing, tableText());
-    }
+void Table::writeRow(const std::vector<data::ColumnChange>& changes) {
     applyChanges(changes);
     const std::uint64_t start = recordOffset();
     if (m_stepRecord == start) {
@@ -432,7 +407,6 @@ void Table::post(const std::vector<data::ColumnChange>& changes) {
     m_lastPostedIndex = m_recordIndex;
     std::memcpy(m_block.data() + kBlockHeaderSize + m_recordIndex * m_header.recordSize,
                 m_record.data(), m_record.size());
-    m_editing = false;
     m_postedUnderLock = true;
     if (m_options.lockScope == LockScope::Row) {
         setLockAside();
@@ -482,7 +456,6 @@ void Table::setLockAside() {
         return;
     }
     m_lockHeld = false;
-    m_editing = false;
     if (m_postedUnderLock) {
         m_setAside.push_back(m_lock);
     } else {
@@ -505,7 +478,7 @@ void Table::commitStep() {
         }
         m_journal->commit(m_step);
     } catch (const data::EngineError& failure) {
-        m_writeFailed = true;
+        noteWriteFailed();
         m_step.clear();
         m_stepRecord = kNoRecord;
         releaseLocksSetAside();
@@ -521,19 +494,13 @@ void Table::commitStep() {
     releaseLocksSetAside();
 }
 
-void Table::cancel() {
-    requireOpen();
-    m_editing = false;
+void Table::dropEdit() {
     setLockAside();
     commitStep();
 }
 
-void Table::next() {
-    requireIntact();
-    if (m_editing) {
-        throw data::tableError(data::kEditPending, tableText(), {"Row: " + describeCurrentRow()});
-    }
-    if (m_options.lockScope == LockScope::Row || !m_hasRow || m_recordIndex + 1 >= m_blockRecords) {
+void Table::moveNext() {
+    if (m_options.lockScope == LockScope::Row || m_recordIndex + 1 >= m_blockRecords) {
         // Leaving the block: its lock stays until its rows are in the table, and the rows are
         // put there once the step is big enough to pay for the journal's syncs.
         setLockAside();
@@ -543,9 +510,6 @@ void Table::next() {
             releaseLocksSetAside();
         }
     }
-    if (!m_hasRow) {
-        return;
-    }
     if (m_recordIndex + 1 < m_blockRecords) {
         ++m_recordIndex;
         return;
@@ -553,15 +517,12 @@ void Table::next() {
     enterBlockFrom(m_chainPosition + 1);  // at the end: stays on the last row
 }
 
-void Table::close() {
-    if (!m_file) {
-        return;
-    }
+void Table::closeStore() {
     std::exception_ptr failure;
     try {
         setLockAside();
         commitStep();
-        if (m_writable && !m_writeFailed && !m_originalEngineIn) {
+        if (m_writable && !writeHasFailed() && !m_originalEngineIn) {
             // Also when this open wrote nothing: success is never reported over rows that an
             // earlier process wrote and did not sync.
             m_file->syncData();
@@ -573,15 +534,9 @@ void Table::close() {
     m_journal.reset();
     // The descriptor closes (dropping every lock) on the way out, whatever happened above.
     m_file.reset();
-    m_editing = false;
     m_hasRow = false;
     if (failure) {
         std::rethrow_exception(failure);
-    }
-    if (m_writeFailed) {
-        // Reported when it happened; closing must not look like success all the same.
-        throw data::EngineError({"The table was closed with changes missing: a write to it failed.",
-                                 "Table: " + text::fileNameToCp1252(m_family.tablePath)});
     }
 }
 

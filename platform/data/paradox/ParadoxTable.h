@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/data/Driver.h"
+#include "platform/data/CursorSkeleton.h"
 #include "platform/data/paradox/BlockChain.h"
 #include "platform/data/paradox/FieldCodec.h"
 #include "platform/data/paradox/File.h"
@@ -21,7 +21,7 @@
 
 namespace paradox {
 
-class Table final : public data::TableCursor {
+class Table final : public data::CursorSkeleton {
   public:
     // Finds, validates and opens `tableName` in `directory`, standing on its first row.
     // `options` say what edit() locks and how long it waits for it.
@@ -32,23 +32,34 @@ class Table final : public data::TableCursor {
 
     const std::vector<data::ColumnInfo>& columns() const override { return m_columns; }
     bool isReadOnly() const override { return !m_writable; }
-    std::vector<std::string> readOnlyLines() const override;
-    std::int64_t recordCount() override;
     bool holdsUnfinishedChange() const override { return m_unfinishedStep; }
-    bool hasRow() const override { return m_hasRow; }
-    data::FieldValue value(std::size_t column) const override;
-    void edit() override;
-    void post(const std::vector<data::ColumnChange>& changes) override;
-    void cancel() override;
-    void next() override;
-    void close() override;
 
   private:
+    // The table's family, its file opened, and whether that file may be written.
+    struct OpenedTable;
+    static OpenedTable openTable(const std::string& directory, const std::string& tableName,
+                                 bool readOnly);
+    Table(OpenedTable opened, const std::string& directory, const std::string& tableName,
+          DriverOptions options);
+
+    // data::CursorSkeleton
     // The table's file name for messages, in the program's text.
-    std::string tableText() const;
-    void requireOpen() const;
-    // requireOpen(), and refuses to go on once a write to the table has failed.
-    void requireIntact() const;
+    std::string tableText() const override;
+    // "Row: " and the row's key values, or its record number in an unkeyed table.
+    std::vector<std::string> rowLines() const override;
+    std::string readOnlyReason() const override;
+    std::int64_t countRows() override { return m_header.recordCount; }
+    bool standsOnRow() const override { return m_hasRow; }
+    data::FieldValue readValue(std::size_t column) const override;
+    // While the original engine's programs may be in, nothing is written (P3).
+    void refuseEditOfStore() const override;
+    void lockRow() override;
+    void writeRow(const std::vector<data::ColumnChange>& changes) override;
+    // A refused post keeps the lock; a failed commit (row scope) has set it aside.
+    bool editSurvivesFailedWrite() const override { return m_lockHeld; }
+    void dropEdit() override;
+    void moveNext() override;
+    void closeStore() override;
     std::uint64_t recordOffset() const;
     std::string_view currentRecord() const;
     // Reads block m_chain[position] into `buffer`; returns its records (0 for an emptied one).
@@ -85,7 +96,7 @@ class Table final : public data::TableCursor {
                             std::size_t recordIndex) const;
     void releaseLocksSetAside();
     TableFamily m_family;
-    bool m_writable = false;
+    bool m_writable;  // the file opened for writing and its header not write-protected
     bool m_originalEngineIn = false;  // their lock files are in the directory: nothing is written
     bool m_unfinishedStep = false;    // read-only option: the journal has content
     std::optional<File> m_file;
@@ -106,12 +117,10 @@ class Table final : public data::TableCursor {
     std::vector<char> m_block;  // the current block: 6-byte header, then its records
     std::vector<char> m_spare;  // reused for reads, so that moving on never allocates
 
-    bool m_editing = false;   // between edit() and post()/cancel()
     bool m_lockHeld = false;  // m_lock is held (with block scope, also after a post)
     LockRange m_lock;
     bool m_postedUnderLock = false;     // a row was posted since m_lock was taken
     std::vector<LockRange> m_setAside;  // locks kept until the step holding their rows commits
-    bool m_writeFailed = false;         // a write failed: later changes are refused, close() raises
 
     std::optional<Journal> m_journal;
     JournalStep m_step;                      // rows posted and not yet in the table

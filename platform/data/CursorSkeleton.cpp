@@ -1,0 +1,131 @@
+#include "platform/data/CursorSkeleton.h"
+
+namespace data {
+
+EngineError CursorSkeleton::tableFailure(const std::string& first,
+                                         const std::vector<std::string>& more) const {
+    return tableError(first, tableText(), more);
+}
+
+std::vector<std::string> CursorSkeleton::currentRowLines() const {
+    return hasRow() ? rowLines() : std::vector<std::string>{};
+}
+
+EngineError CursorSkeleton::rowFailure(const std::string& first,
+                                       const std::vector<std::string>& more) const {
+    std::vector<std::string> lines = rowFailureLines(first);
+    lines.insert(lines.end(), more.begin(), more.end());
+    return EngineError(lines);
+}
+
+std::vector<std::string> CursorSkeleton::rowFailureLines(const std::string& first) const {
+    std::vector<std::string> lines{first, "Table: " + tableText()};
+    const std::vector<std::string> row = currentRowLines();
+    lines.insert(lines.end(), row.begin(), row.end());
+    return lines;
+}
+
+void CursorSkeleton::requireOpen() const {
+    if (!m_open) {
+        throw tableFailure(kTableClosed);
+    }
+}
+
+void CursorSkeleton::requireIntact() const {
+    requireOpen();
+    if (m_writeFailed) {
+        throw tableFailure(kWriteFailed);
+    }
+}
+
+void CursorSkeleton::requireColumn(std::size_t column) const {
+    if (column >= columns().size()) {
+        throw tableFailure(kColumnOutOfRange, {kColumnNumber + std::to_string(column)});
+    }
+}
+
+std::vector<std::string> CursorSkeleton::readOnlyLines() const {
+    return {"Table: " + tableText(), "Reason: " + readOnlyReason()};
+}
+
+std::int64_t CursorSkeleton::recordCount() {
+    requireOpen();
+    return countRows();
+}
+
+FieldValue CursorSkeleton::value(std::size_t column) const {
+    requireOpen();
+    if (!hasRow()) {
+        throw tableFailure(kNoCurrentRecord);
+    }
+    requireColumn(column);
+    return readValue(column);
+}
+
+void CursorSkeleton::edit() {
+    requireIntact();
+    if (m_editing) {
+        throw rowFailure(kAlreadyEditing);
+    }
+    if (isReadOnly()) {
+        std::vector<std::string> lines = readOnlyLines();
+        lines.insert(lines.begin(), kTableReadOnly);
+        const std::vector<std::string> row = currentRowLines();
+        lines.insert(lines.end(), row.begin(), row.end());
+        throw EngineError(lines);
+    }
+    refuseEditOfStore();
+    if (!hasRow()) {
+        throw tableFailure(kNoCurrentRecord);
+    }
+    lockRow();
+    m_editing = true;
+}
+
+void CursorSkeleton::post(const std::vector<ColumnChange>& changes) {
+    requireIntact();
+    if (!m_editing) {
+        throw tableFailure(kNotEditing);
+    }
+    for (const ColumnChange& change : changes) {
+        requireColumn(change.column);
+    }
+    try {
+        writeRow(changes);
+    } catch (...) {
+        m_editing = editSurvivesFailedWrite();
+        throw;
+    }
+    m_editing = false;
+}
+
+void CursorSkeleton::cancel() {
+    requireOpen();
+    m_editing = false;
+    dropEdit();
+}
+
+void CursorSkeleton::next() {
+    requireIntact();
+    if (m_editing) {
+        throw rowFailure(kEditPending);
+    }
+    if (hasRow()) {
+        moveNext();
+    }
+}
+
+void CursorSkeleton::close() {
+    if (!m_open) {
+        return;
+    }
+    m_open = false;
+    m_editing = false;
+    closeStore();
+    if (m_writeFailed) {
+        // Reported when it happened; closing must not look like success all the same.
+            throw tableFailure(kClosedAfterWriteFailed);
+    }
+}
+
+}  // namespace data

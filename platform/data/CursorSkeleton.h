@@ -1,0 +1,96 @@
+#pragma once
+// The part of every driver's cursor that is the same whatever the store: the browsing and
+// editing state, Driver.h's answer to each call out of turn (a closed table, an edit already
+// begun, a post with none, a read-only table, no current row, a table that lost a write), the
+// one text of each of those failures, and the table and row lines of its messages. A driver
+// derives from it and supplies the store's steps below; each step is called only in turn (the
+// table open, and editing or browsing as the step says).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/data/Driver.h"
+#include "platform/data/Errors.h"
+
+namespace data {
+
+class CursorSkeleton : public TableCursor {
+  public:
+    std::vector<std::string> readOnlyLines() const final;
+    std::int64_t recordCount() final;
+    bool hasRow() const final { return m_open && standsOnRow(); }
+    FieldValue value(std::size_t column) const final;
+    void edit() final;
+    void post(const std::vector<ColumnChange>& changes) final;
+    void cancel() final;
+    void next() final;
+    void close() final;
+
+  protected:
+    CursorSkeleton() = default;
+
+    // The table as messages name it ("Table: ..." follows the first line).
+    virtual std::string tableText() const = 0;
+    // The current row as messages name it, the lines after "Table: ..."; asked only with a row.
+    // The one place a driver says how its rows are named.
+    virtual std::vector<std::string> rowLines() const = 0;
+    // Why a read-only table cannot be written, after "Reason: ".
+    virtual std::string readOnlyReason() const = 0;
+
+    // The store's steps.
+    virtual std::int64_t countRows() = 0;
+    // False when the table has no row to stand on.
+    virtual bool standsOnRow() const = 0;
+    // The value of a column of the current row (the column in range, a row there).
+    virtual FieldValue readValue(std::size_t column) const = 0;
+    // Raises when the store refuses every edit for a reason of its own, before the row is
+    // looked at (another program's lock files in a Paradox directory). Nothing by default.
+    virtual void refuseEditOfStore() const {}
+    // Re-reads the current row under a lock. On failure the store holds no lock for it.
+    virtual void lockRow() = 0;
+    // Writes the changes (columns in range) of the locked row and stands on the row as written.
+    virtual void writeRow(const std::vector<ColumnChange>& changes) = 0;
+    // After writeRow() failed: true when the edit goes on (nothing written, the row still
+    // locked), false when the failure ended it (the store holds no lock for it).
+    virtual bool editSurvivesFailedWrite() const = 0;
+    // Ends an edit with nothing of its row written, or, while browsing, releases what a driver
+    // keeps after a post (see Driver.h's post()).
+    virtual void dropEdit() = 0;
+    // Moves to the following row, a row there; stays on the last row at the end.
+    virtual void moveNext() = 0;
+    // Releases the table, an edit dropped first as dropEdit() does: every resource goes, also
+    // when this raises (posted rows not durable).
+    virtual void closeStore() = 0;
+
+    // A write the store had reported done could not be completed: from now on every edit(),
+    // post() and next() raises kWriteFailed, and close() raises too.
+    void noteWriteFailed() { m_writeFailed = true; }
+    bool writeHasFailed() const { return m_writeFailed; }
+    bool isEditing() const { return m_editing; }
+    bool isOpen() const { return m_open; }
+
+    // An EngineError of this table: `first`, "Table: ...", `more`.
+    EngineError tableFailure(const std::string& first,
+                             const std::vector<std::string>& more = {}) const;
+    // The same with the current row's lines (none without a row) before `more`.
+    EngineError rowFailure(const std::string& first,
+                           const std::vector<std::string>& more = {}) const;
+    // The lines of rowFailure(first), for an error the store words further.
+    std::vector<std::string> rowFailureLines(const std::string& first) const;
+    // Raises kColumnOutOfRange unless `column` is one of columns().
+    void requireColumn(std::size_t column) const;
+
+  private:
+    std::vector<std::string> currentRowLines() const;
+    void requireOpen() const;
+    // requireOpen(), and refuses to go on once a write to the table has failed.
+    void requireIntact() const;
+
+    bool m_open = true;
+    bool m_editing = false;
+    bool m_writeFailed = false;
+};
+
+}  // namespace data
