@@ -66,6 +66,9 @@ OdbcTable::~OdbcTable() {
 }
 
 std::vector<std::string> OdbcTable::rowLines() const {
+    if (m_meta.key.empty()) {
+        return {};
+    }
     return {"Key: " + keyDescription(currentRow())};
 }
 

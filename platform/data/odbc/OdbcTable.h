@@ -67,7 +67,7 @@ class OdbcTable final : public data::KeysetCursor {
 
     // data::CursorSkeleton
     std::string tableText() const override { return m_meta.displayName; }
-    // "Key: ..." with the key's values.
+    // "Key: ..." with the key's values; none for a table without a key.
     std::vector<std::string> rowLines() const override;
     std::string readOnlyReason() const override;
     std::int64_t countRows() override;

@@ -72,6 +72,9 @@ class Backend {
     virtual int commitGroup() const { return 1; }
     // The least time an edit waits for a row another user holds before it is refused.
     virtual std::chrono::milliseconds leastLockWait() const { return {}; }
+    // True when the read-only table createReadOnly() makes has a key, so that its rows are named
+    // in messages.
+    virtual bool readOnlyTableHasKey() const { return false; }
 
     // Makes the table: Cliente (4 characters, the key), CGC (20), Tipo (1), Nome (40).
     virtual void create(const std::vector<Client>& rows) = 0;
@@ -104,6 +107,7 @@ class ParadoxBackend final : public Backend {
     bool emptyTextIsNull() const override { return true; }
     bool isServer() const override { return false; }
     bool locksSingleRows() const override { return false; }
+    bool readOnlyTableHasKey() const override { return true; }
 
     void create(const std::vector<Client>& rows) override {
         std::vector<testsupport::Row> cells;
@@ -869,7 +873,63 @@ TEST_P(DriverContract, AReadOnlyTableIsReadAndRefusesAnEdit) {
     }
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(keys, (std::vector<std::string>{"0001", "0002", "0003"}));
-    EXPECT_EQ(errorOf([&] { cursor->edit(); }).rfind(data::kTableReadOnly, 0), 0u);
+    // The refusal reads the same on every driver: the first line, the table and the reason
+    // (readOnlyLines()), then the row where the table's key names it.
+    std::string expected = data::kTableReadOnly;
+    for (const std::string& line : cursor->readOnlyLines()) {
+        expected += "\n" + line;
+    }
+    const std::string refusal = errorOf([&] { cursor->edit(); });
+    ASSERT_THAT(refusal, StartsWith(expected));
+    const std::string rest = refusal.substr(expected.size());
+    if (backend().readOnlyTableHasKey()) {
+        EXPECT_THAT(rest, StartsWith("\n"));
+        EXPECT_THAT(rest, HasSubstr(get(*cursor, "Cliente").value_or("<null>")));
+        EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << rest;
+    } else {
+        EXPECT_EQ(rest, "");
+    }
+}
+
+// A column number no column has is refused the same way by every call that takes one, before
+// anything is read or written; a refused post leaves the edit going on.
+TEST_P(DriverContract, AColumnOutOfRangeIsRefusedInOneWording) {
+    auto cursor = openWith(kRows);
+    const std::size_t beyond = cursor->columns().size();
+    const std::string refusal = std::string(data::kColumnOutOfRange) + "\n";
+    const std::string number = "\n" + std::string(data::kColumnNumber) + std::to_string(beyond);
+    const std::string read = errorOf([&] { cursor->value(beyond); });
+    EXPECT_THAT(read, StartsWith(refusal));
+    EXPECT_THAT(read, HasSubstr(number));
+    cursor->edit();
+    const std::string written = errorOf([&] {
+        cursor->post({{column(*cursor, "Nome"), std::string("Bia")}, {beyond, std::string("x")}});
+    });
+    EXPECT_EQ(written, read);
+    EXPECT_EQ(errorOf([&] { cursor->next(); }).rfind(data::kEditPending, 0), 0u)
+        << "the edit goes on";
+    cursor->post({{column(*cursor, "Nome"), std::string("Bia")}});
+    cursor->close();
+    EXPECT_EQ(readBack()[0].nome, "Bia");
+}
+
+// A key column written with the value it holds changes no key: the walk goes on from the row's
+// place, and a commit group goes on gathering (no commit before it is full).
+TEST_P(DriverContract, AKeyWrittenWithItsOwnValueChangesNoKey) {
+    auto cursor = openWith(kRows);
+    const std::size_t cliente = column(*cursor, "Cliente");
+    const std::size_t cgc = column(*cursor, "CGC");
+    cursor->edit();
+    cursor->post({{cliente, std::string("0001")}, {cgc, std::string("kept")}});
+    EXPECT_EQ(get(*cursor, "Cliente"), "0001");
+    if (backend().commitGroup() > 1) {
+        EXPECT_EQ(backend().anotherUserReadsCgc("0001"), "11122233344")
+            << "the group does not commit before it is full";
+    }
+    cursor->next();
+    EXPECT_EQ(get(*cursor, "Cliente"), "0002");
+    cursor->close();
+    EXPECT_EQ(readBack()[0].cgc, "kept");
 }
 
 // Without a current row every call answers as Driver.h says, the same on every back end: "" is
