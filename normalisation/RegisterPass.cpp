@@ -7,7 +7,6 @@
 #include "normalisation/DocumentRules.h"
 #include "normalisation/RowRule.h"
 #include "platform/data/Errors.h"
-#include "platform/os/VectorState.h"
 
 namespace normalisation {
 namespace {
@@ -31,9 +30,6 @@ void treatCurrentRow(data::TTable& clientes, data::TStringField& cgc, data::TStr
 
 void normalizarCadastro(data::TTable& clientes, data::TStringField& cgc, data::TStringField& tipo,
                         const RowDone& rowDone) {
-    // Whatever ran before (the window system's start-up, the busy cursor) may have left the
-    // vector registers in a state that slows every row's SSE code down.
-    os::clearUpperVectorState();
     try {
         clientes.open();
         const std::int64_t count = clientes.recordCount();

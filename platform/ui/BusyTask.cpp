@@ -14,6 +14,9 @@ BusyTask::BusyTask(TApplication& application)
       m_lastServed(std::chrono::steady_clock::now()) {
     ++m_application.m_busyTasks;
     m_application.beginBusyTask();
+    // Whatever the window system ran before (its start-up, the busy cursor) may have left the
+    // vector registers in a state that slows the task's own code down (os/VectorState.h).
+    os::clearUpperVectorState();
 }
 
 BusyTask::~BusyTask() {

@@ -180,6 +180,16 @@ std::string OdbcTable::keyDescription(const Row& row) const {
     return text;
 }
 
+std::vector<OdbcTable::Row> OdbcTable::readRows(const Statement& statement,
+                                                const std::string& context) const {
+    const OpenResult result(statement);
+    std::vector<Row> rows;
+    while (fetchRow(statement, context)) {
+        rows.push_back(readRow(statement));
+    }
+    return rows;
+}
+
 std::vector<OdbcTable::Row> OdbcTable::readPage(const Row* after) {
     // A table without a key is read whole at once: it has no order to resume a page from.
     const std::string sql =
@@ -199,12 +209,7 @@ std::vector<OdbcTable::Row> OdbcTable::readPage(const Row* after) {
         WideText text = utf8ToWide(sql);
         statement.check(SQLExecDirectW(statement.get(), text.data(), SQL_NTS), context);
     }
-    const OpenResult result(statement);
-    std::vector<Row> rows;
-    while (fetchRow(statement, context)) {
-        rows.push_back(readRow(statement));
-    }
-    return rows;
+    return readRows(statement, context);
 }
 
 std::vector<OdbcTable::Row> OdbcTable::rowsAfter(const Row& row) {
@@ -260,12 +265,7 @@ std::vector<OdbcTable::Row> OdbcTable::lockRowsFrom(const Row& from) {
     bind(statement, keyAfterParameters(from));
     const std::string context = "Cannot lock the records of table '" + m_meta.displayName + "'.";
     statement.check(SQLExecute(statement.get()), context);
-    const OpenResult result(statement);
-    std::vector<Row> rows;
-    while (fetchRow(statement, context)) {
-        rows.push_back(readRow(statement));
-    }
-    return rows;
+    return readRows(statement, context);
 }
 
 ArrayUpdate& OdbcTable::arrayUpdateFor(const std::vector<std::size_t>& columns) {

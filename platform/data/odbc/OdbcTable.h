@@ -55,6 +55,8 @@ class OdbcTable final : public data::KeysetCursor {
     std::vector<Row> readPage(const Row* after);
     void bind(Statement& statement, const std::vector<Parameter>& parameters);
     Row readRow(const Statement& statement) const;
+    // Every row of the executed `statement`, its result closed afterwards.
+    std::vector<Row> readRows(const Statement& statement, const std::string& context) const;
     // The key columns' values of `row`, in key order (keyed: each parameter once) or as
     // data::keyAfterParameters() orders them.
     std::vector<Parameter> keyParameters(const Row& row) const;
