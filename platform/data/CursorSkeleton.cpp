@@ -25,23 +25,17 @@ std::vector<std::string> CursorSkeleton::rowFailureLines(const std::string& firs
     return lines;
 }
 
-void CursorSkeleton::requireOpen() const {
-    if (!m_open) {
-        throw tableFailure(kTableClosed);
-    }
+void CursorSkeleton::failClosed() const {
+    throw tableFailure(kTableClosed);
 }
 
-void CursorSkeleton::requireIntact() const {
+void CursorSkeleton::failNotIntact() const {
     requireOpen();
-    if (m_writeFailed) {
-        throw tableFailure(kWriteFailed);
-    }
+    throw tableFailure(kWriteFailed);
 }
 
-void CursorSkeleton::requireColumn(std::size_t column) const {
-    if (column >= columns().size()) {
-        throw tableFailure(kColumnOutOfRange, {kColumnNumber + std::to_string(column)});
-    }
+void CursorSkeleton::failColumnOutOfRange(std::size_t column) const {
+    throw tableFailure(kColumnOutOfRange, {kColumnNumber + std::to_string(column)});
 }
 
 std::vector<std::string> CursorSkeleton::readOnlyLines() const {
@@ -55,7 +49,7 @@ std::int64_t CursorSkeleton::recordCount() {
 
 FieldValue CursorSkeleton::value(std::size_t column) const {
     requireOpen();
-    if (!hasRow()) {
+    if (!m_hasRow) [[unlikely]] {
         throw tableFailure(kNoCurrentRecord);
     }
     requireColumn(column);
@@ -120,6 +114,7 @@ void CursorSkeleton::close() {
         return;
     }
     m_open = false;
+    m_hasRow = false;
     m_editing = false;
     closeStore();
     if (m_writeFailed) {

@@ -20,7 +20,7 @@ class CursorSkeleton : public TableCursor {
   public:
     std::vector<std::string> readOnlyLines() const final;
     std::int64_t recordCount() final;
-    bool hasRow() const final { return m_open && standsOnRow(); }
+    bool hasRow() const final { return m_hasRow; }
     FieldValue value(std::size_t column) const final;
     void edit() final;
     void post(const std::vector<ColumnChange>& changes) final;
@@ -39,10 +39,15 @@ class CursorSkeleton : public TableCursor {
     // Why a read-only table cannot be written, after "Reason: ".
     virtual std::string readOnlyReason() const = 0;
 
+    // Called once by the driver's constructor, with its columns known: whether the table has a
+    // row to stand on (moving on never leaves it without one; only close() does).
+    void opened(bool hasRow) {
+        m_columnCount = columns().size();
+        m_hasRow = hasRow;
+    }
+
     // The store's steps.
     virtual std::int64_t countRows() = 0;
-    // False when the table has no row to stand on.
-    virtual bool standsOnRow() const = 0;
     // The value of a column of the current row (the column in range, a row there).
     virtual FieldValue readValue(std::size_t column) const = 0;
     // Raises when the store refuses every edit for a reason of its own, before the row is
@@ -80,15 +85,33 @@ class CursorSkeleton : public TableCursor {
     // The lines of rowFailure(first), for an error the store words further.
     std::vector<std::string> rowFailureLines(const std::string& first) const;
     // Raises kColumnOutOfRange unless `column` is one of columns().
-    void requireColumn(std::size_t column) const;
+    void requireColumn(std::size_t column) const {
+        if (column >= m_columnCount) [[unlikely]] {
+            failColumnOutOfRange(column);
+        }
+    }
 
   private:
     std::vector<std::string> currentRowLines() const;
-    void requireOpen() const;
+    // The checks of every call run for each row of a pass: inline, their failures out of line.
+    void requireOpen() const {
+        if (!m_open) [[unlikely]] {
+            failClosed();
+        }
+    }
     // requireOpen(), and refuses to go on once a write to the table has failed.
-    void requireIntact() const;
+    void requireIntact() const {
+        if (!m_open || m_writeFailed) [[unlikely]] {
+            failNotIntact();
+        }
+    }
+    [[noreturn]] void failClosed() const;
+    [[noreturn]] void failNotIntact() const;
+    [[noreturn]] void failColumnOutOfRange(std::size_t column) const;
 
     bool m_open = true;
+    bool m_hasRow = false;
+    std::size_t m_columnCount = 0;
     bool m_editing = false;
     bool m_writeFailed = false;
 };

@@ -42,12 +42,15 @@ struct ColumnChange {
 //
 // Calls out of turn. A cursor is either browsing or editing (from a successful edit() to a
 // post() or cancel()). Every driver answers a call that does not fit the cursor's state the same
-// way: it raises EngineError and changes nothing (the edit, its lock and the position stay as
-// they were):
+// way (the rule is written once, in CursorSkeleton.h, which every driver's cursor derives from):
+// it raises EngineError and changes nothing (the edit, its lock and the position stay as they
+// were):
 //   - next() while editing: kEditPending (the edit is neither posted nor dropped);
 //   - edit() while editing: kAlreadyEditing;
 //   - post() while browsing: kNotEditing;
-//   - edit() on a read-only table: kTableReadOnly; on an empty table: kNoCurrentRecord;
+//   - edit() on a read-only table: kTableReadOnly, then readOnlyLines(), then the row's lines
+//     where the table names its rows; on an empty table: kNoCurrentRecord;
+//   - value() or post() of a column that is not one of columns(): kColumnOutOfRange;
 //   - any call but close() after close(): kTableClosed.
 // Without a current row (an empty table) every driver answers the same: value() and edit()
 // raise kNoCurrentRecord; next() does nothing and the cursor stays without a row; post() is out
@@ -76,8 +79,8 @@ struct ColumnChange {
 //   - before it waits for a row another user holds: the group's rows are locked without waiting
 //     (at the group's start, as many rows as it may hold in one statement, passing the held ones
 //     by); when the edited row is held, the group commits, then the edit waits as with no group;
-//   - at a post that changes the row's key (its UPDATE is written at once, and the walk goes on
-//     after the row's new place as the store then has it);
+//   - at a post that changes the row's key (gives a key column another value; its UPDATE is
+//     written at once, and the walk goes on after the row's new place as the store then has it);
 //   - when the caller cancels (the edited row written nothing; the rows posted before stay);
 //   - when the table closes.
 // Until its group commits a posted row stays locked and is not durable, and its UPDATE may wait

@@ -11,6 +11,7 @@ void KeysetCursor::startWalk(std::vector<std::size_t> keyColumns, int groupRows,
     m_protocol.emplace(static_cast<GroupStore&>(*this), groupRows);
     m_page = std::move(firstRows);
     m_pos = 0;
+    opened(!m_page.empty());
 }
 
 void KeysetCursor::bounded(bool /*waitsForLock*/, const std::function<void()>& call) {

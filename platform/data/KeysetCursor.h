@@ -48,7 +48,7 @@ class KeysetCursor : public CursorSkeleton, private GroupStore {
     void startWalk(std::vector<std::size_t> keyColumns, int groupRows,
                    std::vector<WalkedRow> firstRows);
     const std::vector<std::size_t>& keyColumns() const { return m_keyColumns; }
-    // The row the cursor stands on (standsOnRow()).
+    // The row the cursor stands on (hasRow()).
     const WalkedRow& currentRow() const { return m_page[m_pos]; }
     // The greatest number of rows a commit group holds.
     int groupRows() const { return m_protocol ? m_protocol->groupRows() : 1; }
@@ -91,7 +91,6 @@ class KeysetCursor : public CursorSkeleton, private GroupStore {
 
   private:
     // CursorSkeleton
-    bool standsOnRow() const final { return m_pos < m_page.size(); }
     FieldValue readValue(std::size_t column) const override { return currentRow().values[column]; }
     void lockRow() final;
     void writeRow(const std::vector<ColumnChange>& changes) final;

@@ -96,11 +96,11 @@ Table::OpenedTable Table::openTable(const std::string& directory, const std::str
 Table::Table(const std::string& directory, const std::string& tableName, DriverOptions options)
     : Table(openTable(directory, tableName, options.readOnly), directory, tableName, options) {}
 
-Table::Table(OpenedTable opened, const std::string& directory, const std::string& tableName,
+Table::Table(OpenedTable table, const std::string& directory, const std::string& tableName,
              DriverOptions options)
-    : m_family(std::move(opened.family)),
-      m_writable(opened.writable),
-      m_file(std::move(opened.file)),
+    : m_family(std::move(table.family)),
+      m_writable(table.writable),
+      m_file(std::move(table.file)),
       m_header(readTableHeader(*m_file)),
       m_codec(tableCodePage(m_header, m_family.tablePath)),
       m_columns(describeColumns(m_header, m_codec)),
@@ -130,7 +130,7 @@ Table::Table(OpenedTable opened, const std::string& directory, const std::string
     } else {
         m_journal->refuseIfUnfinished(howToUndoAStoppedStep());
     }
-    m_hasRow = enterBlockFrom(0);
+    opened(enterBlockFrom(0));
 }
 
 Table::~Table() {
@@ -534,7 +534,6 @@ void Table::closeStore() {
     m_journal.reset();
     // The descriptor closes (dropping every lock) on the way out, whatever happened above.
     m_file.reset();
-    m_hasRow = false;
     if (failure) {
         std::rethrow_exception(failure);
     }

@@ -39,7 +39,7 @@ class Table final : public data::CursorSkeleton {
     struct OpenedTable;
     static OpenedTable openTable(const std::string& directory, const std::string& tableName,
                                  bool readOnly);
-    Table(OpenedTable opened, const std::string& directory, const std::string& tableName,
+    Table(OpenedTable table, const std::string& directory, const std::string& tableName,
           DriverOptions options);
 
     // data::CursorSkeleton
@@ -49,7 +49,6 @@ class Table final : public data::CursorSkeleton {
     std::vector<std::string> rowLines() const override;
     std::string readOnlyReason() const override;
     std::int64_t countRows() override { return m_header.recordCount; }
-    bool standsOnRow() const override { return m_hasRow; }
     data::FieldValue readValue(std::size_t column) const override;
     // While the original engine's programs may be in, nothing is written (P3).
     void refuseEditOfStore() const override;
@@ -110,7 +109,6 @@ class Table final : public data::CursorSkeleton {
     std::string m_tableName;
     DriverOptions m_options;
 
-    bool m_hasRow = false;
     std::size_t m_chainPosition = 0;
     std::size_t m_recordIndex = 0;
     std::uint16_t m_blockRecords = 0;

@@ -259,7 +259,9 @@ TEST(CommitGroupProtocol, EveryOrderOfTheCallsKeepsTheRules) {
             {
                 Cursor cursor(server, options);
                 for (std::size_t i = 0; i < calls.size(); ++i) {
-                    const std::string value = "v" + std::to_string(i);
+                    // Appended piece by piece: GCC 12 misjudges "v" + std::string&& at -O3.
+                    std::string value = "v";
+                    value += std::to_string(i);
                     const std::string expected = model.run(calls[i], value);
                     const std::string error = errorOf([&] { runCall(cursor, calls[i], value); });
                     ASSERT_EQ(firstLine(error), expected)
