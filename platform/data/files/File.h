@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "platform/data/Errors.h"
-#include "platform/data/paradox/FileCalls.h"
+#include "platform/data/files/FileCalls.h"
 
-namespace paradox {
+namespace files {
 
 // What File::openNoFollow raises for an entry that is a symbolic link (a reparse point on
 // Windows), so that a caller can tell it from a failure to open.
@@ -130,4 +130,4 @@ class File {
     unsigned long m_syncError = 0;  // the system's error code of the first failed sync
 };
 
-}  // namespace paradox
+}  // namespace files

@@ -1,13 +1,13 @@
 // What File is on every system: ownership of the handle and whole reads and writes made of the
 // system's calls, which are in posix/ and win32/.
 
-#include "platform/data/paradox/File.h"
+#include "platform/data/files/File.h"
 
 #include <utility>
 
 #include "platform/text/FileNameText.h"
 
-namespace paradox {
+namespace files {
 
 LinkRefused::LinkRefused(const std::string& path)
     : data::EngineError(
@@ -75,4 +75,4 @@ void File::writeAt(FileOffset offset, const void* buffer, std::size_t length) {
     }
 }
 
-}  // namespace paradox
+}  // namespace files

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/data/Errors.h"
-#include "platform/data/paradox/File.h"
+#include "platform/data/files/File.h"
 #include "platform/os/SystemError.h"
 #include "platform/text/FileNameText.h"
 
-namespace paradox {
+namespace files {
 namespace {
 
 int openFlags(File::Mode mode) {
@@ -252,4 +252,4 @@ void File::failWithSystemError(const std::string& what, unsigned long error) con
     fail(what, os::systemErrorText(int(error)));
 }
 
-}  // namespace paradox
+}  // namespace files

@@ -4,11 +4,11 @@
 #include <windows.h>
 
 #include "platform/data/Errors.h"
-#include "platform/data/paradox/File.h"
+#include "platform/data/files/File.h"
 #include "platform/os/SystemError.h"
 #include "platform/text/FileNameText.h"
 
-namespace paradox {
+namespace files {
 namespace {
 
 DWORD access(File::Mode mode) {
@@ -225,4 +225,4 @@ void File::failWithSystemError(const std::string& what, unsigned long error) con
     fail(what, os::systemErrorText(error));
 }
 
-}  // namespace paradox
+}  // namespace files
