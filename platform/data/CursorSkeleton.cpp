@@ -119,7 +119,7 @@ void CursorSkeleton::close() {
     closeStore();
     if (m_writeFailed) {
         // Reported when it happened; closing must not look like success all the same.
-            throw tableFailure(kClosedAfterWriteFailed);
+        throw tableFailure(kClosedAfterWriteFailed);
     }
 }
 

@@ -20,8 +20,7 @@ void InterbaseCursor::onServer(Work work) {
 
 InterbaseCursor::InterbaseCursor(std::shared_ptr<Attachment> attachment,
                                  const std::string& tableName)
-    : m_attachment(std::move(attachment)),
-      m_readTransaction(m_attachment->get(), readOnlyTpb()) {
+    : m_attachment(std::move(attachment)), m_readTransaction(m_attachment->get(), readOnlyTpb()) {
     m_schema = loadSchema(m_attachment->get(), m_readTransaction.get(), tableName);
     std::vector<std::string> names;
     for (const data::ColumnInfo& column : m_schema.columns) {
@@ -206,8 +205,8 @@ bool InterbaseCursor::lockRow(Row& row, data::WhenHeld whenHeld) {
         if (held && whenHeld == data::WhenHeld::PassBy) {
             return false;
         }
-        m_attachment->raise(error, held ? rowFailureLines(data::kRowHeld)
-                                        : std::vector<std::string>{});
+        m_attachment->raise(error,
+                            held ? rowFailureLines(data::kRowHeld) : std::vector<std::string>{});
     }
     return true;
 }

@@ -15,10 +15,11 @@
 // rolls back. Posted rows are committed, so they are durable when post returns.
 //
 // The walk, the rules of the calls and the commit groups are data::KeysetCursor's (KeysetCursor.h,
-// CommitGroupProtocol.h; the rule: Driver.h, "Commit groups"). What is Firebird's own: the group's transaction never waits; its rows ahead are locked in one statement
-// (FIRST n ... WITH LOCK), which fails whole on a held row, so that then each row is locked alone;
-// the waiting UPDATEs go in EXECUTE BLOCKs of up to kBlockRows UPDATEs each (one per set of
-// changed columns), which count the rows they change. The SQL text lives in Sql.h.
+// CommitGroupProtocol.h; the rule: Driver.h, "Commit groups"). What is Firebird's own: the group's
+// transaction never waits; its rows ahead are locked in one statement (FIRST n ... WITH LOCK),
+// which fails whole on a held row, so that then each row is locked alone; the waiting UPDATEs go in
+// EXECUTE BLOCKs of up to kBlockRows UPDATEs each (one per set of changed columns), which count the
+// rows they change. The SQL text lives in Sql.h.
 
 #include "platform/data/KeysetCursor.h"
 #include "platform/data/interbase/Attachment.h"

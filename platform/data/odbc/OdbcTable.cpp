@@ -193,11 +193,11 @@ std::vector<OdbcTable::Row> OdbcTable::readRows(const Statement& statement,
 std::vector<OdbcTable::Row> OdbcTable::readPage(const Row* after) {
     // A table without a key is read whole at once: it has no order to resume a page from.
     const std::string sql =
-        isReadOnly() ? m_session->dialect->selectAll(m_meta.name, m_columnNames)
-                     : m_session->dialect->selectPage(
-                           m_meta.name, m_columnNames, m_keyNames,
-                           after ? Dialect::PageStart::AfterKey : Dialect::PageStart::First,
-                           kPageSize);
+        isReadOnly()
+            ? m_session->dialect->selectAll(m_meta.name, m_columnNames)
+            : m_session->dialect->selectPage(
+                  m_meta.name, m_columnNames, m_keyNames,
+                  after ? Dialect::PageStart::AfterKey : Dialect::PageStart::First, kPageSize);
     const std::string context = "Cannot read table '" + m_meta.displayName + "'.";
     std::optional<Statement> first;
     Statement& statement = after ? prepared(m_pageStatement, m_pageSql, m_session->connection, sql)
@@ -250,10 +250,10 @@ bool OdbcTable::lockRow(Row& row, data::WhenHeld whenHeld) {
     }
     if (!SQL_SUCCEEDED(result)) {
         const auto diagnostics = statement.diagnostics();
-        throw diagnosedError(rowFailureLines(dialect.isLockConflict(diagnostics)
-                                                 ? data::kRowHeld
-                                                 : "Cannot lock the record."),
-                             diagnostics);
+        throw diagnosedError(
+            rowFailureLines(dialect.isLockConflict(diagnostics) ? data::kRowHeld
+                                                                : "Cannot lock the record."),
+            diagnostics);
     }
     row = readRow(statement);
     return true;
@@ -353,8 +353,8 @@ void OdbcTable::writeRow(const Identifiers& names, const std::vector<Parameter>&
         throw rowFailure(data::kRowVanished);
     }
     if (rows != 1) {
-        throw rowFailure(context,
-                         {"The update changed " + std::to_string(rows) + " records instead of one."});
+        throw rowFailure(
+            context, {"The update changed " + std::to_string(rows) + " records instead of one."});
     }
 }
 

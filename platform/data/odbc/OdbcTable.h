@@ -7,12 +7,13 @@
 // and holds no lock; a page is the first rows whose key is greater than the current key. An edit
 // opens a transaction with a bounded lock wait and re-reads the current row with a row lock; post
 // updates the changed columns by key and commits; cancel rolls back. The walk keeps a row's key
-// as the text of its values (a key column is never null). What is ODBC's own in a group: the group's rows ahead are locked in one statement (Dialect::lockRowsFrom) that
-// passes by the rows another user holds, and a row alone the same way
-// (Dialect::lockRowUnlessHeld), so that no statement of the group fails on a held row; a system
-// without those statements runs without groups. Where the system takes parameter arrays
-// (Dialect::takesParameterArrays) the posts' UPDATEs wait and go together as one ArrayUpdate per
-// set of changed columns; elsewhere each post's UPDATE goes at once.
+// as the text of its values (a key column is never null). What is ODBC's own in a group: the
+// group's rows ahead are locked in one statement (Dialect::lockRowsFrom) that passes by the rows
+// another user holds, and a row alone the same way (Dialect::lockRowUnlessHeld), so that no
+// statement of the group fails on a held row; a system without those statements runs without
+// groups. Where the system takes parameter arrays (Dialect::takesParameterArrays) the posts'
+// UPDATEs wait and go together as one ArrayUpdate per set of changed columns; elsewhere each post's
+// UPDATE goes at once.
 //
 // A table without a usable key opens read-only and is read whole when it opens: no statement
 // stays open while the table is (SQL Server allows one open result per connection).

@@ -91,8 +91,7 @@ const OutOfTurn kOutOfTurn[] = {
     {"post without a row", State::Empty, [](auto& c) { c.post({}); }, data::kNotEditing},
     {"next without a row", State::Empty, [](auto& c) { c.next(); }, ""},
     {"cancel without a row", State::Empty, [](auto& c) { c.cancel(); }, ""},
-    {"edit of a read-only table", State::ReadOnly, [](auto& c) { c.edit(); },
-     data::kTableReadOnly},
+    {"edit of a read-only table", State::ReadOnly, [](auto& c) { c.edit(); }, data::kTableReadOnly},
     {"value out of range", State::Browsing, [](auto& c) { c.value(3); }, data::kColumnOutOfRange},
     {"post out of range", State::Editing,
      [](auto& c) {
@@ -246,8 +245,8 @@ std::string describe(const std::vector<Call>& calls) {
 // closed.
 TEST(CommitGroupProtocol, EveryOrderOfTheCallsKeepsTheRules) {
     constexpr int kLength = 6;
-    const Cursor::Options configurations[] = {{1, false, true, 2}, {3, false, true, 2},
-                                              {3, false, false, 2}, {2, false, true, 1}};
+    const Cursor::Options configurations[] = {
+        {1, false, true, 2}, {3, false, true, 2}, {3, false, false, 2}, {2, false, true, 1}};
     for (const Cursor::Options& options : configurations) {
         std::vector<Call> calls(kLength, Call::Edit);
         for (;;) {
@@ -269,8 +268,7 @@ TEST(CommitGroupProtocol, EveryOrderOfTheCallsKeepsTheRules) {
                         << "): " << error;
                     if (model.open) {
                         ASSERT_EQ(key(cursor), kKeys[model.position]) << describe(calls);
-                        const bool locked =
-                            server.lockedByCursor.count(kKeys[model.position]) != 0;
+                        const bool locked = server.lockedByCursor.count(kKeys[model.position]) != 0;
                         if (options.groupRows == 1) {
                             ASSERT_EQ(locked, model.editing) << describe(calls) << ", call " << i;
                             ASSERT_EQ(server.lockedByCursor.size(), model.editing ? 1u : 0u);
@@ -328,8 +326,8 @@ void walkAndPost(data::TableCursor& cursor, std::map<std::string, std::string>& 
     }
 }
 
-const char* const kSteps[] = {"begin",  "lock",     "lockAhead", "update",
-                              "batch",  "commit",   "rollBack",  "rowsAfter"};
+const char* const kSteps[] = {"begin", "lock",   "lockAhead", "update",
+                              "batch", "commit", "rollBack",  "rowsAfter"};
 
 // Whatever call of whatever step fails: the error is the store's, the cursor is left as the
 // rules say (browsing with no lock and no transaction, unless an UPDATE without a group was
@@ -471,7 +469,8 @@ TEST(CommitGroupProtocol, TheWaitingUpdatesGoOnePerSetOfChangedColumns) {
 }
 
 // A post that gives the row another key commits at once and the walk goes on after the row's
-// new place (here before its old one); a key written with its own value changes no key: no early commit, no re-seek.
+// new place (here before its old one); a key written with its own value changes no key: no early
+// commit, no re-seek.
 TEST(CommitGroupProtocol, TheKeyChangesByValueNotByColumn) {
     Server server = serverWithRows();
     Cursor cursor(server, {3});
@@ -502,7 +501,9 @@ TEST(CommitGroupProtocol, ARefusedPostKeepsTheEditAndAVanishedRowEndsIt) {
     cursor.post({{kCgc, std::string("kept")}});
     cursor.next();
     cursor.edit();
-    EXPECT_THAT(errorOf([&] { cursor.post({{kCgc, std::string(21, '9')}}); }),
+    EXPECT_THAT(errorOf([&] {
+                    cursor.post({{kCgc, std::string(21, '9')}});
+                }),
                 StartsWith(std::string(data::kValueTooLong) + "\nTable: CLIENTES\nField: CGC"));
     EXPECT_EQ(firstLine(errorOf([&] { cursor.next(); })), data::kEditPending);
     cursor.post({{kNome, std::string("Bia")}});
@@ -512,8 +513,9 @@ TEST(CommitGroupProtocol, ARefusedPostKeepsTheEditAndAVanishedRowEndsIt) {
 
     Cursor again(server, {1});
     server.committed.erase("0001");
-    EXPECT_THAT(errorOf([&] { again.edit(); }),
-                StartsWith(std::string(data::kRowVanished) + "\nTable: CLIENTES\nKey: Cliente = 0001"));
+    EXPECT_THAT(
+        errorOf([&] { again.edit(); }),
+        StartsWith(std::string(data::kRowVanished) + "\nTable: CLIENTES\nKey: Cliente = 0001"));
     EXPECT_EQ(firstLine(errorOf([&] { again.post({}); })), data::kNotEditing);
     EXPECT_FALSE(server.inTransaction);
 }

@@ -20,8 +20,8 @@ data::WalkedRow walked(const Values& values) {
 }
 
 Cursor::Cursor(Server& server, Options options) : m_server(server), m_options(options) {
-    m_columns = {{"Cliente", true, "String", 4}, {"CGC", true, "String", 20},
-                 {"Nome", true, "String", 40}};
+    m_columns = {
+        {"Cliente", true, "String", 4}, {"CGC", true, "String", 20}, {"Nome", true, "String", 40}};
     std::vector<data::WalkedRow> first;
     for (const auto& [key, values] : m_server.committed) {
         if (first.size() == m_options.pageRows) {
@@ -132,8 +132,7 @@ void Cursor::apply(const std::string& key, const data::ChangedColumns& changed) 
     rows()[values[0].value_or("")] = values;
 }
 
-data::WalkedRow Cursor::updateRow(const data::WalkedRow& row,
-                                  const data::ChangedColumns& changed) {
+data::WalkedRow Cursor::updateRow(const data::WalkedRow& row, const data::ChangedColumns& changed) {
     m_server.call("update");
     apply(row.key[0], changed);
     Values values = row.values;
