@@ -73,8 +73,6 @@ class CursorSkeleton : public TableCursor {
     // post() and next() raises kWriteFailed, and close() raises too.
     void noteWriteFailed() { m_writeFailed = true; }
     bool writeHasFailed() const { return m_writeFailed; }
-    bool isEditing() const { return m_editing; }
-    bool isOpen() const { return m_open; }
 
     // An EngineError of this table: `first`, "Table: ...", `more`.
     EngineError tableFailure(const std::string& first,

@@ -36,18 +36,14 @@ struct PendingUpdate {
 };
 
 class KeysetCursor : public CursorSkeleton, private GroupStore {
-  public:
-    bool isGrouped() const { return m_protocol && m_protocol->isGrouped(); }
-
   protected:
     KeysetCursor() = default;
 
-    // Called once by the driver's constructor, before any other call: the table's key columns
-    // in key order (none: a table read once, read-only), the commit group (1: every post
-    // commits) and the first rows in the walk's order.
+    // Called once by the driver's constructor, its columns known, before any other call: the
+    // table's key columns in key order (none: a table read once, read-only), the commit group
+    // (1: every post commits) and the first rows in the walk's order.
     void startWalk(std::vector<std::size_t> keyColumns, int groupRows,
                    std::vector<WalkedRow> firstRows);
-    const std::vector<std::size_t>& keyColumns() const { return m_keyColumns; }
     // The row the cursor stands on (hasRow()).
     const WalkedRow& currentRow() const { return m_page[m_pos]; }
     // The greatest number of rows a commit group holds.

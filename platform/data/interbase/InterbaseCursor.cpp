@@ -121,7 +121,7 @@ std::vector<InterbaseCursor::Row> InterbaseCursor::fetchAll(Query& query, Messag
 }
 
 void InterbaseCursor::bounded(bool waitsForLock, const std::function<void()>& call) {
-    const RoundTripWatch::Guard bounded =
+    const RoundTripWatch::Guard guard =
         m_attachment->watch(waitsForLock ? m_attachment->lockTimeoutSeconds() : 0);
     call();
 }
