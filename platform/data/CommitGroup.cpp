@@ -24,7 +24,7 @@ void CommitGroup::begin() {
 }
 
 bool CommitGroup::isDue() const {
-    return m_posted >= m_rows || std::chrono::steady_clock::now() - m_began >= kCommitGroupAge;
+    return m_posted >= m_rows || std::chrono::steady_clock::now() - m_began >= m_age;
 }
 
 }  // namespace data

@@ -26,7 +26,10 @@ int commitGroupParam(const ParamList& params);
 // The rows a driver's open group holds and when it began.
 class CommitGroup {
   public:
-    explicit CommitGroup(int rows = kDefaultCommitGroup) : m_rows(rows) {}
+    // `age`: how old the group may grow before it is due (kCommitGroupAge but in tests).
+    explicit CommitGroup(int rows = kDefaultCommitGroup,
+                         std::chrono::milliseconds age = kCommitGroupAge)
+        : m_rows(rows), m_age(age) {}
 
     // True when posts gather in groups of more than one row.
     bool isGrouped() const { return m_rows > 1; }
@@ -45,6 +48,7 @@ class CommitGroup {
 
   private:
     int m_rows;
+    std::chrono::milliseconds m_age;
     int m_posted = 0;
     std::chrono::steady_clock::time_point m_began;
 };

@@ -80,8 +80,10 @@ class RowsLockedAhead {
 // the UPDATE refused).
 class CommitGroupProtocol {
   public:
-    // `rows`: the commit group (1: every post commits).
-    CommitGroupProtocol(GroupStore& store, int rows) : m_store(store), m_group(rows) {}
+    // `rows`: the commit group (1: every post commits); `age`: as CommitGroup's.
+    CommitGroupProtocol(GroupStore& store, int rows,
+                        std::chrono::milliseconds age = kCommitGroupAge)
+        : m_store(store), m_group(rows, age) {}
     CommitGroupProtocol(const CommitGroupProtocol&) = delete;
     CommitGroupProtocol& operator=(const CommitGroupProtocol&) = delete;
 

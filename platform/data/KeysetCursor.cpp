@@ -6,9 +6,9 @@
 namespace data {
 
 void KeysetCursor::startWalk(std::vector<std::size_t> keyColumns, int groupRows,
-                             std::vector<WalkedRow> firstRows) {
+                             std::vector<WalkedRow> firstRows, std::chrono::milliseconds groupAge) {
     m_keyColumns = std::move(keyColumns);
-    m_protocol.emplace(static_cast<GroupStore&>(*this), groupRows);
+    m_protocol.emplace(static_cast<GroupStore&>(*this), groupRows, groupAge);
     m_page = std::move(firstRows);
     m_pos = 0;
     opened(!m_page.empty());

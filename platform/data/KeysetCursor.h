@@ -10,6 +10,7 @@
 //
 // A table without a key is read in its stored order and opens read-only.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -41,9 +42,11 @@ class KeysetCursor : public CursorSkeleton, private GroupStore {
 
     // Called once by the driver's constructor, its columns known, before any other call: the
     // table's key columns in key order (none: a table read once, read-only), the commit group
-    // (1: every post commits) and the first rows in the walk's order.
+    // (1: every post commits; `groupAge` as CommitGroup's) and the first rows in the walk's
+    // order.
     void startWalk(std::vector<std::size_t> keyColumns, int groupRows,
-                   std::vector<WalkedRow> firstRows);
+                   std::vector<WalkedRow> firstRows,
+                   std::chrono::milliseconds groupAge = kCommitGroupAge);
     // The row the cursor stands on (hasRow()).
     const WalkedRow& currentRow() const { return m_page[m_pos]; }
     // The greatest number of rows a commit group holds.

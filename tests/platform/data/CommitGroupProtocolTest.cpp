@@ -439,6 +439,22 @@ TEST(CommitGroupProtocol, AGroupLocksAheadCommitsWhenFullAndBeforeAHeldRow) {
     EXPECT_EQ(server.cgcOf("0005"), "e") << "committed at the close";
 }
 
+// A group that has grown old is due however few rows it holds: it commits at the post (and
+// would at the next move) that finds it so.
+TEST(CommitGroupProtocol, AnOldGroupCommitsHoweverFewRowsItHolds) {
+    Server server = serverWithRows();
+    Cursor::Options options;
+    options.groupRows = 3;
+    options.groupAge = std::chrono::milliseconds(0);
+    Cursor cursor(server, options);
+    cursor.edit();
+    cursor.post({{kCgc, std::string("a")}});
+    EXPECT_EQ(server.cgcOf("0001"), "a");
+    EXPECT_EQ(server.commits, 1);
+    EXPECT_TRUE(server.lockedByCursor.empty());
+    cursor.close();
+}
+
 // The waiting UPDATEs of a group go together, one batch per set of changed columns; where the
 // store takes no batch each goes at once.
 TEST(CommitGroupProtocol, TheWaitingUpdatesGoOnePerSetOfChangedColumns) {

@@ -29,7 +29,7 @@ Cursor::Cursor(Server& server, Options options) : m_server(server), m_options(op
         }
         first.push_back(walked(values));
     }
-    startWalk({0}, m_options.groupRows, std::move(first));
+    startWalk({0}, m_options.groupRows, std::move(first), m_options.groupAge);
 }
 
 Cursor::~Cursor() {

@@ -5,6 +5,7 @@
 // of any server step. So the rules of the calls, of the walk and of the commit groups run
 // without a server, in milliseconds.
 
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -46,6 +47,8 @@ class Cursor final : public data::KeysetCursor {
         bool readOnly = false;
         bool batchesUpdates = true;
         std::size_t pageRows = 2;
+        // Longer than any test: a group is due when full, never by its age alone.
+        std::chrono::milliseconds groupAge = std::chrono::hours(1);
     };
     Cursor(Server& server, Options options);
     ~Cursor() override;
