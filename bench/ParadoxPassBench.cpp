@@ -293,8 +293,7 @@ void expectSameBytes(const fs::path& passFile, const fs::path& floorFile) {
         " and " + std::to_string(floor.size()) + ")");
 }
 
-int measure(const fs::path& dir, std::uint32_t rows, const bench::RegisterShape& shape,
-            bool cold) {
+int measure(const fs::path& dir, std::uint32_t rows, const bench::RegisterShape& shape, bool cold) {
     bench::makeRegister(dir / "pass", rows, shape);
     bench::makeRegister(dir / "same", rows, shape);
     bench::makeRegister(dir / "blocks", rows, shape);
@@ -321,12 +320,14 @@ int measure(const fs::path& dir, std::uint32_t rows, const bench::RegisterShape&
     expectSameBytes(dir / "pass" / "Cad_Clientes.DB", dir / "same" / "Cad_Clientes.DB");
     expectSameBytes(dir / "pass" / "Cad_Clientes.DB", dir / "blocks" / "Cad_Clientes.DB");
 
-    std::printf("rows                             %u (key A%d, blocks of %d KiB), %s cache\n",
-                rows, shape.keyWidth, shape.blockKiB, cold ? "cold" : "warm");
-    std::printf("floor, same discipline           %.3f s (processor %.3f s)\n", same.wall, same.cpu);
+    std::printf("rows                             %u (key A%d, blocks of %d KiB), %s cache\n", rows,
+                shape.keyWidth, shape.blockKiB, cold ? "cold" : "warm");
+    std::printf("floor, same discipline           %.3f s (processor %.3f s)\n", same.wall,
+                same.cpu);
     std::printf("floor, block rewrite             %.3f s (processor %.3f s)\n", blocks.wall,
                 blocks.cpu);
-    std::printf("pass through engine              %.3f s (processor %.3f s)\n", pass.wall, pass.cpu);
+    std::printf("pass through engine              %.3f s (processor %.3f s)\n", pass.wall,
+                pass.cpu);
     std::printf("ratio pass/same-discipline floor %.2f\n", pass.wall / same.wall);
     std::printf("ratio pass/block rewrite         %.2f\n", pass.wall / blocks.wall);
     std::printf("open, cold cache                 %.3f s\n", coldOpen);

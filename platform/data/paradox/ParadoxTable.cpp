@@ -523,9 +523,9 @@ void Table::commitStep() {
         if (message.find("\nTable: ") == std::string::npos) {
             message += "\nTable: " + tableText();
         }
-        throw data::EngineError(message + "\nLast row posted: " +
-                                describeRow(m_stepRecordBefore, m_lastPostedPosition,
-                                            m_lastPostedIndex));
+        throw data::EngineError(
+            message + "\nLast row posted: " +
+            describeRow(m_stepRecordBefore, m_lastPostedPosition, m_lastPostedIndex));
     }
     m_step.clear();
     m_stepRecord = kNoRecord;

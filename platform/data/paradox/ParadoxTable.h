@@ -121,10 +121,10 @@ class Table final : public data::TableCursor {
     // Its bytes before the step; since a post never changes a key field, also the row that
     // messages name as the last posted: that record, once a post of the step succeeded.
     std::string m_stepRecordBefore;
-    std::string m_record;                    // the record being posted, as it was before
-    std::vector<RecordRun> m_runs;           // the changed runs of the record being posted
-    std::size_t m_lastPostedPosition = 0;    // the record posted last: its block's place in the chain
-    std::size_t m_lastPostedIndex = 0;       // and its place in the block
+    std::string m_record;                  // the record being posted, as it was before
+    std::vector<RecordRun> m_runs;         // the changed runs of the record being posted
+    std::size_t m_lastPostedPosition = 0;  // the record posted last: its block's place in the chain
+    std::size_t m_lastPostedIndex = 0;     // and its place in the block
 
     static constexpr std::uint64_t kNoRecord = ~std::uint64_t(0);
 };
