@@ -17,10 +17,11 @@
 //   Firebird: pass / minimal loop = 0.05
 //   Firebird: pass group 1 / minimal loop = 1.07     (the pass with a commit per row)
 //
-// usage: server-pass-bench [--rows N] [--rounds N] [--relaxed] [--grouped-only]
+// usage: server-pass-bench [--rows N] [--rounds N] [--relaxed] [--grouped-only] [--group N]
 //                          [--only firebird|postgres|sqlite]
 //        (defaults: 20000 rows, 5 rounds; --grouped-only leaves out the two candidates that commit
-//        each row, which take an hour at 200,000 rows)
+//        each row, which take an hour at 200,000 rows; --group sets the grouped pass's COMMIT
+//        GROUP, 200 by default)
 //
 // Durability. Production: Firebird's database is created with forced writes on (its default);
 // PostgreSQL's sessions run with synchronous_commit on, and its server must run with fsync on,
@@ -191,23 +192,24 @@ class BenchServer {
 // What each round measures, in this order, on a register made afresh for each.
 struct Candidate {
     const char* key;  // names the candidate in the ratio lines
-    const char* label;
+    std::string label;
     bool commitsEachRow;  // left out by --grouped-only
     std::function<std::optional<double>(BenchServer&)> run;
 };
 
-const std::vector<Candidate>& candidates() {
-    static const std::vector<Candidate> list = {
-        {"pass", "pass through the engine, COMMIT GROUP=200", false,
-         [](BenchServer& server) { return server.pass({"COMMIT GROUP=200"}); }},
+// The candidates, the grouped pass with a commit group of `group` rows.
+std::vector<Candidate> candidates(int group) {
+    const std::string groupParam = "COMMIT GROUP=" + std::to_string(group);
+    return {
+        {"pass", "pass through the engine, " + groupParam, false,
+         [groupParam](BenchServer& server) { return server.pass({groupParam}); }},
         {"pass group 1", "pass through the engine, commit each row", true,
          [](BenchServer& server) { return server.pass({}); }},
         {"minimal loop", "minimal per-row-commit loop", true,
          [](BenchServer& server) { return server.minimalLoop(); }},
-        {"set-based", "one set-based statement, the whole rule", false,
+        {"set-based", "one statement of the whole rule", false,
          [](BenchServer& server) { return server.setBasedUpdate(); }},
     };
-    return list;
 }
 
 // The ratios a script reads, as "<server>: <numerator> / <denominator> = <ratio>"; the keys are
@@ -746,6 +748,7 @@ struct Options {
     int rounds = 5;
     bool relaxed = false;
     bool groupedOnly = false;
+    int group = 200;
     std::string only;
 };
 
@@ -763,13 +766,15 @@ Options parse(int argc, char** argv) {
             options.groupedOnly = true;
         } else if (arg == "--only" && i + 1 < argc) {
             options.only = argv[++i];
+        } else if (arg == "--group" && i + 1 < argc) {
+            options.group = std::atoi(argv[++i]);
         } else {
             die("usage: server-pass-bench [--rows N] [--rounds N] [--relaxed] [--grouped-only] "
-                "[--only firebird|postgres|sqlite]");
+                "[--group N] [--only firebird|postgres|sqlite]");
         }
     }
-    if (options.rows < 1 || options.rounds < 1) {
-        die("--rows and --rounds take positive counts");
+    if (options.rows < 1 || options.rounds < 1 || options.group < 1) {
+        die("--rows, --rounds and --group take positive counts");
     }
     return options;
 }
@@ -777,16 +782,17 @@ Options parse(int argc, char** argv) {
 // Runs every candidate once per round, in turn, each on a register made afresh and checked
 // afterwards (a failure throws, so that the server's register is removed on the way out); prints
 // each round, then each candidate's median and spread. Returns the spreads by candidate key.
-std::map<std::string, bench::Spread> measure(BenchServer& server, int rows, int rounds,
-                                             bool groupedOnly) {
+std::map<std::string, bench::Spread> measure(BenchServer& server, const Options& options) {
+    const int rows = options.rows;
     std::printf("%s, %s: %d rows, %d rounds\n", server.name(), server.durability().c_str(), rows,
-                rounds);
+                options.rounds);
     std::fflush(stdout);
     std::map<std::string, std::vector<double>> seconds;
-    for (int round = 1; round <= rounds; ++round) {
+    const std::vector<Candidate> list = candidates(options.group);
+    for (int round = 1; round <= options.rounds; ++round) {
         std::printf("  round %d:", round);
-        for (const Candidate& candidate : candidates()) {
-            if (groupedOnly && candidate.commitsEachRow) {
+        for (const Candidate& candidate : list) {
+            if (options.groupedOnly && candidate.commitsEachRow) {
                 continue;
             }
             server.makeRegister(rows);
@@ -805,14 +811,14 @@ std::map<std::string, bench::Spread> measure(BenchServer& server, int rows, int 
     }
     std::printf("  %-42s %9s  %-19s  %9s\n", "", "median s", "(least - greatest)", "ms / row");
     std::map<std::string, bench::Spread> spreads;
-    for (const Candidate& candidate : candidates()) {
+    for (const Candidate& candidate : list) {
         if (seconds.count(candidate.key) == 0) {
             continue;
         }
         const bench::Spread spread = bench::spreadOf(seconds[candidate.key]);
         spreads.emplace(candidate.key, spread);
-        std::printf("  %-42s %9.3f  (%7.3f - %7.3f)  %9.4f\n", candidate.label, spread.median,
-                    spread.minimum, spread.maximum, 1000 * spread.median / rows);
+        std::printf("  %-42s %9.3f  (%7.3f - %7.3f)  %9.4f\n", candidate.label.c_str(),
+                    spread.median, spread.minimum, spread.maximum, 1000 * spread.median / rows);
     }
     std::printf("\n");
     std::fflush(stdout);
@@ -872,7 +878,7 @@ std::vector<std::string> measureBlock(const Options& options, Durability durabil
                     : "== Relaxed durability (commits not flushed to disk) ==\n\n");
     std::vector<std::string> lines;
     const auto run = [&](BenchServer& server) {
-        const auto spreads = measure(server, options.rows, options.rounds, options.groupedOnly);
+        const auto spreads = measure(server, options);
         for (const Ratio& ratio : kRatios) {
             if (spreads.count(ratio.numerator) != 0 && spreads.count(ratio.denominator) != 0) {
                 lines.push_back(ratioLine(server.name(), spreads, ratio));
