@@ -48,26 +48,34 @@ constexpr const char* kProgram = "paradox-pass-bench";
     bench::die(kProgram, message);
 }
 
-// A stretch of work's wall time and the processor time this process spent in it (user and
-// system): what the work waits for is the difference.
+// A stretch of work's wall time and the processor time this process spent in it, in its own
+// code (user) and in the system's calls: what the work waits for is the rest.
 struct Timing {
     double wall = 0;
-    double cpu = 0;
+    double user = 0;
+    double system = 0;
 };
 
-double cpuSeconds() {
+Timing processorTimes() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return {0, seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
 template <typename Work>
 Timing timed(Work&& work) {
-    const double cpuStart = cpuSeconds();
+    const Timing before = processorTimes();
     const auto start = Clock::now();
     work();
-    return {std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds() - cpuStart};
+    const Timing after = processorTimes();
+    return {std::chrono::duration<double>(Clock::now() - start).count(), after.user - before.user,
+            after.system - before.system};
+}
+
+void printTiming(const char* what, const Timing& timing) {
+    std::printf("%-32s %.3f s (processor: user %.3f s, system %.3f s)\n", what, timing.wall,
+                timing.user, timing.system);
 }
 
 std::vector<unsigned char> readAt(int fd, std::size_t size, off_t offset) {
@@ -322,12 +330,9 @@ int measure(const fs::path& dir, std::uint32_t rows, const bench::RegisterShape&
 
     std::printf("rows                             %u (key A%d, blocks of %d KiB), %s cache\n", rows,
                 shape.keyWidth, shape.blockKiB, cold ? "cold" : "warm");
-    std::printf("floor, same discipline           %.3f s (processor %.3f s)\n", same.wall,
-                same.cpu);
-    std::printf("floor, block rewrite             %.3f s (processor %.3f s)\n", blocks.wall,
-                blocks.cpu);
-    std::printf("pass through engine              %.3f s (processor %.3f s)\n", pass.wall,
-                pass.cpu);
+    printTiming("floor, same discipline", same);
+    printTiming("floor, block rewrite", blocks);
+    printTiming("pass through engine", pass);
     std::printf("ratio pass/same-discipline floor %.2f\n", pass.wall / same.wall);
     std::printf("ratio pass/block rewrite         %.2f\n", pass.wall / blocks.wall);
     std::printf("open, cold cache                 %.3f s\n", coldOpen);

@@ -160,19 +160,11 @@ void TTable::edit() {
         fail("Cannot edit: the table has no rows");
     }
     guarded(*m_database, [&] { m_cursor->edit(); });
-    // Each field's value is taken from the re-read row when it is first read (editedValue):
-    // the cursor stands on that row, unchanged, until the post or cancel.
+    // A field not set reads from the re-read row, decoded only when read: the cursor stands on
+    // that row, unchanged, until the post or cancel.
     m_editBuffer.resize(m_fields.size());
-    m_edited.assign(m_fields.size(), EditedField::Unread);
+    m_edited.assign(m_fields.size(), EditedField::AsRead);
     m_state = DataSetState::Edit;
-}
-
-const FieldValue& TTable::editedValue(std::size_t index) const {
-    if (m_edited[index] == EditedField::Unread) {
-        m_editBuffer[index] = m_cursor->value(m_columnOfField[index]);
-        m_edited[index] = EditedField::Read;
-    }
-    return m_editBuffer[index];
 }
 
 void TTable::post() {
@@ -232,8 +224,8 @@ std::size_t TTable::boundColumn(const TStringField& field) const {
 FieldValue TTable::fieldValue(const TStringField& field) const {
     requireActive();
     const std::size_t index = boundColumn(field);
-    if (m_state == DataSetState::Edit) {
-        return editedValue(index);
+    if (m_state == DataSetState::Edit && m_edited[index] == EditedField::Set) {
+        return m_editBuffer[index];
     }
     if (!m_cursor->hasRow()) {
         return std::nullopt;
@@ -244,8 +236,8 @@ FieldValue TTable::fieldValue(const TStringField& field) const {
 bool TTable::fieldIsNull(const TStringField& field) const {
     requireActive();
     const std::size_t index = boundColumn(field);
-    if (m_state == DataSetState::Edit) {
-        return !editedValue(index).has_value();
+    if (m_state == DataSetState::Edit && m_edited[index] == EditedField::Set) {
+        return !m_editBuffer[index].has_value();
     }
     return !m_cursor->hasRow() || !m_cursor->value(m_columnOfField[index]).has_value();
 }

@@ -75,8 +75,6 @@ class TTable {
     std::size_t boundColumn(const TStringField& field) const;
     FieldValue fieldValue(const TStringField& field) const;
     bool fieldIsNull(const TStringField& field) const;
-    // While editing: the value of bound field `index`, read from the cursor's row on first use.
-    const FieldValue& editedValue(std::size_t index) const;
     void setFieldValue(const TStringField& field, FieldValue value);
     [[noreturn]] void fail(const std::string& text) const;
     void requireActive() const;
@@ -89,10 +87,10 @@ class TTable {
     TDatabase* m_database = nullptr;           // while open
     std::unique_ptr<TableCursor> m_cursor;
     DataSetState m_state = DataSetState::Inactive;
-    // While editing, per bound field: whether its value has been read from the row or set.
-    enum class EditedField : unsigned char { Unread, Read, Set };
-    mutable std::vector<FieldValue> m_editBuffer;  // parallel to m_fields while editing
-    mutable std::vector<EditedField> m_edited;     // parallel to m_fields while editing
+    // While editing, per bound field: whether it reads as the row holds it or has been set.
+    enum class EditedField : unsigned char { AsRead, Set };
+    std::vector<FieldValue> m_editBuffer;  // parallel to m_fields while editing: the values set
+    std::vector<EditedField> m_edited;     // parallel to m_fields while editing
     std::vector<ColumnChange> m_changes;           // reused by post(), so that it never allocates
 };
 
