@@ -91,7 +91,7 @@ class TTable {
     enum class EditedField : unsigned char { AsRead, Set };
     std::vector<FieldValue> m_editBuffer;  // parallel to m_fields while editing: the values set
     std::vector<EditedField> m_edited;     // parallel to m_fields while editing
-    std::vector<ColumnChange> m_changes;           // reused by post(), so that it never allocates
+    std::vector<ColumnChange> m_changes;   // reused by post(), so that it never allocates
 };
 
 }  // namespace data

@@ -1,0 +1,95 @@
+// The table component's edit over a real Paradox register (made by the table maker, read back by
+// the dumper): what a field reads while the row is edited, and what a refused post leaves.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/data/Errors.h"
+#include "platform/data/TDatabase.h"
+#include "platform/data/TStringField.h"
+#include "platform/data/TTable.h"
+#include "tests/support/ParadoxFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using testsupport::Row;
+
+// The register with a CGC field whose component cuts values at 30 characters, beyond the
+// column's 20: a value between the two is refused by the post.
+struct WideCgcRegister {
+    data::TDatabase database{"Database1"};
+    data::TTable clientes{"TClientes"};
+    data::TStringField cliente{clientes, "TClientesCliente", "Cliente", 4};
+    data::TStringField cgc{clientes, "TClientesCGC", "CGC", 30};
+    data::TStringField tipo{clientes, "TClientesTipo", "Tipo", 1};
+
+    explicit WideCgcRegister(const std::filesystem::path& dir) {
+        database.setDatabaseName("Confeccao");
+        database.setDriverName("STANDARD");
+        database.addParam("PATH=" + dir.string());
+        database.addParam("DEFAULT DRIVER=PARADOX");
+        clientes.setDatabaseName("Confeccao");
+        clientes.setTableName("Cad_Clientes");
+    }
+};
+
+class TableComponentTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        testsupport::makeTable(m_dir.path(), "Cad_Clientes",
+                               "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40",
+                               {{"0001", "39053344705", "", "Jo\xC3\xA3o"},
+                                {"0002", "16727230000197", "J", "Empresa"}});
+    }
+    std::vector<Row> rows() const {
+        return testsupport::dumpTable(m_dir.path() / "Cad_Clientes.DB").rows;
+    }
+    testsupport::TempDir m_dir;
+};
+
+TEST_F(TableComponentTest, AFieldReadsAsTheRowHoldsItUntilItIsSet) {
+    WideCgcRegister reg(m_dir.path());
+    reg.clientes.open();
+    reg.clientes.edit();
+    EXPECT_EQ(reg.cgc.asString(), "39053344705");
+    EXPECT_TRUE(reg.tipo.isNull());
+    reg.tipo.setAsString("F");
+    EXPECT_FALSE(reg.tipo.isNull());
+    EXPECT_EQ(reg.tipo.asString(), "F");
+    EXPECT_EQ(reg.cgc.asString(), "39053344705") << "setting one field leaves the others";
+    reg.clientes.cancel();
+    EXPECT_TRUE(reg.tipo.isNull()) << "a cancelled edit reads the row again";
+    reg.clientes.next();
+    reg.clientes.edit();
+    EXPECT_EQ(reg.tipo.asString(), "J") << "the next edit starts from its own row";
+    reg.clientes.close();
+    EXPECT_EQ(rows()[0][2], "");
+}
+
+TEST_F(TableComponentTest, ARefusedPostKeepsEveryValueSetForTheNextPost) {
+    WideCgcRegister reg(m_dir.path());
+    reg.clientes.open();
+    reg.clientes.edit();
+    reg.tipo.setAsString("F");
+    reg.cgc.setAsString("390.533.447-05 (antigo)");
+    try {
+        reg.clientes.post();
+        FAIL() << "a value longer than the column was posted";
+    } catch (const data::EngineError& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with(data::kValueTooLong)) << error.what();
+    }
+    EXPECT_EQ(reg.clientes.state(), data::DataSetState::Edit);
+    EXPECT_EQ(reg.cgc.asString(), "390.533.447-05 (antigo)");
+    EXPECT_EQ(reg.tipo.asString(), "F");
+
+    reg.cgc.setAsString("390.533.447-05");
+    reg.clientes.post();
+    reg.clientes.close();
+    EXPECT_EQ(rows()[0], (Row{"0001", "390.533.447-05", "F", "Jo\xC3\xA3o"}));
+    EXPECT_EQ(rows()[1], (Row{"0002", "16727230000197", "J", "Empresa"}));
+}
+
+}  // namespace
