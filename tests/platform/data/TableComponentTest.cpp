@@ -17,16 +17,17 @@ namespace {
 
 using testsupport::Row;
 
-// The register with a CGC field whose component cuts values at 30 characters, beyond the
-// column's 20: a value between the two is refused by the post.
-struct WideCgcRegister {
+// The register with CGC and Nome components that cut values at 30 and 60 characters, beyond
+// the columns' 20 and 40: a value between the two is refused by the post.
+struct WideRegister {
     data::TDatabase database{"Database1"};
     data::TTable clientes{"TClientes"};
     data::TStringField cliente{clientes, "TClientesCliente", "Cliente", 4};
     data::TStringField cgc{clientes, "TClientesCGC", "CGC", 30};
     data::TStringField tipo{clientes, "TClientesTipo", "Tipo", 1};
+    data::TStringField nome{clientes, "TClientesNome", "Nome", 60};
 
-    explicit WideCgcRegister(const std::filesystem::path& dir) {
+    explicit WideRegister(const std::filesystem::path& dir) {
         database.setDatabaseName("Confeccao");
         database.setDriverName("STANDARD");
         database.addParam("PATH=" + dir.string());
@@ -51,7 +52,7 @@ class TableComponentTest : public testing::Test {
 };
 
 TEST_F(TableComponentTest, AFieldReadsAsTheRowHoldsItUntilItIsSet) {
-    WideCgcRegister reg(m_dir.path());
+    WideRegister reg(m_dir.path());
     reg.clientes.open();
     reg.clientes.edit();
     EXPECT_EQ(reg.cgc.asString(), "39053344705");
@@ -70,7 +71,7 @@ TEST_F(TableComponentTest, AFieldReadsAsTheRowHoldsItUntilItIsSet) {
 }
 
 TEST_F(TableComponentTest, ARefusedPostKeepsEveryValueSetForTheNextPost) {
-    WideCgcRegister reg(m_dir.path());
+    WideRegister reg(m_dir.path());
     reg.clientes.open();
     reg.clientes.edit();
     reg.tipo.setAsString("F");
@@ -90,6 +91,19 @@ TEST_F(TableComponentTest, ARefusedPostKeepsEveryValueSetForTheNextPost) {
     reg.clientes.close();
     EXPECT_EQ(rows()[0], (Row{"0001", "390.533.447-05", "F", "Jo\xC3\xA3o"}));
     EXPECT_EQ(rows()[1], (Row{"0002", "16727230000197", "J", "Empresa"}));
+}
+
+TEST_F(TableComponentTest, ARefusedPostLeavesTheRowAsStored) {
+    WideRegister reg(m_dir.path());
+    reg.clientes.open();
+    reg.clientes.edit();
+    reg.cgc.setAsString("390.533.447-05");  // accepted, before the field that is refused
+    reg.nome.setAsString(std::string(50, 'x'));
+    EXPECT_THROW(reg.clientes.post(), data::EngineError);
+    reg.clientes.cancel();
+    EXPECT_EQ(reg.cgc.asString(), "39053344705") << "the refused post changed the row read";
+    reg.clientes.close();
+    EXPECT_EQ(rows()[0], (Row{"0001", "39053344705", "", "Jo\xC3\xA3o"}));
 }
 
 }  // namespace
