@@ -32,7 +32,7 @@
 
 #include "bench/BenchRegister.h"
 #include "normalisation/DocumentRules.h"
-#include "platform/data/paradox/JournalFormat.h"
+#include "platform/data/files/JournalFormat.h"
 #include "platform/data/paradox/ParadoxDriver.h"
 #include "reliability/PassProcess.h"
 #include "tools/Header.h"
@@ -219,7 +219,7 @@ void runSameDisciplineFloor(const fs::path& dbFile) {
             return;
         }
         // The journal's size as the engine's; its content the ranges and their bytes.
-        journalBytes.assign(paradox::journalSizeOf(step.ranges.size(), step.bytes.size()), 0);
+        journalBytes.assign(files::journalSizeOf(step.ranges.size(), step.bytes.size()), 0);
         std::memcpy(journalBytes.data() + journalBytes.size() - step.bytes.size(),
                     step.bytes.data(), step.bytes.size());
         writeAt(journal, journalBytes.data(), journalBytes.size(), 0, journalPath.string());
@@ -273,7 +273,7 @@ void runSameDisciplineFloor(const fs::path& dbFile) {
             flush();
         }
         // As the engine: a step is committed when a block is left and its journal is big enough.
-        if (paradox::journalSizeOf(step.ranges.size(), step.bytes.size()) >= stepBytes) {
+        if (files::journalSizeOf(step.ranges.size(), step.bytes.size()) >= stepBytes) {
             commit();
         }
     });

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/UTavelin.h"
-#include "platform/data/paradox/FileCalls.h"
+#include "platform/data/files/FileCalls.h"
 #include "platform/ui/TApplication.h"
 #include "tests/platform/ui/LiveWindowSystem.h"
 #include "tests/support/ParadoxFixture.h"
@@ -33,11 +33,11 @@ constexpr int kRows = 400000;
 // Every write of the pass takes a little longer until the operator is done, so that the pass is
 // still running when the pings and keys have been sent however fast the machine is. Between two
 // of the commit's calls to the window (every 256 ranges) the delay adds about 13 ms.
-class WritesSlowedUntil : public paradox::FileCalls {
+class WritesSlowedUntil : public files::FileCalls {
   public:
     explicit WritesSlowedUntil(const std::atomic<bool>& done) : m_done(done) {}
-    std::int64_t write(paradox::FileHandle file, const void* buffer, std::size_t length,
-                       paradox::FileOffset offset) override {
+    std::int64_t write(files::FileHandle file, const void* buffer, std::size_t length,
+                       files::FileOffset offset) override {
         if (!m_done) {
             std::this_thread::sleep_for(50us);
         }
@@ -72,7 +72,7 @@ TEST(LongPassTest, TheWindowAnswersAllAlongAndKeysTypedAheadLeaveTheErrorBoxOpen
     bool passRanAllAlong = false;
     std::atomic<bool> operatorDone = false;
     WritesSlowedUntil slowWrites(operatorDone);
-    const paradox::ScopedFileCalls slowed(slowWrites);
+    const files::ScopedFileCalls slowed(slowWrites);
     std::thread operatorAndSystem([&] {
         for (int wait = 0; wait < 1000 && !fs::exists(journal); ++wait) {
             std::this_thread::sleep_for(5ms);
