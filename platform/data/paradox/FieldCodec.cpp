@@ -77,13 +77,8 @@ data::FieldValue AlphaCodec::decode(std::string_view bytes) const {
     if (bytes.empty() || bytes[0] == '\0') {
         return std::nullopt;
     }
-    const std::size_t end = std::min(bytes.find('\0'), bytes.size());
-    data::FieldValue value(std::in_place, end, '\0');
-    char* out = value->data();
-    for (std::size_t i = 0; i < end; ++i) {
-        out[i] = m_toCp1252[static_cast<unsigned char>(bytes[i])];
-    }
-    return value;
+    const std::size_t end = bytes.find('\0');
+    return decodeName(bytes.substr(0, end == std::string_view::npos ? bytes.size() : end));
 }
 
 bool AlphaCodec::readsAs(std::string_view bytes, const data::FieldValue& value) const {
@@ -112,21 +107,16 @@ void AlphaCodec::encodeInto(const data::FieldValue& value, char* field, std::siz
         throw data::EngineError({"Value holds a NUL character, which a Paradox field cannot store.",
                                  "Field: " + fieldName});
     }
-    const char* text = length > 0 ? value->data() : nullptr;
-    const std::size_t stored = std::min(length, width);
-    bool storable = true;
-    for (std::size_t i = 0; i < stored; ++i) {
-        const std::int16_t form = m_fromCp1252[static_cast<unsigned char>(text[i])];
-        storable &= form != kNoForm;
-        field[i] = static_cast<char>(form);
-    }
-    for (std::size_t i = stored; i < length; ++i) {
-        storable &= m_fromCp1252[static_cast<unsigned char>(text[i])] != kNoForm;
-    }
-    if (!storable) {
-        throw data::EngineError({"Value holds a character the table's code page cannot store.",
-                                 "Field: " + fieldName,
-                                 "Code page: " + std::to_string(m_codePage)});
+    for (std::size_t i = 0; i < length; ++i) {
+        const std::int16_t stored = m_fromCp1252[static_cast<unsigned char>((*value)[i])];
+        if (stored == kNoForm) {
+            throw data::EngineError({"Value holds a character the table's code page cannot store.",
+                                     "Field: " + fieldName,
+                                     "Code page: " + std::to_string(m_codePage)});
+        }
+        if (i < width) {
+            field[i] = static_cast<char>(stored);
+        }
     }
     if (length > width) {
         throw data::EngineError({data::kValueTooLong, "Field: " + fieldName,
