@@ -6,7 +6,8 @@
 //     begin a transaction, re-read the row with its lock by key, apply the pass's rule, UPDATE by
 //     key and commit;
 //   - one set-based statement that applies the pass's whole rule, as a DBA would write it for
-//     the server (SetBasedRule.h): the floor no per-row discipline reaches.
+//     the server (ServerRegisterSql.h): the floor no per-row discipline reaches. SQLite has
+//     none: its SQL cannot take the digits of a text.
 // The register holds the spellings a site's register has (makeRegister), and after every
 // candidate each row is checked against what the pass's rule makes of the register as it was
 // made: a candidate that leaves one row otherwise is an error, not a figure.
