@@ -7,34 +7,20 @@
 #include <vector>
 
 #include "platform/data/Errors.h"
-#include "platform/data/TDatabase.h"
-#include "platform/data/TStringField.h"
-#include "platform/data/TTable.h"
 #include "tests/support/ParadoxFixture.h"
+#include "tests/support/ParadoxRegister.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 using testsupport::Row;
 
-// The register with CGC and Nome components that cut values at 30 and 60 characters, beyond
-// the columns' 20 and 40: a value between the two is refused by the post.
-struct WideRegister {
-    data::TDatabase database{"Database1"};
-    data::TTable clientes{"TClientes"};
-    data::TStringField cliente{clientes, "TClientesCliente", "Cliente", 4};
-    data::TStringField cgc{clientes, "TClientesCGC", "CGC", 30};
-    data::TStringField tipo{clientes, "TClientesTipo", "Tipo", 1};
-    data::TStringField nome{clientes, "TClientesNome", "Nome", 60};
-
-    explicit WideRegister(const std::filesystem::path& dir) {
-        database.setDatabaseName("Confeccao");
-        database.setDriverName("STANDARD");
-        database.addParam("PATH=" + dir.string());
-        database.addParam("DEFAULT DRIVER=PARADOX");
-        clientes.setDatabaseName("Confeccao");
-        clientes.setTableName("Cad_Clientes");
-    }
+// The program's register with two more components, on CGC and Nome, that cut values at 30 and
+// 60 characters, beyond the columns' 20 and 40: a value between the two is refused by the post.
+struct WideRegister : testsupport::ParadoxRegister {
+    using ParadoxRegister::ParadoxRegister;
+    data::TStringField longCgc{clientes, "TClientesCGCLongo", "CGC", 30};
+    data::TStringField longNome{clientes, "TClientesNomeLongo", "Nome", 60};
 };
 
 class TableComponentTest : public testing::Test {
@@ -75,7 +61,7 @@ TEST_F(TableComponentTest, ARefusedPostKeepsEveryValueSetForTheNextPost) {
     reg.clientes.open();
     reg.clientes.edit();
     reg.tipo.setAsString("F");
-    reg.cgc.setAsString("390.533.447-05 (antigo)");
+    reg.longCgc.setAsString("390.533.447-05 (antigo)");
     try {
         reg.clientes.post();
         FAIL() << "a value longer than the column was posted";
@@ -83,10 +69,10 @@ TEST_F(TableComponentTest, ARefusedPostKeepsEveryValueSetForTheNextPost) {
         EXPECT_TRUE(std::string(error.what()).starts_with(data::kValueTooLong)) << error.what();
     }
     EXPECT_EQ(reg.clientes.state(), data::DataSetState::Edit);
-    EXPECT_EQ(reg.cgc.asString(), "390.533.447-05 (antigo)");
+    EXPECT_EQ(reg.longCgc.asString(), "390.533.447-05 (antigo)");
     EXPECT_EQ(reg.tipo.asString(), "F");
 
-    reg.cgc.setAsString("390.533.447-05");
+    reg.longCgc.setAsString("390.533.447-05");
     reg.clientes.post();
     reg.clientes.close();
     EXPECT_EQ(rows()[0], (Row{"0001", "390.533.447-05", "F", "Jo\xC3\xA3o"}));
@@ -98,7 +84,7 @@ TEST_F(TableComponentTest, ARefusedPostLeavesTheRowAsStored) {
     reg.clientes.open();
     reg.clientes.edit();
     reg.cgc.setAsString("390.533.447-05");  // accepted, before the field that is refused
-    reg.nome.setAsString(std::string(50, 'x'));
+    reg.longNome.setAsString(std::string(50, 'x'));
     EXPECT_THROW(reg.clientes.post(), data::EngineError);
     reg.clientes.cancel();
     EXPECT_EQ(reg.cgc.asString(), "39053344705") << "the refused post changed the row read";
