@@ -26,12 +26,12 @@ std::vector<std::string> CursorSkeleton::rowFailureLines(const std::string& firs
 }
 
 void CursorSkeleton::failClosed() const {
-    throw tableFailure(kTableClosed);
+    fail(kTableClosed);
 }
 
 void CursorSkeleton::failNotIntact() const {
     requireOpen();
-    throw tableFailure(kWriteFailed);
+    fail(kWriteFailed);
 }
 
 void CursorSkeleton::failColumnOutOfRange(std::size_t column) const {
@@ -47,10 +47,26 @@ std::int64_t CursorSkeleton::recordCount() {
     return countRows();
 }
 
+void CursorSkeleton::fail(const char* first) const {
+    throw tableFailure(first);
+}
+
+void CursorSkeleton::failAtRow(const char* first) const {
+    throw rowFailure(first);
+}
+
+void CursorSkeleton::failReadOnly() const {
+    std::vector<std::string> lines = readOnlyLines();
+    lines.insert(lines.begin(), kTableReadOnly);
+    const std::vector<std::string> row = currentRowLines();
+    lines.insert(lines.end(), row.begin(), row.end());
+    throw EngineError(lines);
+}
+
 FieldValue CursorSkeleton::value(std::size_t column) const {
     requireOpen();
     if (!m_hasRow) [[unlikely]] {
-        throw tableFailure(kNoCurrentRecord);
+        fail(kNoCurrentRecord);
     }
     requireColumn(column);
     return readValue(column);
@@ -58,19 +74,15 @@ FieldValue CursorSkeleton::value(std::size_t column) const {
 
 void CursorSkeleton::edit() {
     requireIntact();
-    if (m_editing) {
-        throw rowFailure(kAlreadyEditing);
+    if (m_editing) [[unlikely]] {
+        failAtRow(kAlreadyEditing);
     }
-    if (isReadOnly()) {
-        std::vector<std::string> lines = readOnlyLines();
-        lines.insert(lines.begin(), kTableReadOnly);
-        const std::vector<std::string> row = currentRowLines();
-        lines.insert(lines.end(), row.begin(), row.end());
-        throw EngineError(lines);
+    if (isReadOnly()) [[unlikely]] {
+        failReadOnly();
     }
     refuseEditOfStore();
-    if (!hasRow()) {
-        throw tableFailure(kNoCurrentRecord);
+    if (!m_hasRow) [[unlikely]] {
+        fail(kNoCurrentRecord);
     }
     lockRow();
     m_editing = true;
@@ -78,8 +90,8 @@ void CursorSkeleton::edit() {
 
 void CursorSkeleton::post(const std::vector<ColumnChange>& changes) {
     requireIntact();
-    if (!m_editing) {
-        throw tableFailure(kNotEditing);
+    if (!m_editing) [[unlikely]] {
+        fail(kNotEditing);
     }
     for (const ColumnChange& change : changes) {
         requireColumn(change.column);
@@ -101,10 +113,10 @@ void CursorSkeleton::cancel() {
 
 void CursorSkeleton::next() {
     requireIntact();
-    if (m_editing) {
-        throw rowFailure(kEditPending);
+    if (m_editing) [[unlikely]] {
+        failAtRow(kEditPending);
     }
-    if (hasRow()) {
+    if (m_hasRow) {
         moveNext();
     }
 }

@@ -106,6 +106,10 @@ class CursorSkeleton : public TableCursor {
     [[noreturn]] void failClosed() const;
     [[noreturn]] void failNotIntact() const;
     [[noreturn]] void failColumnOutOfRange(std::size_t column) const;
+    // tableFailure(first), rowFailure(first) and the refused edit of a read-only table, raised.
+    [[noreturn]] void fail(const char* first) const;
+    [[noreturn]] void failAtRow(const char* first) const;
+    [[noreturn]] void failReadOnly() const;
 
     bool m_open = true;
     bool m_hasRow = false;
