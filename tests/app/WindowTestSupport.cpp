@@ -195,8 +195,9 @@ class ObservingDriver final : public data::Driver {
     std::string name() const override { return kObservingDriver; }
     data::ParamList defaultParams() const override { return m_paradox.defaultParams(); }
     std::unique_ptr<data::Connection> connect(const data::ParamList& params,
-                                              const std::string& password) override {
-        return std::make_unique<ObservedConnection>(m_paradox.connect(params, password));
+                                              const std::string& password,
+                                              data::OpenMode mode) override {
+        return std::make_unique<ObservedConnection>(m_paradox.connect(params, password, mode));
     }
 
   private:
