@@ -1,6 +1,6 @@
 #pragma once
-// The client register as the program reaches it, defined once: the table "Cad_Clientes" of the
-// database "Confeccao" behind the component TClientes, the three persistent fields the program
+// The client register as the program reaches it, defined once: the table Cad_Clientes of the
+// database Confeccao behind the component TClientes, the three persistent fields the program
 // binds with the sizes a written value is cut to, and the visit of its rows that the pass and
 // the report share. The window holds these components as members of its own and configures
 // them from here; every other program that reaches the register (the report, the crash
@@ -38,8 +38,7 @@ class Register {
     // Paradox driver ("STANDARD") with the tables in `path` (the stored directory unless given),
     // DEFAULT DRIVER "PARADOX", ENABLE BCD "FALSE", and no login prompt. Replaces the
     // parameters it had.
-    static void configureDatabase(data::TDatabase& database,
-                                  const std::string& path = kStoredPath);
+    static void configureDatabase(data::TDatabase& database, const std::string& path = kStoredPath);
     // Points the table component at the register: its database and its table.
     static void configureTable(data::TTable& table);
     // The persistent field `field` of `table`, registered with it: the table's fields are in

@@ -1,4 +1,5 @@
 #include "tests/app/WindowTestSupport.h"
+#include "normalisation/Register.h"
 
 #include <QTest>
 #include <fstream>
@@ -29,7 +30,7 @@ void WindowTest::writeStandardSettings(const std::filesystem::path& location) {
 
 void WindowTest::makeRegister(const std::vector<testsupport::Row>& rows, const std::string& fields,
                               const std::vector<std::string>& options) {
-    testsupport::makeTable(dir(), "Cad_Clientes", fields, rows, options);
+    testsupport::makeTable(dir(), normalisation::Register::kTableName, fields, rows, options);
     writeStandardSettings(dir());
 }
 

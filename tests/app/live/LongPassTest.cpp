@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/UTavelin.h"
+#include "normalisation/Register.h"
 #include "platform/data/files/FileCalls.h"
 #include "platform/ui/TApplication.h"
 #include "tests/platform/ui/LiveWindowSystem.h"
@@ -54,7 +55,8 @@ TEST(LongPassTest, TheWindowAnswersAllAlongAndKeysTypedAheadLeaveTheErrorBoxOpen
     }
     const testsupport::TempDir dir;
     const testsupport::WorkingDirectory inside(dir.path());
-    testsupport::makeTable(dir.path(), "Cad_Clientes", testsupport::kRegisterOfARefusedEnd,
+    testsupport::makeTable(dir.path(), normalisation::Register::kTableName,
+                           testsupport::kRegisterOfARefusedEnd,
                            testsupport::registerOfARefusedEnd(kRows));
     std::ofstream(dir.path() / "Brivanto.ini", std::ios::binary)
         << "[BDados]\r\nTipo=Standard\r\nCaminho=" << dir.path().string() << "\r\n";

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "normalisation/Register.h"
 #include "tests/support/ParadoxFixture.h"
 #include "tests/support/ProcessWindows.h"
 #include "tests/support/ScreenDpi.h"
@@ -87,7 +88,7 @@ class TavelinExeTest : public testing::Test {
     void startOnRegister(const fs::path& data, const std::vector<testsupport::Row>& rows,
                          HWND& window, HWND& button,
                          const std::string& fields = "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40") {
-        testsupport::makeTable(data, "Cad_Clientes", fields, rows);
+        testsupport::makeTable(data, normalisation::Register::kTableName, fields, rows);
         folder.write("Brivanto.ini",
                      "[BDados]\r\nTipo=Standard\r\nCaminho=" + data.string() + "\r\n");
         start();
@@ -262,7 +263,8 @@ TEST_F(TavelinExeTest, APressOverARegisterInAFolderBeyondMaxPathRewritesIt) {
 // folder the settings name, not any other.
 TEST_F(TavelinExeTest, AnUnknownKindIsReportedAtStartAndAgainByAPressThatWritesNothing) {
     const testsupport::TempDir data;
-    testsupport::makeTable(data.path(), "Cad_Clientes", "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40",
+    testsupport::makeTable(data.path(), normalisation::Register::kTableName,
+                           "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40",
                            {{"0001", "39053344705", "", "Ana"}});
     const std::string before = testsupport::readFileBytes(data.path() / "Cad_Clientes.DB");
     folder.write("Brivanto.ini",
