@@ -153,8 +153,7 @@ void makeRegister(const fs::path& dir, std::uint32_t rows, const RegisterShape& 
             options.blockSizeKiB = shape.blockKiB;
             options.updateTime = kFixedUpdateTime;
             tools::makeTable(dir, normalisation::Register::kTableName,
-                             tools::parseFieldList(fieldList(shape)),
-                               options, input);
+                             tools::parseFieldList(fieldList(shape)), options, input);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "%s\n", error.what());
             ::_exit(1);

@@ -13,7 +13,9 @@ constexpr const char* kRegisterFields = "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40
 
 // The register's components (normalisation::Register) over the Paradox tables in `dir`.
 struct ParadoxRegister : normalisation::Register {
-    explicit ParadoxRegister(const std::filesystem::path& dir) { useParadoxDirectory(dir.string()); }
+    explicit ParadoxRegister(const std::filesystem::path& dir) {
+        useParadoxDirectory(dir.string());
+    }
     void pass() { normalisation::normalizarCadastro(clientes, cgc, tipo); }
 };
 

@@ -911,8 +911,9 @@ TEST_P(DriverContract, ATableOfADatabaseOpenedReadOnlyIsReadAndWritesNothing) {
     EXPECT_THAT(refused, StartsWith(data::kTableReadOnly));
     EXPECT_THAT(refused, HasSubstr(data::kOpenedReadOnlyReason));
     EXPECT_NE(backend().rowIsFree("0003"), std::optional<bool>(false)) << "no lock is held";
-    EXPECT_EQ(errorOf([&] { cursor->post({{column(*cursor, "CGC"), std::string("1")}}); })
-                  .rfind(data::kNotEditing, 0),
+    EXPECT_EQ(errorOf([&] {
+                  cursor->post({{column(*cursor, "CGC"), std::string("1")}});
+              }).rfind(data::kNotEditing, 0),
               0u);
     cursor->close();
     EXPECT_EQ(backend().storedFiles(), filesBefore);
