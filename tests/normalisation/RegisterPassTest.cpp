@@ -1,7 +1,6 @@
 // The pass over a real Paradox register, made by the table maker and read back by the dumper:
 // neither shares code with the engine under test.
 
-#include "normalisation/Register.h"
 #include "normalisation/RegisterPass.h"
 
 #include <sys/wait.h>
@@ -15,6 +14,7 @@
 #include <fstream>
 #include <thread>
 
+#include "normalisation/Register.h"
 #include "platform/data/Errors.h"
 #include "tests/support/ParadoxFixture.h"
 #include "tests/support/ParadoxRegister.h"
@@ -88,6 +88,26 @@ TEST_F(RegisterPassTest, AnEmptyRegisterIsOpenedAndClosed) {
     reg.pass();
     EXPECT_FALSE(reg.clientes.active());
     EXPECT_EQ(testsupport::readFileBytes(dbFile()), before);
+}
+
+TEST_F(RegisterPassTest, OverADatabaseOpenedReadOnlyTheFirstEditIsRefusedAndNothingIsTouched) {
+    testsupport::makeTable(m_dir.path(), normalisation::Register::kTableName, kRegisterFields,
+                           {{"0001", "39053344705", "", "A"}});
+    const std::string before = testsupport::readFileBytes(dbFile());
+    Register reg(m_dir.path());
+    reg.database.setReadOnly(true);
+    try {
+        reg.pass();
+        FAIL() << "a register opened read-only must refuse the edit";
+    } catch (const data::DatabaseError& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind("TClientes: Cannot modify a read-only dataset.\nTable: ", 0), 0u)
+            << message;
+        EXPECT_NE(message.find(data::kOpenedReadOnlyReason), std::string::npos) << message;
+    }
+    EXPECT_FALSE(reg.clientes.active());
+    EXPECT_EQ(testsupport::readFileBytes(dbFile()), before);
+    EXPECT_FALSE(std::filesystem::exists(m_dir.path() / "Cad_Clientes.DB-journal"));
 }
 
 TEST_F(RegisterPassTest, AMissingColumnIsNamedAndNothingIsTouched) {
