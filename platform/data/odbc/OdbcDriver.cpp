@@ -258,10 +258,12 @@ class OdbcDriver final : public data::Driver {
                        password);
         session->readOnly = mode == data::OpenMode::ReadOnly;
         if (session->readOnly) {
-            // The store's own guard where the data source's driver has one; without it the
-            // tables still send nothing but SELECTs.
-            setOptionalAttribute(connection, SQL_ATTR_ACCESS_MODE, SQL_MODE_READ_ONLY,
-                                 "Cannot open the data source for reading only.");
+            // The store's own guard where the data source's driver has one; a driver that
+            // refuses it, or takes it and changes nothing (psqlODBC; SQLite's answers 01S02),
+            // has none, and the tables send nothing but SELECTs all the same.
+            (void)SQLSetConnectAttrW(connection.get(), SQL_ATTR_ACCESS_MODE,
+                                     reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY),
+                                     SQL_IS_UINTEGER);
         }
         if (const std::string database = paramValue(params, kDatabaseName); !database.empty()) {
             WideText wide = cp1252ToWideZ(database);
