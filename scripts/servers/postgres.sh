@@ -198,6 +198,7 @@ ENV
         echo "export TAVELIN_TEST_FREETDS_DRIVER=FreeTDS" >>"$runtime/postgres.env"
     fi
     chmod 0644 "$runtime/odbcinst.ini" "$runtime/odbc.ini" "$runtime/postgres.env"
+    echo "postgres.sh: PostgreSQL server running on $kPortHost:$port; settings in $runtime/postgres.env"
 }
 
 stop() {
