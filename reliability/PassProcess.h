@@ -23,9 +23,9 @@ namespace reliability {
 // normalisation::normalizarCadastro. Throws what the pass throws.
 void runRegisterPass(const std::filesystem::path& dir);
 
-// Opens the register in `dir` for writing through the same components and closes it again: what the
-// next run of the program does first, undoing the step of a pass that was stopped (the table's
-// journal). Throws what opening throws.
+// Opens the register in `dir` for writing through the same components and closes it again:
+// what the next run of the program does first, undoing the step of a pass that was stopped (the
+// table's journal). Throws what opening throws.
 void openAndCloseRegister(const std::filesystem::path& dir);
 
 // Makes the Paradox driver of this process (and of the pass children it forks) commit a step
