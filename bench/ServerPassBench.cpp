@@ -619,7 +619,7 @@ class OdbcBench final : public BenchServer {
                       n + ") AS i"));
         }
         for (const std::string& statement :
-             bench::registerSpellings(system(), named("Cad_Clientes"), "Cliente")) {
+             bench::registerSpellings(system(), m_table, "Cliente")) {
             m_admin->execute(statement);
         }
         if (!m_sqlite) {
@@ -640,8 +640,7 @@ class OdbcBench final : public BenchServer {
         if (m_sqlite) {
             return std::nullopt;  // its SQL cannot take the digits of a text
         }
-        const std::string statement =
-            bench::setBasedRule(system(), named("Cad_Clientes"), "Cliente");
+        const std::string statement = bench::setBasedRule(system(), m_table, "Cliente");
         return secondsOf([&] { m_admin->execute(statement); });
     }
     RegisterRows rows() override {
