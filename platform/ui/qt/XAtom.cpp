@@ -1,9 +1,17 @@
 #include "platform/ui/qt/XAtom.h"
 
+#include <QGuiApplication>
 #include <cstdlib>
 #include <cstring>
 
 namespace ui {
+
+xcb_connection_t* qtXConnection() {
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        return x11->connection();
+    }
+    return nullptr;
+}
 
 std::uint32_t internAtom(xcb_connection_t* connection, const char* name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(

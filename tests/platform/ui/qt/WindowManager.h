@@ -1,0 +1,146 @@
+#pragma once
+// A reparenting window manager (openbox) on an X server of the test's own, and what the tests
+// read of the frames it draws: a window's outer geometry as the operator sees it, the frame
+// included, from the X server rather than from Qt. Empty (no display) when Xvfb or openbox is
+// not installed.
+
+#include <xcb/xcb.h>
+
+#include <QRect>
+#include <QTest>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/qt/XAtom.h"
+#include "tests/platform/ui/qt/XServer.h"
+
+namespace uitest {
+
+class WindowManager {
+  public:
+    WindowManager() {
+        if (m_server.display().empty() || std::system("command -v openbox >/dev/null") != 0) {
+            return;
+        }
+        m_connection = xcb_connect(m_server.display().c_str(), nullptr);
+        if (xcb_connection_has_error(m_connection) != 0) {
+            return;
+        }
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const std::string display = "DISPLAY=" + m_server.display();
+        const char* argv[] = {"openbox", "--sm-disable", nullptr};
+        const char* env[] = {display.c_str(), "HOME=/nonexistent", nullptr};
+        if (::posix_spawnp(&m_pid, "openbox", nullptr, nullptr, const_cast<char**>(argv),
+                           const_cast<char**>(env)) != 0) {
+            m_pid = -1;
+            return;
+        }
+        // Running once it names its check window on the root (no Qt application exists yet).
+        const std::uint32_t check = atom("_NET_SUPPORTING_WM_CHECK");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!property(m_root, check, XCB_ATOM_WINDOW).empty()) {
+                m_display = m_server.display();
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~WindowManager() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_connection != nullptr) {
+            xcb_disconnect(m_connection);
+        }
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    // The display the manager runs on; empty when it could not be started.
+    const std::string& display() const { return m_display; }
+
+    std::uint32_t atom(const char* name) { return ui::internAtom(m_connection, name); }
+
+    // The 32-bit values of a window's property.
+    std::vector<std::uint32_t> property(xcb_window_t window, std::uint32_t name,
+                                        std::uint32_t type) {
+        std::vector<std::uint32_t> values;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, name, type, 0, 64), nullptr);
+        if (reply != nullptr && reply->format == 32) {
+            const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return values;
+    }
+
+    // The window's geometry with the manager's frame around it, once it is on the screen in a
+    // frame; nothing before.
+    std::optional<QRect> outerGeometry(xcb_window_t window) {
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+        const bool viewable =
+            attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        const std::vector<std::uint32_t> extents =
+            property(window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
+        std::optional<QRect> outer;
+        if (viewable && extents.size() == 4 && geometry != nullptr && origin != nullptr) {
+            const int left = static_cast<int>(extents[0]);
+            const int right = static_cast<int>(extents[1]);
+            const int top = static_cast<int>(extents[2]);
+            const int bottom = static_cast<int>(extents[3]);
+            outer = QRect(origin->dst_x - left, origin->dst_y - top, geometry->width + left + right,
+                          geometry->height + top + bottom);
+        }
+        std::free(geometry);
+        std::free(origin);
+        return outer;
+    }
+
+    // Returns once the manager has acted on every request made before the call, by the program
+    // (its connection is flushed and synced first) and by the operator: it answers requests in
+    // order, and this one is answered on a window of the test's own. Whether it answered
+    // within the bound.
+    bool sync(xcb_connection_t* program) {
+        std::free(xcb_get_input_focus_reply(program, xcb_get_input_focus(program), nullptr));
+        const xcb_window_t probe = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, probe, m_root, 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = probe;
+        request.type = atom("_NET_REQUEST_FRAME_EXTENTS");
+        xcb_send_event(m_connection, 0, m_root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&request));
+        xcb_flush(m_connection);
+        const std::uint32_t extents = atom("_NET_FRAME_EXTENTS");
+        const bool answered = QTest::qWaitFor(
+            [&] { return !property(probe, extents, XCB_ATOM_CARDINAL).empty(); }, 10000);
+        xcb_destroy_window(m_connection, probe);
+        xcb_flush(m_connection);
+        return answered;
+    }
+
+  private:
+    XServer m_server;
+    std::string m_display;
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    pid_t m_pid = -1;
+};
+
+}  // namespace uitest
