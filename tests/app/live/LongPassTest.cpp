@@ -2,7 +2,10 @@
 // test's own with real input (tests/platform/ui/LiveWindowSystem.h): the window answers the
 // window system's liveness question all along, the commits of twenty thousand rows at a time
 // included, and Return and Alt+F4 typed meanwhile leave the error box that ends the pass open.
-// The Windows edition's Tavelin.exe test does the same under Wine.
+// The pass ends when the operator is done, not when the rows run out: a lock file of the
+// original programs put into the folder then stops it at its next group, with an error box, so
+// that no machine is too fast for the test. The Windows edition's Tavelin.exe test does the same
+// under Wine.
 
 #include <gtest/gtest.h>
 
@@ -25,8 +28,9 @@ namespace fs = std::filesystem;
 namespace live = uitest::live;
 using namespace std::chrono_literals;
 
-// Rows enough for a pass of about a second here (several journal steps).
-constexpr int kRows = 400000;
+// Rows enough for a pass of several seconds on a fast machine: the operator's pings and keys
+// take well under one.
+constexpr int kRows = 2000000;
 
 TEST(LongPassTest, TheWindowAnswersAllAlongAndKeysTypedAheadLeaveTheErrorBoxOpen) {
     if (const std::string unavailable = live::start(); !unavailable.empty()) {
@@ -60,6 +64,7 @@ TEST(LongPassTest, TheWindowAnswersAllAlongAndKeysTypedAheadLeaveTheErrorBoxOpen
         }
         live::typeReturnThenAltF4();
         passRanAllAlong = fs::exists(journal);
+        std::ofstream(dir.path() / "PDOXUSRS.LCK", std::ios::binary) << "ERP";
     });
     FTavelin->Button1.click();
     operatorAndSystem.join();
@@ -67,8 +72,9 @@ TEST(LongPassTest, TheWindowAnswersAllAlongAndKeysTypedAheadLeaveTheErrorBoxOpen
     EXPECT_TRUE(passRanAllAlong) << "the pass ended before the pings and keys: too short a test";
     EXPECT_EQ(answered, std::vector<bool>(5, true));
     ASSERT_EQ(boxes.textsSeenOpen().size(), 1u) << "the error box went unread";
-    EXPECT_TRUE(boxes.textsSeenOpen()[0].starts_with("Value is longer than the field."))
+    EXPECT_NE(boxes.textsSeenOpen()[0].find("PDOXUSRS.LCK"), std::string::npos)
         << boxes.textsSeenOpen()[0];
+    // An Alt+F4 that was not thrown away would close the window as soon as it is served.
     live::serveFor(300ms);
     EXPECT_TRUE(live::isShown(*FTavelin)) << "the Alt+F4 typed during the pass closed the window";
 }

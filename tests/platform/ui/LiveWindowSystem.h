@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,21 @@ bool isShown(ui::TForm& form);
 
 // Serves the window's thread's events for `duration`, as the event loop would.
 void serveFor(std::chrono::milliseconds duration);
+
+// Serves the window's thread's events until `state` holds, for up to `bound` (a machine busy
+// with other work may take long to deliver them); whether it came to hold. What a test checks
+// after an event it caused is waited for so, never looked at once after a fixed time.
+inline bool serveUntil(const std::function<bool()>& state,
+                       std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!state()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        serveFor(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 
 // The cursors the tests tell apart: the system's wait and arrow cursors; with no
 // application-wide cursor set, each window's own; or any other.
