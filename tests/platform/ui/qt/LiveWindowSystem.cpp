@@ -42,10 +42,6 @@ XServer& server() {
     return s_server;
 }
 
-// A connection held for the life of the test program: an X server resets itself when its last
-// client leaves, and a test that starts its application meanwhile finds no server.
-xcb_connection_t* g_keepAlive = nullptr;
-
 // Runs xdotool with `arguments` on the test's display and waits for it.
 void xdotool(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "xdotool");
@@ -76,9 +72,6 @@ Cursor fromShape(Qt::CursorShape shape) {
 std::string start() {
     if (server().display().empty()) {
         return "Xvfb is not available";
-    }
-    if (g_keepAlive == nullptr) {
-        g_keepAlive = xcb_connect(server().display().c_str(), nullptr);
     }
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
         return "xdotool is not available";

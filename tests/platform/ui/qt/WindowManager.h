@@ -7,7 +7,6 @@
 #include <xcb/xcb.h>
 
 #include <QRect>
-#include <QTest>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -39,15 +38,11 @@ class WindowManager {
             m_pid = -1;
             return;
         }
-        // Running once it names its check window on the root (no Qt application exists yet).
+        // Ready once it names its check window on the root and answers a request.
         const std::uint32_t check = atom("_NET_SUPPORTING_WM_CHECK");
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (!property(m_root, check, XCB_ATOM_WINDOW).empty()) {
-                m_display = m_server.display();
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (waitFor([&] { return !property(m_root, check, XCB_ATOM_WINDOW).empty(); }) &&
+            sync(nullptr)) {
+            m_display = m_server.display();
         }
     }
     ~WindowManager() {
@@ -110,11 +105,13 @@ class WindowManager {
     }
 
     // Returns once the manager has acted on every request made before the call, by the program
-    // (its connection is flushed and synced first) and by the operator: it answers requests in
-    // order, and this one is answered on a window of the test's own. Whether it answered
-    // within the bound.
+    // (its connection, when given, is flushed and synced first) and by the operator: it answers
+    // requests in order, and this one is answered on a window of the test's own. Whether it
+    // answered within the bound.
     bool sync(xcb_connection_t* program) {
-        std::free(xcb_get_input_focus_reply(program, xcb_get_input_focus(program), nullptr));
+        if (program != nullptr) {
+            std::free(xcb_get_input_focus_reply(program, xcb_get_input_focus(program), nullptr));
+        }
         const xcb_window_t probe = xcb_generate_id(m_connection);
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, probe, m_root, 0, 0, 10, 10, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
@@ -128,14 +125,27 @@ class WindowManager {
                        reinterpret_cast<const char*>(&request));
         xcb_flush(m_connection);
         const std::uint32_t extents = atom("_NET_FRAME_EXTENTS");
-        const bool answered = QTest::qWaitFor(
-            [&] { return !property(probe, extents, XCB_ATOM_CARDINAL).empty(); }, 10000);
+        const bool answered =
+            waitFor([&] { return !property(probe, extents, XCB_ATOM_CARDINAL).empty(); });
         xcb_destroy_window(m_connection, probe);
         xcb_flush(m_connection);
         return answered;
     }
 
   private:
+    // Waits up to ten seconds (a machine busy with other work may be slow) until `state` holds.
+    template <typename State>
+    static bool waitFor(State state) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!state()) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
     XServer m_server;
     std::string m_display;
     xcb_connection_t* m_connection = nullptr;
