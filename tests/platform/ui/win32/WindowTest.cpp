@@ -123,7 +123,7 @@ TEST_F(Win32WindowTest, AtAnotherDensityTheWindowTakesTheSuggestedPlaceAndScales
 // window's thread runs the system's move loop): it goes where it is dragged, at its size, from
 // the first drag; under Wine the frame and the move loop are Wine's own.
 TEST_F(Win32WindowTest, TheWindowStaysWhereTheOperatorDragsItFromTheFirstDrag) {
-    form.show();
+    ASSERT_TRUE(uitest::live::showActive(form));
     const RECT before = boundsInParent(form.handle());
     RECT client;
     GetClientRect(form.handle(), &client);
@@ -135,24 +135,22 @@ TEST_F(Win32WindowTest, TheWindowStaysWhereTheOperatorDragsItFromTheFirstDrag) {
               HTCAPTION);
     std::atomic<bool> dragged{false};
     std::thread hand([&] {
-        SetCursorPos(caption.x, caption.y);
-        INPUT press{};
-        press.type = INPUT_MOUSE;
-        press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        SendInput(1, &press, sizeof press);
-        for (int step = 1; step <= 10; ++step) {
+        // Each step of the hand as input at an absolute place of the screen (0 to 65535 across).
+        const auto mouse = [](POINT at, DWORD button) {
+            INPUT input{};
+            input.type = INPUT_MOUSE;
+            input.mi.dx = MulDiv(at.x, 65536, GetSystemMetrics(SM_CXSCREEN));
+            input.mi.dy = MulDiv(at.y, 65536, GetSystemMetrics(SM_CYSCREEN));
+            input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | button;
+            SendInput(1, &input, sizeof input);
             Sleep(20);
-            SetCursorPos(caption.x - 8 * step, caption.y - 6 * step);
-            INPUT move{};
-            move.type = INPUT_MOUSE;
-            move.mi.dwFlags = MOUSEEVENTF_MOVE;
-            SendInput(1, &move, sizeof move);
+        };
+        mouse(caption, 0);
+        mouse(caption, MOUSEEVENTF_LEFTDOWN);
+        for (int step = 1; step <= 10; ++step) {
+            mouse(POINT{caption.x - 8 * step, caption.y - 6 * step}, 0);
         }
-        Sleep(20);
-        INPUT release{};
-        release.type = INPUT_MOUSE;
-        release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-        SendInput(1, &release, sizeof release);
+        mouse(POINT{caption.x - 80, caption.y - 60}, MOUSEEVENTF_LEFTUP);
         dragged = true;
     });
     const RECT expected{before.left - 80, before.top - 60, before.right - 80, before.bottom - 60};
@@ -161,11 +159,18 @@ TEST_F(Win32WindowTest, TheWindowStaysWhereTheOperatorDragsItFromTheFirstDrag) {
         return now.left == wanted.left && now.top == wanted.top && now.right == wanted.right &&
                now.bottom == wanted.bottom;
     };
+    const auto where = [&] {
+        const RECT now = boundsInParent(form.handle());
+        return std::to_string(now.left) + "," + std::to_string(now.top) + " to " +
+               std::to_string(now.right) + "," + std::to_string(now.bottom) + ", expected " +
+               std::to_string(expected.left) + "," + std::to_string(expected.top) + " to " +
+               std::to_string(expected.right) + "," + std::to_string(expected.bottom);
+    };
     const bool arrived = uitest::live::serveUntil([&] { return dragged && at(expected); });
     hand.join();
-    EXPECT_TRUE(arrived) << "the drag did not reach the window";
+    EXPECT_TRUE(arrived) << "the drag did not reach the window: " << where();
     uitest::live::serveFor(std::chrono::milliseconds(100));
-    EXPECT_TRUE(at(expected)) << "the window left the place it was dragged to";
+    EXPECT_TRUE(at(expected)) << "the window left the place it was dragged to: " << where();
 }
 
 TEST_F(Win32WindowTest, ClassicWindowWithAPushButtonThatCanTakeTheFocus) {
