@@ -2,13 +2,11 @@
 // test's own with real input (tests/platform/ui/LiveWindowSystem.h): the window answers the
 // window system's liveness question all along, the commits of twenty thousand rows at a time
 // included, and Return and Alt+F4 typed meanwhile leave the error box that ends the pass open.
-// The pass ends when the operator is done, not when the rows run out: a lock file of the
-// original programs put into the folder then stops it at its next group, with an error box, so
-// that no machine is too fast for the test. The Windows edition's Tavelin.exe test does the same
-// under Wine.
+// The Windows edition's Tavelin.exe test does the same under Wine.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "app/UTavelin.h"
+#include "platform/data/files/FileCalls.h"
 #include "platform/ui/TApplication.h"
 #include "tests/platform/ui/LiveWindowSystem.h"
 #include "tests/support/ParadoxFixture.h"
@@ -28,9 +27,26 @@ namespace fs = std::filesystem;
 namespace live = uitest::live;
 using namespace std::chrono_literals;
 
-// Rows enough for a pass of several seconds on a fast machine: the operator's pings and keys
-// take well under one.
-constexpr int kRows = 2000000;
+// Rows enough for several journal steps.
+constexpr int kRows = 400000;
+
+// Every write of the pass takes a little longer until the operator is done, so that the pass is
+// still running when the pings and keys have been sent however fast the machine is. Between two
+// of the commit's calls to the window (every 256 ranges) the delay adds about 13 ms.
+class WritesSlowedUntil : public files::FileCalls {
+  public:
+    explicit WritesSlowedUntil(const std::atomic<bool>& done) : m_done(done) {}
+    std::int64_t write(files::FileHandle file, const void* buffer, std::size_t length,
+                       files::FileOffset offset) override {
+        if (!m_done) {
+            std::this_thread::sleep_for(50us);
+        }
+        return FileCalls::write(file, buffer, length, offset);
+    }
+
+  private:
+    const std::atomic<bool>& m_done;
+};
 
 TEST(LongPassTest, TheWindowAnswersAllAlongAndKeysTypedAheadLeaveTheErrorBoxOpen) {
     if (const std::string unavailable = live::start(); !unavailable.empty()) {
@@ -54,6 +70,9 @@ TEST(LongPassTest, TheWindowAnswersAllAlongAndKeysTypedAheadLeaveTheErrorBoxOpen
 
     std::vector<bool> answered;
     bool passRanAllAlong = false;
+    std::atomic<bool> operatorDone = false;
+    WritesSlowedUntil slowWrites(operatorDone);
+    const files::ScopedFileCalls slowed(slowWrites);
     std::thread operatorAndSystem([&] {
         for (int wait = 0; wait < 1000 && !fs::exists(journal); ++wait) {
             std::this_thread::sleep_for(5ms);
@@ -64,7 +83,7 @@ TEST(LongPassTest, TheWindowAnswersAllAlongAndKeysTypedAheadLeaveTheErrorBoxOpen
         }
         live::typeReturnThenAltF4();
         passRanAllAlong = fs::exists(journal);
-        std::ofstream(dir.path() / "PDOXUSRS.LCK", std::ios::binary) << "ERP";
+        operatorDone = true;
     });
     FTavelin->Button1.click();
     operatorAndSystem.join();
@@ -72,9 +91,8 @@ TEST(LongPassTest, TheWindowAnswersAllAlongAndKeysTypedAheadLeaveTheErrorBoxOpen
     EXPECT_TRUE(passRanAllAlong) << "the pass ended before the pings and keys: too short a test";
     EXPECT_EQ(answered, std::vector<bool>(5, true));
     ASSERT_EQ(boxes.textsSeenOpen().size(), 1u) << "the error box went unread";
-    EXPECT_NE(boxes.textsSeenOpen()[0].find("PDOXUSRS.LCK"), std::string::npos)
+    EXPECT_TRUE(boxes.textsSeenOpen()[0].starts_with("Value is longer than the field."))
         << boxes.textsSeenOpen()[0];
-    // An Alt+F4 that was not thrown away would close the window as soon as it is served.
     live::serveFor(300ms);
     EXPECT_TRUE(live::isShown(*FTavelin)) << "the Alt+F4 typed during the pass closed the window";
 }
