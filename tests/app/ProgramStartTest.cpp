@@ -19,12 +19,11 @@ namespace fs = std::filesystem;
 // Tavelin run with `environment` (assignments for env(1), after it clears the display
 // variables); its exit status, and what it wrote on both of its outputs.
 int runTavelin(const std::string& environment, std::string* output) {
-    return testsupport::runCommand(
-        {"/bin/sh", "-c",
-         "exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + environment +
-             " \"$0\" 2>&1",
-         TAVELIN_BUILD_DIR "/Tavelin"},
-        "", output);
+    return testsupport::runCommand({"/bin/sh", "-c",
+                                    "exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                                        environment + " \"$0\" 2>&1",
+                                    TAVELIN_BUILD_DIR "/Tavelin"},
+                                   "", output);
 }
 
 TEST(ProgramStartTest, WithoutAGraphicalSessionItSaysSoInBothLanguagesAndEndsWithOne) {
@@ -33,8 +32,7 @@ TEST(ProgramStartTest, WithoutAGraphicalSessionItSaysSoInBothLanguagesAndEndsWit
         std::string why;
     };
     const std::vector<Case> cases{
-        {"", "DISPLAY"},
-        {"DISPLAY=:9876", "':9876'"},  // no X server there
+        {"", "DISPLAY"}, {"DISPLAY=:9876", "':9876'"},  // no X server there
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.environment);

@@ -1,6 +1,7 @@
 // A graphical session on Linux: an X server that accepts a connection on DISPLAY, or a Wayland
-// compositor named by WAYLAND_DISPLAY when QT_QPA_PLATFORM asks for Wayland. QT_QPA_PLATFORM names the platform when it is set (the
-// offscreen one needs no session); xcb is the default platform otherwise.
+// compositor named by WAYLAND_DISPLAY when QT_QPA_PLATFORM asks for Wayland. QT_QPA_PLATFORM names
+// the platform when it is set (the offscreen one needs no session); xcb is the default platform
+// otherwise.
 
 #include "platform/ui/GraphicalSession.h"
 
@@ -48,8 +49,8 @@ std::optional<std::string> missingGraphicalSession() {
         display.empty() ? "DISPLAY is not set" : "the display '" + shown + "' does not answer";
     return "Tavelin precisa de uma sessão gráfica para abrir sua janela (" + portuguese +
            "): inicie-o pelo menu da área de trabalho ou num terminal dessa sessão.\n"
-           "Tavelin needs a graphical session to open its window (" + english +
-           "): start it from the desktop menu or from a terminal in that session.\n";
+           "Tavelin needs a graphical session to open its window (" +
+           english + "): start it from the desktop menu or from a terminal in that session.\n";
 }
 
 }  // namespace ui

@@ -4,9 +4,8 @@
 
 #include <QDeadlineTimer>
 #include <QThread>
-#include <QWindow>
 #include <QWidget>
-#include <cstdlib>
+#include <QWindow>
 #include <vector>
 
 #include "platform/ui/qt/XAtom.h"
@@ -23,25 +22,11 @@ xcb_window_t rootOf(xcb_connection_t* connection) {
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
-// The 32-bit values of `property` on `window`, empty when it is not set.
-std::vector<std::uint32_t> cardinals(xcb_connection_t* connection, xcb_window_t window,
-                                     std::uint32_t property, std::uint32_t type) {
-    std::vector<std::uint32_t> values;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, type, 0, 1024), nullptr);
-    if (reply != nullptr && reply->format == 32) {
-        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-    return values;
-}
-
 // The frame in _NET_FRAME_EXTENTS (left, right, top, bottom), when set.
 std::optional<QMargins> readExtents(xcb_connection_t* connection, xcb_window_t window,
                                     std::uint32_t extentsAtom) {
     const std::vector<std::uint32_t> values =
-        cardinals(connection, window, extentsAtom, XCB_ATOM_CARDINAL);
+        property32(connection, window, extentsAtom, XCB_ATOM_CARDINAL);
     if (values.size() != 4) {
         return std::nullopt;
     }
@@ -54,13 +39,13 @@ std::optional<QMargins> readExtents(xcb_connection_t* connection, xcb_window_t w
 enum class Manager { None, WithoutRequest, WithRequest };
 Manager windowManager(xcb_connection_t* connection, std::uint32_t requestAtom) {
     const xcb_window_t root = rootOf(connection);
-    if (cardinals(connection, root, internAtom(connection, "_NET_SUPPORTING_WM_CHECK"),
-                  XCB_ATOM_WINDOW)
+    if (property32(connection, root, internAtom(connection, "_NET_SUPPORTING_WM_CHECK"),
+                   XCB_ATOM_WINDOW)
             .empty()) {
         return Manager::None;
     }
     for (const std::uint32_t supported :
-         cardinals(connection, root, internAtom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM)) {
+         property32(connection, root, internAtom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM)) {
         if (supported == requestAtom) {
             return Manager::WithRequest;
         }

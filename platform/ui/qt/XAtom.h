@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace ui {
 
@@ -15,5 +16,10 @@ xcb_connection_t* qtXConnection();
 // An X atom by its name, as the X server knows it (made when it does not exist yet); 0 when the
 // server did not answer.
 std::uint32_t internAtom(xcb_connection_t* connection, const char* name);
+
+// The values of a window's property of 32-bit items (CARDINAL, ATOM, WINDOW) of `type`; empty
+// when it is not set.
+std::vector<std::uint32_t> property32(xcb_connection_t* connection, xcb_window_t window,
+                                      std::uint32_t property, std::uint32_t type);
 
 }  // namespace ui

@@ -188,17 +188,15 @@ TEST_F(TavelinExeTest, TheWindowShowsAsItsStartAsksMinimisedOrMaximised) {
         bool maximised;
     };
     const std::vector<Case> cases{
-        {"/min", false, true, false},
-        {"/max", false, false, true},
-        {"", false, false, false},
-        {"/min", true, true, false},
-        {"/max", true, false, true},
+        {"/min", false, true, false}, {"/max", false, false, true}, {"", false, false, false},
+        {"/min", true, true, false},  {"/max", true, false, true},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE("start " + each.option + (each.startupBox ? " after a start-up box" : ""));
-        folder.write("Brivanto.ini", each.startupBox ? interbase
-                                                     : "[BDados]\r\nTipo=Standard\r\nCaminho=" +
-                                                           data.path().string() + "\r\n");
+        folder.write("Brivanto.ini",
+                     each.startupBox
+                         ? interbase
+                         : "[BDados]\r\nTipo=Standard\r\nCaminho=" + data.path().string() + "\r\n");
         const std::string directory = folder.path().string();
         std::string command = "cmd.exe /c start \"\" " + each.option + " /d \"" + directory +
                               "\" \"" + directory + "\\Tavelin.exe\"";

@@ -27,6 +27,7 @@
 #include "platform/ui/qt/MessageBoxPresenter.h"
 #include "platform/ui/qt/XAtom.h"
 #include "tests/platform/ui/qt/XServer.h"
+#include "tests/platform/ui/qt/Xdotool.h"
 
 extern char** environ;
 
@@ -40,20 +41,6 @@ using Clock = std::chrono::steady_clock;
 XServer& server() {
     static XServer s_server;
     return s_server;
-}
-
-// Runs xdotool with `arguments` on the test's display and waits for it.
-void xdotool(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    pid_t child = -1;
-    if (::posix_spawnp(&child, "xdotool", nullptr, nullptr, argv.data(), environ) == 0) {
-        ::waitpid(child, nullptr, 0);
-    }
 }
 
 Cursor fromShape(Qt::CursorShape shape) {

@@ -25,6 +25,7 @@ class WindowManager {
         if (m_server.display().empty() || std::system("command -v openbox >/dev/null") != 0) {
             return;
         }
+        m_installed = true;
         m_connection = xcb_connect(m_server.display().c_str(), nullptr);
         if (xcb_connection_has_error(m_connection) != 0) {
             return;
@@ -57,7 +58,9 @@ class WindowManager {
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
-    // The display the manager runs on; empty when it could not be started.
+    // Whether Xvfb and openbox are installed.
+    bool installed() const { return m_installed; }
+    // The display the manager runs on; empty when it could not be started or is not installed.
     const std::string& display() const { return m_display; }
 
     std::uint32_t atom(const char* name) { return ui::internAtom(m_connection, name); }
@@ -65,15 +68,7 @@ class WindowManager {
     // The 32-bit values of a window's property.
     std::vector<std::uint32_t> property(xcb_window_t window, std::uint32_t name,
                                         std::uint32_t type) {
-        std::vector<std::uint32_t> values;
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, name, type, 0, 64), nullptr);
-        if (reply != nullptr && reply->format == 32) {
-            const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-        return values;
+        return ui::property32(m_connection, window, name, type);
     }
 
     // The window's geometry with the manager's frame around it, once it is on the screen in a
@@ -120,13 +115,20 @@ class WindowManager {
         request.format = 32;
         request.window = probe;
         request.type = atom("_NET_REQUEST_FRAME_EXTENTS");
-        xcb_send_event(m_connection, 0, m_root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&request));
-        xcb_flush(m_connection);
         const std::uint32_t extents = atom("_NET_FRAME_EXTENTS");
-        const bool answered =
-            waitFor([&] { return !property(probe, extents, XCB_ATOM_CARDINAL).empty(); });
+        // Sent again every tenth of a second: a manager that has only just started may not yet
+        // listen on the root, and the request is then lost.
+        int polls = 0;
+        const bool answered = waitFor([&] {
+            if (polls++ % 20 == 0) {
+                xcb_send_event(
+                    m_connection, 0, m_root,
+                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                    reinterpret_cast<const char*>(&request));
+                xcb_flush(m_connection);
+            }
+            return !property(probe, extents, XCB_ATOM_CARDINAL).empty();
+        });
         xcb_destroy_window(m_connection, probe);
         xcb_flush(m_connection);
         return answered;
@@ -147,6 +149,7 @@ class WindowManager {
     }
 
     XServer m_server;
+    bool m_installed = false;
     std::string m_display;
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = 0;

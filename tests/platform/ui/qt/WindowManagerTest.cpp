@@ -19,6 +19,7 @@
 #include "platform/ui/qt/MessageBoxPresenter.h"
 #include "platform/ui/qt/XAtom.h"
 #include "tests/platform/ui/qt/WindowManager.h"
+#include "tests/platform/ui/qt/Xdotool.h"
 
 extern char** environ;
 
@@ -32,26 +33,13 @@ void PrintTo(const QSize& size, std::ostream* out) {
 namespace {
 
 using uitest::WindowManager;
+using uitest::xdotool;
 
 int g_argc = 1;
 char g_programName[] = "window-manager-test";
 char* g_argv[] = {g_programName, nullptr};
 
 constexpr int kBound = 10000;  // ms: how long a state the tests wait for may take to come
-
-// Runs xdotool with `arguments` on the test's display (real input, through XTest).
-void xdotool(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    pid_t child = -1;
-    if (::posix_spawnp(&child, "xdotool", nullptr, nullptr, argv.data(), environ) == 0) {
-        ::waitpid(child, nullptr, 0);
-    }
-}
 
 // Where a window of `size` stands centred on the screen: a half pixel either way is the
 // rounding of an odd difference.
@@ -68,9 +56,10 @@ class UnderWindowManager : public testing::Test {
         s_manager = nullptr;
     }
     void SetUp() override {
-        if (s_manager->display().empty()) {
-            GTEST_SKIP() << "Xvfb or openbox is not available";
+        if (!s_manager->installed()) {
+            GTEST_SKIP() << "Xvfb or openbox is not installed";
         }
+        ASSERT_FALSE(s_manager->display().empty()) << "openbox did not start on its X server";
         if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
             GTEST_SKIP() << "xdotool is not available";
         }
@@ -84,8 +73,7 @@ class UnderWindowManager : public testing::Test {
     // what followed; nothing when it was not framed within the bound.
     static std::optional<QRect> framed(QWidget& window) {
         const auto id = static_cast<xcb_window_t>(window.winId());
-        if (!QTest::qWaitFor([&] { return s_manager->outerGeometry(id).has_value(); },
-                             kBound) ||
+        if (!QTest::qWaitFor([&] { return s_manager->outerGeometry(id).has_value(); }, kBound) ||
             !settle()) {
             return std::nullopt;
         }
@@ -160,7 +148,10 @@ TEST_F(UnderWindowManager, TheWindowStaysWhereTheOperatorDragsItFromTheFirstDrag
     const QRect expected = before->translated(-80, -60);
     std::optional<QRect> after;
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return (after = s_manager->outerGeometry(id)) == expected && form.pos() == expected.topLeft(); },
+        [&] {
+            return (after = s_manager->outerGeometry(id)) == expected &&
+                   form.pos() == expected.topLeft();
+        },
         kBound))
         << "the drag did not reach the window";
     // Whatever the program does about the move has been done once it has served it.
