@@ -76,6 +76,13 @@ Cursor cursorOver(ui::TButton& button);
 
 // --- From a thread other than the window's, while that thread is busy ---
 
+// How long a busy window may take to answer the liveness question. One that serves the window
+// system between the steps of its task answers within tens of milliseconds on an idle machine;
+// one that does not answers only when its task ends, ten seconds or more in these tests. Two
+// seconds tells them apart also on a machine busy with other work (Windows itself waits five
+// before it shows a window as not responding).
+constexpr std::chrono::milliseconds kPingAnswerBound{2000};
+
 // Asks the window system's "are you alive" question of the window (_NET_WM_PING on X, WM_NULL
 // through SendMessageTimeout on Windows) and waits up to `limit` for the answer; whether it
 // came in time.
