@@ -15,8 +15,9 @@ namespace ui {
 namespace {
 
 // How long a window manager that announces the request is given to answer it: it does so as
-// soon as it reads it, so this bounds only a manager that has stopped answering.
-constexpr int kAnswerMilliseconds = 500;
+// soon as it reads it (a millisecond or two), so this bounds only a manager that has stopped
+// answering, or a machine so busy that the window would be late anyway.
+constexpr int kAnswerMilliseconds = 2000;
 
 xcb_window_t rootOf(xcb_connection_t* connection) {
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
