@@ -80,7 +80,7 @@ TEST(LongPassTest, TheWindowAnswersAllAlongAndKeysTypedAheadLeaveTheErrorBoxOpen
             std::this_thread::sleep_for(5ms);
         }
         for (int ping = 0; ping < 5; ++ping) {
-            answered.push_back(live::answersPing(id, 200ms));
+            answered.push_back(live::answersPing(id, live::kPingAnswerBound));
             std::this_thread::sleep_for(50ms);
         }
         live::typeReturnThenAltF4();
