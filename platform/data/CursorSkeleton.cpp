@@ -39,7 +39,7 @@ void CursorSkeleton::failColumnOutOfRange(std::size_t column) const {
 }
 
 std::vector<std::string> CursorSkeleton::readOnlyLines() const {
-    return {"Table: " + tableText(), "Reason: " + readOnlyReason()};
+    return {"Table: " + tableText(), readOnlyReason()};
 }
 
 std::int64_t CursorSkeleton::recordCount() {

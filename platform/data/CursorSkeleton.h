@@ -36,7 +36,7 @@ class CursorSkeleton : public TableCursor {
     // The current row as messages name it, the lines after "Table: ..."; asked only with a row.
     // The one place a driver says how its rows are named.
     virtual std::vector<std::string> rowLines() const = 0;
-    // Why a read-only table cannot be written, after "Reason: ".
+    // The line that says why a read-only table cannot be written ("Reason: ...").
     virtual std::string readOnlyReason() const = 0;
 
     // Called once by the driver's constructor, with its columns known: whether the table has a

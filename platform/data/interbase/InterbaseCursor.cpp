@@ -29,7 +29,8 @@ InterbaseCursor::InterbaseCursor(std::shared_ptr<Attachment> attachment,
     for (std::size_t k : m_schema.key) {
         m_keyNames.push_back(m_schema.columns[k].name);
     }
-    m_readOnly = m_schema.key.empty() || m_attachment->isReadOnly();
+    m_readOnly =
+        m_schema.key.empty() || m_attachment->isReadOnly() || m_attachment->openedReadOnly();
     m_sql.emplace(m_schema.name, names, m_keyNames);
     startWalk(m_schema.key, m_attachment->commitGroupRows(),
               m_schema.key.empty() ? openScan() : prepareWalk());
@@ -139,10 +140,13 @@ std::vector<std::string> InterbaseCursor::rowLines() const {
 }
 
 std::string InterbaseCursor::readOnlyReason() const {
+    if (m_attachment->openedReadOnly()) {
+        return data::kOpenedReadOnlyReason;
+    }
     return m_attachment->isReadOnly()
-               ? "the database is read-only (gfix -mode read_write makes it writable)"
-               : "it has neither a primary key nor a unique constraint, so a row cannot be told "
-                 "apart from the others";
+               ? "Reason: the database is read-only (gfix -mode read_write makes it writable)"
+               : "Reason: it has neither a primary key nor a unique constraint, so a row cannot "
+                 "be told apart from the others";
 }
 
 std::int64_t InterbaseCursor::countRows() {

@@ -73,8 +73,11 @@ std::vector<std::string> OdbcTable::rowLines() const {
 }
 
 std::string OdbcTable::readOnlyReason() const {
-    return "it has neither a primary key nor a unique index over columns that cannot be null, so "
-           "a row cannot be told apart from the others";
+    if (m_session->readOnly) {
+        return data::kOpenedReadOnlyReason;
+    }
+    return "Reason: it has neither a primary key nor a unique index over columns that cannot be "
+           "null, so a row cannot be told apart from the others";
 }
 
 std::int64_t OdbcTable::countRows() {
@@ -193,7 +196,7 @@ std::vector<OdbcTable::Row> OdbcTable::readRows(const Statement& statement,
 std::vector<OdbcTable::Row> OdbcTable::readPage(const Row* after) {
     // A table without a key is read whole at once: it has no order to resume a page from.
     const std::string sql =
-        isReadOnly()
+        m_meta.key.empty()
             ? m_session->dialect->selectAll(m_meta.name, m_columnNames)
             : m_session->dialect->selectPage(
                   m_meta.name, m_columnNames, m_keyNames,
@@ -213,7 +216,7 @@ std::vector<OdbcTable::Row> OdbcTable::readPage(const Row* after) {
 }
 
 std::vector<OdbcTable::Row> OdbcTable::rowsAfter(const Row& row) {
-    if (isReadOnly()) {
+    if (m_meta.key.empty()) {
         return {};  // read whole when the table opened
     }
     return readPage(&row);

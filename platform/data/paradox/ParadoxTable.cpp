@@ -93,13 +93,16 @@ Table::OpenedTable Table::openTable(const std::string& directory, const std::str
     return {std::move(family), std::move(file), writable};
 }
 
-Table::Table(const std::string& directory, const std::string& tableName, DriverOptions options)
-    : Table(openTable(directory, tableName, options.readOnly), directory, tableName, options) {}
+Table::Table(const std::string& directory, const std::string& tableName, DriverOptions options,
+             data::OpenMode mode)
+    : Table(openTable(directory, tableName, mode == data::OpenMode::ReadOnly), directory,
+            tableName, options, mode) {}
 
 Table::Table(OpenedTable table, const std::string& directory, const std::string& tableName,
-             DriverOptions options)
+             DriverOptions options, data::OpenMode mode)
     : m_family(std::move(table.family)),
       m_writable(table.writable),
+      m_readOnlyOpen(mode == data::OpenMode::ReadOnly),
       m_file(std::move(table.file)),
       m_header(readTableHeader(*m_file)),
       m_codec(tableCodePage(m_header, m_family.tablePath)),
@@ -122,7 +125,7 @@ Table::Table(OpenedTable table, const std::string& directory, const std::string&
     // While the original engine's programs may be in, the table is read but not written: not
     // even to undo a stopped step (edit() says why).
     m_originalEngineIn = !m_family.originalEngineLocks.empty();
-    if (m_options.readOnly) {
+    if (m_readOnlyOpen) {
         // Only looked at: a step left in the journal stays there for a writer to undo.
         m_unfinishedStep = files::File::sizeOf(m_journal->path()).value_or(0) > 0;
     } else if (m_writable && !m_originalEngineIn) {
@@ -161,11 +164,14 @@ std::vector<std::string> Table::howToUndoAStoppedStep() const {
 }
 
 std::string Table::readOnlyReason() const {
+    if (m_readOnlyOpen) {
+        return data::kOpenedReadOnlyReason;
+    }
     return m_header.writeProtected
-               ? "the table is write-protected in its header (Paradox's protection of the "
+               ? "Reason: the table is write-protected in its header (Paradox's protection of the "
                  "table); clear it in Paradox"
-               : "the file cannot be opened for writing: no write permission for this user, the "
-                 "read-only attribute, or a read-only share or medium";
+               : "Reason: the file cannot be opened for writing: no write permission for this "
+                 "user, the read-only attribute, or a read-only share or medium";
 }
 
 std::string Table::tableText() const {

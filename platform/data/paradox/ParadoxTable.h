@@ -24,8 +24,10 @@ namespace paradox {
 class Table final : public data::CursorSkeleton {
   public:
     // Finds, validates and opens `tableName` in `directory`, standing on its first row.
-    // `options` say what edit() locks and how long it waits for it.
-    Table(const std::string& directory, const std::string& tableName, DriverOptions options);
+    // `options` say what edit() locks and how long it waits for it; opened
+    // data::OpenMode::ReadOnly, the table only reads (J12).
+    Table(const std::string& directory, const std::string& tableName, DriverOptions options,
+          data::OpenMode mode);
     ~Table() override;
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
@@ -40,7 +42,7 @@ class Table final : public data::CursorSkeleton {
     static OpenedTable openTable(const std::string& directory, const std::string& tableName,
                                  bool readOnly);
     Table(OpenedTable table, const std::string& directory, const std::string& tableName,
-          DriverOptions options);
+          DriverOptions options, data::OpenMode mode);
 
     // data::CursorSkeleton
     // The table's file name for messages, in the program's text.
@@ -98,7 +100,8 @@ class Table final : public data::CursorSkeleton {
     TableFamily m_family;
     bool m_writable;  // the file opened for writing and its header not write-protected
     bool m_originalEngineIn = false;  // their lock files are in the directory: nothing is written
-    bool m_unfinishedStep = false;    // read-only option: the journal has content
+    bool m_readOnlyOpen = false;      // opened data::OpenMode::ReadOnly (J12)
+    bool m_unfinishedStep = false;    // opened read-only: the journal has content
     std::optional<files::File> m_file;
     Header m_header;
     AlphaCodec m_codec;
