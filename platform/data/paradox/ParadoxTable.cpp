@@ -95,8 +95,8 @@ Table::OpenedTable Table::openTable(const std::string& directory, const std::str
 
 Table::Table(const std::string& directory, const std::string& tableName, DriverOptions options,
              data::OpenMode mode)
-    : Table(openTable(directory, tableName, mode == data::OpenMode::ReadOnly), directory,
-            tableName, options, mode) {}
+    : Table(openTable(directory, tableName, mode == data::OpenMode::ReadOnly), directory, tableName,
+            options, mode) {}
 
 Table::Table(OpenedTable table, const std::string& directory, const std::string& tableName,
              DriverOptions options, data::OpenMode mode)
