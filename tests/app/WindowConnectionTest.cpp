@@ -6,7 +6,9 @@
 #include <ostream>
 
 #include "app/UTavelin.h"
+#include "connection/ConnectionTexts.h"
 #include "platform/data/EngineConfiguration.h"
+#include "platform/profile/ProfileTexts.h"
 #include "tests/app/WindowTestSupport.h"
 
 namespace {
@@ -83,13 +85,30 @@ void writeKind(const std::filesystem::path& dir, const std::string& kind) {
                "[BDados]\r\nTipo=" + kind + "\r\nCaminho=" + (dir / "elsewhere").string() + "\r\n");
 }
 
+// The settings that name the register elsewhere as UTF-16 bytes, without a byte-order mark.
+std::string utf16Settings(const std::filesystem::path& dir, bool littleEndian) {
+    const std::string text =
+        "[BDados]\r\nTipo=Standard\r\nCaminho=" + (dir / "elsewhere").string() + "\r\n";
+    std::string bytes;
+    for (const char c : text) {
+        bytes += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+    }
+    return bytes;
+}
+
+std::string unreadable(const char* why) {
+    return profile::texts::cannotRead("./Brivanto.ini", why) + profile::texts::kSaveAgain;
+}
+
+std::string unknownKind(const std::string& kind) {
+    return connection::texts::unknownKind(kind, "Standard, Interbase, MSSQL");
+}
+
 const StartupError kStartupErrors[] = {
     {"LowerCaseKind", [](const auto& dir) { writeKind(dir, "interbase"); },
-     "The connection kind 'interbase' is not known."},
-    {"UpperCaseKind", [](const auto& dir) { writeKind(dir, "STANDARD"); },
-     "The connection kind 'STANDARD' is not known."},
-    {"OtherKind", [](const auto& dir) { writeKind(dir, "MsSql"); },
-     "The connection kind 'MsSql' is not known."},
+     unknownKind("interbase")},
+    {"UpperCaseKind", [](const auto& dir) { writeKind(dir, "STANDARD"); }, unknownKind("STANDARD")},
+    {"OtherKind", [](const auto& dir) { writeKind(dir, "MsSql"); }, unknownKind("MsSql")},
     {"BadStoredPassword",
      [](const auto& dir) {
          writeBytes(dir / "Brivanto.ini",
@@ -99,26 +118,42 @@ const StartupError kStartupErrors[] = {
      "'12x' is not a valid integer value"},
     {"FolderUnderTheName",
      [](const auto& dir) { std::filesystem::create_directory(dir / "Brivanto.ini"); },
-     "Cannot read the file './Brivanto.ini': Is a directory"},
+     profile::texts::cannotRead("./Brivanto.ini", "Is a directory")},
     {"TwoFilesUnderTheName",
      [](const auto& dir) {
          writeBytes(dir / "BRIVANTO.INI", "[BDados]\r\n");
          writeBytes(dir / "brivanto.ini", "[BDados]\r\n");
      },
-     "Several files match the name './Brivanto.ini' without regard to case: "},
+     profile::texts::severalMatches("./Brivanto.ini", "./BRIVANTO.INI, ./brivanto.ini")},
     {"CharacterWithoutWindows1252Form",
      [](const auto& dir) {
          writeBytes(dir / "Brivanto.ini",
                     "[BDados]\r\nTipo=Standard\r\nCaminho=" + (dir / "elsewhere").string() +
                         "\r\nUsuarioBD=\xCE\xA9\r\n");
      },
-     "A value of the file holds a character that has no Windows-1252 form.\nKey: UsuarioBD"},
+     std::string(profile::texts::kNoWindows1252Form) + "\n" +
+         profile::texts::keyLine("UsuarioBD", "BDados")},
     {"Utf8MarkOverOtherText",
      [](const auto& dir) {
          writeBytes(dir / "Brivanto.ini", "\xEF\xBB\xBF[BDados]\r\nTipo=Standard\r\nCaminho=" +
                                               (dir / "elsewhere").string() + "\xE7\r\n");
      },
-     "Cannot read the file './Brivanto.ini': it opens with a UTF-8 byte-order mark"},
+     unreadable(profile::texts::kUtf8MarkOverOtherText)},
+    {"TwoUtf8Marks",
+     [](const auto& dir) {
+         writeBytes(dir / "Brivanto.ini",
+                    "\xEF\xBB\xBF\xEF\xBB\xBF[BDados]\r\nTipo=Standard\r\nCaminho=" +
+                        (dir / "elsewhere").string() + "\r\n");
+     },
+     unreadable(profile::texts::kRepeatedMark)},
+    {"Utf16MarkThenFeff",
+     [](const auto& dir) {
+         writeBytes(dir / "Brivanto.ini", "\xFF\xFE\xFF\xFE" + utf16Settings(dir, true));
+     },
+     unreadable(profile::texts::kRepeatedMark)},
+    {"Utf16WithoutMarkOfOddLength",
+     [](const auto& dir) { writeBytes(dir / "Brivanto.ini", utf16Settings(dir, true) + "\n"); },
+     unreadable(profile::texts::kNulsButNotUtf16)},
 };
 
 class WindowStartupErrorTest : public apptest::WindowTest,
@@ -139,6 +174,13 @@ TEST_P(WindowStartupErrorTest, EachPressShowsTheErrorAgainAndWritesNothing) {
     testsupport::makeTable(dir() / "elsewhere", "Cad_Clientes", apptest::kRegisterFields,
                            {{"0001", "39053344705", "", "A"}});
     const std::string elsewhereBefore = apptest::snapshot(dir() / "elsewhere" / "Cad_Clientes.DB");
+    // And one where the settings' defaults would lead, C:\Sistemas\Dados: a settings file that
+    // cannot be read must never be taken for one without [BDados].
+    const std::filesystem::path byDefault = dir() / "c" / "Sistemas" / "Dados";
+    std::filesystem::create_directories(byDefault);
+    testsupport::makeTable(byDefault, "Cad_Clientes", apptest::kRegisterFields,
+                           {{"0001", "39053344705", "", "A"}});
+    const std::string byDefaultBefore = apptest::snapshot(byDefault / "Cad_Clientes.DB");
     GetParam().makeSettings(dir());
 
     createWindow();
@@ -162,6 +204,8 @@ TEST_P(WindowStartupErrorTest, EachPressShowsTheErrorAgainAndWritesNothing) {
     EXPECT_EQ(apptest::snapshot(stored / "Cad_Clientes.DB"), before)
         << "the directory stored with the window is never written";
     EXPECT_EQ(apptest::snapshot(dir() / "elsewhere" / "Cad_Clientes.DB"), elsewhereBefore);
+    EXPECT_EQ(apptest::snapshot(byDefault / "Cad_Clientes.DB"), byDefaultBefore)
+        << "the register of the defaults is never written";
     expectDialogsCaptionedOverTheDefaultCursor();
 }
 
@@ -169,6 +213,31 @@ INSTANTIATE_TEST_SUITE_P(StartupErrors, WindowStartupErrorTest, testing::ValuesI
                          [](const testing::TestParamInfo<StartupError>& info) {
                              return info.param.name;
                          });
+
+// Saved as UTF-16 without a byte-order mark (as some tools write "Unicode"): read as such, so
+// the pass runs on the register the file names, and the register of the defaults, reached
+// through the drive map, is left byte for byte.
+TEST_F(WindowConnectionTest, AUtf16SettingsFileWithoutAMarkNamesItsRegister) {
+    data::EngineConfiguration engine = data::EngineConfiguration::builtIn();
+    engine.drives['C'] = (dir() / "c").string();
+    const EngineConfigurationScope engineScope(engine);
+    const std::filesystem::path byDefault = dir() / "c" / "Sistemas" / "Dados";
+    std::filesystem::create_directories(byDefault);
+    testsupport::makeTable(byDefault, "Cad_Clientes", apptest::kRegisterFields,
+                           {{"0001", "39053344705", "", "A"}});
+    const std::string byDefaultBefore = apptest::snapshot(byDefault / "Cad_Clientes.DB");
+    std::filesystem::create_directory(dir() / "elsewhere");
+    testsupport::makeTable(dir() / "elsewhere", "Cad_Clientes", apptest::kRegisterFields,
+                           {{"0001", "39053344705", "", "A"}});
+    writeBytes(dir() / "Brivanto.ini", utf16Settings(dir(), true));
+    createWindow();
+    press();
+    press();
+    EXPECT_EQ(dialogTexts(), std::vector<QString>(2, messageBox(apptest::kCompletion)));
+    EXPECT_EQ(testsupport::dumpTable(dir() / "elsewhere" / "Cad_Clientes.DB").rows,
+              (std::vector<testsupport::Row>{{"0001", "390.533.447-05", "F", "A"}}));
+    EXPECT_EQ(apptest::snapshot(byDefault / "Cad_Clientes.DB"), byDefaultBefore);
+}
 
 TEST_F(WindowConnectionTest, ASettingsFileSavedByNotepadNamesAnAccentedDirectory) {
     const std::filesystem::path folder = dir() / "Pasta A\xC3\xA7\xC3\xA3o";

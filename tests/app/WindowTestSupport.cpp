@@ -1,5 +1,7 @@
 #include "tests/app/WindowTestSupport.h"
 
+#include "platform/ui/qt/AnsiText.h"
+
 #include <QTest>
 #include <fstream>
 #include <map>
@@ -61,7 +63,7 @@ void WindowTest::expectDialogsCaptionedOverTheDefaultCursor() const {
 }
 
 QString errorBox(const std::string& text) {
-    return "E: " + QString::fromStdString(text);
+    return "E: " + ui::fromAnsi(text);
 }
 
 QString messageBox(const QString& text) {
