@@ -108,8 +108,7 @@ void TDatabase::setConnected(bool on) {
     }
     Engine& engine = Engine::instance();
     if (m_aliasName.empty() && m_driverName.empty()) {
-        throw EngineError(std::vector<std::string>{"No driver or alias is set for the database.",
-                                                   "Database: " + m_databaseName});
+        throw EngineError(std::vector<std::string>{kNoDriverOrAlias, databaseLine(m_databaseName)});
     }
     ResolvedDatabase resolved =
         m_aliasName.empty() ? engine.resolveDriver(m_driverName) : engine.resolveAlias(m_aliasName);

@@ -65,8 +65,7 @@ void TTable::open() {
     }
     TDatabase* database = Session::Default().findDatabase(m_databaseName);
     if (database == nullptr) {
-        throw EngineError(
-            std::vector<std::string>{"Unknown database.", "Database: " + m_databaseName});
+        throw EngineError(std::vector<std::string>{kUnknownDatabase, databaseLine(m_databaseName)});
     }
     if (!database->connected()) {
         database->setConnected(true);

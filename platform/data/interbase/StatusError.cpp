@@ -1,5 +1,7 @@
 #include "platform/data/interbase/StatusError.h"
 
+#include "platform/data/interbase/InterbaseTexts.h"
+
 #include "platform/data/Errors.h"
 #include "platform/data/interbase/ClientLibrary.h"
 
@@ -13,7 +15,7 @@ std::vector<std::string> statusLines(const Firebird::IStatus* status) {
         lines.emplace_back(buffer);
     }
     if (lines.empty()) {
-        lines.emplace_back("Unknown error of the Firebird client library.");
+        lines.emplace_back(texts::kUnknownClientError);
     }
     return lines;
 }

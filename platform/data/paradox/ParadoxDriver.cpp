@@ -169,6 +169,7 @@
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/FileSystem.h"
 #include "platform/data/paradox/ParadoxTable.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "platform/text/AsciiCase.h"
 
 namespace paradox {
@@ -209,13 +210,13 @@ class Driver final : public data::Driver {
                                               const std::string& /*password*/) override {
         const std::string defaultDriver = paramValue(params, "DEFAULT DRIVER");
         if (!defaultDriver.empty() && !text::equalsIgnoringAsciiCase(defaultDriver, "PARADOX")) {
-            throw data::EngineError({"This database can only hold Paradox tables.",
-                                     "DEFAULT DRIVER: " + defaultDriver});
+            throw data::EngineError({texts::kOnlyParadoxTables, "DEFAULT DRIVER: " + defaultDriver});
         }
         const std::string pathAsGiven = paramValue(params, "PATH");
         const std::string directory = directoryFromPathParam(pathAsGiven);
         if (!isDirectory(directory)) {
-            throw data::EngineError({"Directory not found.", "Directory: " + pathAsGiven});
+            throw data::EngineError(
+                {texts::kDirectoryNotFound, texts::directoryLine(pathAsGiven), texts::kCheckThePath});
         }
         return std::make_unique<Connection>(directory, m_options);
     }

@@ -7,6 +7,7 @@
 #include "platform/data/paradox/File.h"
 #include "platform/data/paradox/FileSystem.h"
 #include "platform/data/paradox/Header.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/FileNameText.h"
 
@@ -136,8 +137,8 @@ TableFamily findFamily(const std::string& directory, const std::string& tableNam
         stem.resize(stem.size() - 3);
     }
     const auto notFound = [&] {
-        return data::EngineError({"Table does not exist.", "Table: " + tableName,
-                                  "Directory: " + text::fileNameToCp1252(directory)});
+        return data::EngineError({data::kTableDoesNotExist, data::tableLine(tableName),
+                                  texts::directoryLine(text::fileNameToCp1252(directory))});
     };
     if (stem.empty() || stem.find_first_of(kPathSeparators) != std::string::npos ||
         stem.find('\0') != std::string::npos) {
@@ -177,11 +178,10 @@ TableFamily findFamily(const std::string& directory, const std::string& tableNam
     }
     for (const auto* found : {&tables, &primaries}) {
         if (found->size() > 1) {
-            throw data::EngineError(
-                {"Several files differ only in case; cannot tell which "
-                 "belongs to the table.",
-                 "Files: " + text::fileNameToCp1252(joinNames(*found)),
-                 "Directory: " + text::fileNameToCp1252(directory)});
+            throw data::EngineError({texts::kSeveralFilesByCase,
+                                     texts::filesLine(text::fileNameToCp1252(joinNames(*found))),
+                                     texts::directoryLine(text::fileNameToCp1252(directory)),
+                                     texts::kKeepOneByCase});
         }
     }
     return family;
@@ -193,10 +193,9 @@ std::vector<std::string> indexOfEachField(const TableFamily& family, const Heade
         if (!family.primaryIndex) {
             const std::string name = fileNameOf(family.tablePath);
             throw data::EngineError(
-                {"The table is keyed but its primary index file is missing.",
-                 "Table: " + text::fileNameToCp1252(family.tablePath),
-                 "Missing: " + text::fileNameToCp1252(name.substr(0, name.rfind('.'))) + ".PX",
-                 "Restore the file or rebuild the table's primary index."});
+                {texts::kPrimaryIndexMissing, data::tableLine(text::fileNameToCp1252(family.tablePath)),
+                 texts::missingLine(text::fileNameToCp1252(name.substr(0, name.rfind('.'))) + ".PX"),
+                 texts::kRestoreOrRebuildPrimaryIndex});
         }
         const File file(*family.primaryIndex, File::Mode::ReadOnly);
         const Header index = readHeader(file);
@@ -210,10 +209,10 @@ std::vector<std::string> indexOfEachField(const TableFamily& family, const Heade
             keyWidth += table.fields[i].width;
         }
         if (index.numFields != table.numKeyFields || index.recordSize != keyWidth + 6) {
-            throw data::EngineError({"The table's key fields do not match its primary index.",
-                                     "Table: " + text::fileNameToCp1252(family.tablePath),
-                                     "Index: " + text::fileNameToCp1252(*family.primaryIndex),
-                                     "Restore the files or rebuild the table."});
+            throw data::EngineError({texts::kKeyDisagreesWithIndex,
+                                     data::tableLine(text::fileNameToCp1252(family.tablePath)),
+                                     texts::indexLine(text::fileNameToCp1252(*family.primaryIndex)),
+                                     texts::kRestoreOrRebuild});
         }
         for (std::size_t i = 0; i < table.numKeyFields; ++i) {
             indexOf[i] = fileNameOf(*family.primaryIndex);

@@ -51,4 +51,15 @@ std::wstring windowsPath(const std::string& path) {
     return std::wstring(kExtendedPrefix) + full;
 }
 
+std::string systemFolder() {
+    wchar_t folder[MAX_PATH];
+    // Fails on 64-bit programs and on 32-bit Windows, where System32 is the folder itself.
+    UINT length = GetSystemWow64DirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        length = GetSystemDirectoryW(folder, MAX_PATH);
+    }
+    return length > 0 && length < MAX_PATH ? utf8FromWindows(std::wstring_view(folder, length))
+                                           : std::string();
+}
+
 }  // namespace os

@@ -57,8 +57,7 @@ TEST_F(InterbaseConnectTest, AnInvalidLockTimeoutIsRefusedBeforeConnecting) {
         data::ParamList params = db().params();
         params.back().value = value;
         EXPECT_EQ(connectError(params, server().password),
-                  "Invalid parameter value: LOCK TIMEOUT = '" + std::string(value) +
-                      "'.\nExpected whole seconds from 0 to 3600.");
+                  data::settingOutOfRange("LOCK TIMEOUT", value, 0, 3600, data::kUnitSeconds).what());
     }
 }
 
@@ -68,8 +67,7 @@ TEST_F(InterbaseConnectTest, AnInvalidCommitGroupIsRefusedBeforeConnecting) {
         data::ParamList params = db().params();
         params.push_back({"COMMIT GROUP", value});
         EXPECT_EQ(connectError(params, server().password),
-                  "Invalid parameter value: COMMIT GROUP = '" + std::string(value) +
-                      "'.\nExpected whole numbers of rows from 1 to 10000.");
+                  data::settingOutOfRange("COMMIT GROUP", value, 1, 10000, data::kUnitRows).what());
     }
 }
 
@@ -141,8 +139,7 @@ TEST(InterbaseTimeLimits, AreCheckedBeforeConnecting) {
                 FAIL() << "connected";
             } catch (const data::EngineError& error) {
                 EXPECT_EQ(std::string(error.what()),
-                          "Invalid parameter value: " + std::string(name) + " = '" + value +
-                              "'.\nExpected whole seconds from 1 to 3600.");
+                          data::settingOutOfRange(name, value, 1, 3600, data::kUnitSeconds).what());
             }
         }
     }

@@ -12,6 +12,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 class InterbaseReadTest : public FirebirdTest {
   protected:
@@ -250,7 +251,7 @@ TEST_F(InterbaseReadTest, TablesWithoutAUsableKeyOpenReadOnlyAndStillWalk) {
             table->edit();
             FAIL() << "edited a read-only table";
         } catch (const data::EngineError& error) {
-            EXPECT_THAT(error.what(), HasSubstr("read-only"));
+            EXPECT_THAT(error.what(), StartsWith(data::kTableReadOnly));
         }
     }
 }

@@ -128,9 +128,7 @@ TEST(OdbcTimeLimits, AreCheckedBeforeConnecting) {
                     p.value = value;
                 }
             }
-            EXPECT_THAT(
-                connectError(list, ""),
-                HasSubstr("Invalid parameter value: " + std::string(name) + " = '" + value + "'"));
+            EXPECT_THAT(connectError(list, ""), HasSubstr(data::invalidParameterLine(name, value)));
         }
     }
 }
@@ -144,8 +142,9 @@ TEST(OdbcCommitGroup, IsCheckedBeforeConnecting) {
             }
         }
         EXPECT_THAT(connectError(list, ""),
-                    HasSubstr("Invalid parameter value: COMMIT GROUP = '" + std::string(value) +
-                              "'.\nExpected whole numbers of rows from 1 to 10000."));
+                    HasSubstr(data::settingOutOfRange("COMMIT GROUP", value, 1, 10000,
+                                                      data::kUnitRows)
+                                  .what()));
     }
 }
 
