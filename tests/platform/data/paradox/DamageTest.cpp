@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "platform/data/Errors.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 
 namespace fs = std::filesystem;
@@ -123,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                    text.append(200, 'x');
                    writeFile(t, text);
                },
-               "Damaged"},
+               paradox::texts::kDamaged},
         Damage{"Empty", [](const fs::path& t) { writeFile(t, ""); },
                "shorter than a Paradox header"},
         Damage{"FileType", [](const fs::path& t) { patchByte(t, 0x04, 9); }, "unknown file type 9"},
@@ -159,18 +161,18 @@ INSTANTIATE_TEST_SUITE_P(
                [](const fs::path& t) { patchWord(t, contactsBlockOffset(1) + 4, 0xFFFE); },
                "invalid record offset -2"},
         Damage{"RebuildRequired", [](const fs::path& t) { patchByte(t, 0x14, 1); },
-               "needing a rebuild"},
+               paradox::texts::kNeedsRebuild},
         Damage{"IndexUpdateRequired", [](const fs::path& t) { patchByte(t, 0x4F, 1); },
-               "needing a rebuild"},
-        Damage{"Encrypted", [](const fs::path& t) { patchByte(t, 0x5C, 1); }, "encrypted"}),
+               paradox::texts::kNeedsRebuild},
+        Damage{"Encrypted", [](const fs::path& t) { patchByte(t, 0x5C, 1); }, paradox::texts::kEncrypted}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(DamageTest, KeyedTableWithoutItsPrimaryIndexIsRefused) {
     makeCustomer(m_dir.path());
     fs::remove(m_dir.path() / "CUSTOMER.PX");
     const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "CUSTOMER"); });
-    EXPECT_NE(error.find("primary index file is missing"), std::string::npos) << error;
-    EXPECT_NE(error.find("Missing: CUSTOMER.PX"), std::string::npos) << error;
+    EXPECT_EQ(error.rfind(paradox::texts::kPrimaryIndexMissing, 0), 0u) << error;
+    EXPECT_NE(error.find(paradox::texts::missingLine("CUSTOMER.PX")), std::string::npos) << error;
 }
 
 TEST_F(DamageTest, EmptiedBlockInTheChainIsSkipped) {

@@ -20,6 +20,8 @@
 #include "platform/data/paradox/FileCalls.h"
 #include "platform/data/paradox/FileSystem.h"
 #include "platform/os/SystemError.h"
+#include "platform/data/Errors.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 #include "tests/support/ParadoxFixture.h"
 
@@ -410,14 +412,13 @@ TEST_F(FileFaultTest, AfterAFailedWriteEveryStepAndCloseRaise) {
             error = engineErrorOf([&] { cursor->cancel(); });  // block scope: the step commits here
         }
         EXPECT_EQ(error.rfind(firstLineOf(Call::Write), 0), 0u) << error;
-        const std::string refused =
-            "The table cannot be changed any further: a write to it failed.";
+        const std::string refused = data::kWriteFailed;
         EXPECT_EQ(engineErrorOf([&] { cursor->edit(); }).rfind(refused, 0), 0u);
         EXPECT_EQ(engineErrorOf([&] { cursor->next(); }).rfind(refused, 0), 0u);
         EXPECT_NO_THROW(cursor->cancel());
         EXPECT_EQ(engineErrorOf([&] { cursor->close(); }),
-                  "The table was closed with changes missing: a write to it failed.\nTable: " +
-                      (dir / "Cad_Clientes.DB").string());
+                  std::string(paradox::texts::kClosedWithChangesMissing) + "\n" +
+                      data::tableLine((dir / "Cad_Clientes.DB").string()));
     }
 }
 

@@ -29,6 +29,8 @@
 #include "platform/data/paradox/File.h"
 #include "platform/data/paradox/FileCalls.h"
 #include "platform/data/paradox/JournalFormat.h"
+#include "platform/data/Errors.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "tests/platform/data/paradox/ChildProcess.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 
@@ -68,6 +70,12 @@ std::vector<testsupport::Row> registerRows(bool after, int count = kRows) {
 }
 
 const std::vector<testsupport::Row> kBefore = registerRows(false);
+
+// The line naming a lock file, up to its modification time.
+std::string lockFileLineStart(const fs::path& file) {
+    const std::string line = paradox::texts::lockFileLine(file.string(), "");
+    return line.substr(0, line.size() - 1);
+}
 const std::vector<testsupport::Row> kAfter = registerRows(true);
 
 // Runs the pass through the driver (an 11-digit CGC gets its written form and Tipo "F"); returns
@@ -310,14 +318,10 @@ TEST_F(JournalTest, TheOriginalEnginesLockFilesInAnyCaseKeepThePassFromWriting) 
         const auto before = snapshot(m_dir.path());
 
         const std::string error = runPass(m_dir.path(), LockScope::Block);
-        EXPECT_EQ(error.rfind("The table's directory holds lock files of the Paradox programs", 0),
-                  0u)
+        EXPECT_EQ(error.rfind(paradox::texts::kOriginalEngineLocks, 0), 0u) << error;
+        EXPECT_NE(error.find(lockFileLineStart(m_dir.path() / name) + "20"), std::string::npos)
             << error;
-        EXPECT_NE(error.find("Lock file: " + (m_dir.path() / name).string() + " (modified 20"),
-                  std::string::npos)
-            << error;
-        EXPECT_NE(error.find("Close every program that uses these tables"), std::string::npos);
-        EXPECT_NE(error.find("left over from a crash and may be deleted"), std::string::npos);
+        EXPECT_NE(error.find(paradox::texts::kCloseParadoxPrograms), std::string::npos);
         EXPECT_EQ(snapshot(m_dir.path()), before);  // nothing written, the lock file untouched
 
         // Reading stays allowed.
@@ -721,13 +725,19 @@ TEST_F(JournalTest, ALockFileThatAppearsDuringThePassStopsItBeforeTheNextStep) {
         const std::string error = runPass(m_dir.path(), c.scope, 4, [&] {
             writeFile(m_dir.path() / "PARADOX.LCK", std::string("\x01\x02", 2));
         });
-        EXPECT_EQ(error.rfind("The table's directory holds lock files of the Paradox programs", 0),
-                  0u)
+        EXPECT_EQ(error.rfind(paradox::texts::kOriginalEngineLocks, 0), 0u) << error;
+        EXPECT_NE(error.find(lockFileLineStart(m_dir.path() / "PARADOX.LCK")), std::string::npos)
             << error;
-        EXPECT_NE(error.find("Lock file: " + (m_dir.path() / "PARADOX.LCK").string()),
+        // What the table holds: the rows whose change was kept, not the last one posted.
+        const std::string holds =
+            c.rowsCommitted == 0
+                ? std::string(data::kNoChangeKept)
+                : data::changesKeptLine(std::uint64_t(c.rowsCommitted)) + "\n" +
+                      data::lastKeptLine(data::keyLine(
+                          {{"Cliente", "'" + kBefore[std::size_t(c.rowsCommitted) - 1][0] + "'"}}));
+        EXPECT_NE(error.find("\n" + holds + "\n" + data::kNextPressFromTheStart),
                   std::string::npos)
             << error;
-        EXPECT_NE(error.find("Last row posted: key Cliente = '"), std::string::npos) << error;
         std::vector<testsupport::Row> expected = kBefore;
         std::copy_n(kAfter.begin(), c.rowsCommitted, expected.begin());
         EXPECT_EQ(rows(), expected);
@@ -743,10 +753,9 @@ TEST_F(JournalTest, AStoppedStepBehindTheLockFilesNamesThem) {
     EXPECT_EQ(error.rfind("A Tavelin process stopped in the middle of a change to this table", 0),
               0u)
         << error;
-    EXPECT_NE(error.find("Lock file: " + (m_dir.path() / "PDOXUSRS.LCK").string()),
-              std::string::npos)
+    EXPECT_NE(error.find(lockFileLineStart(m_dir.path() / "PDOXUSRS.LCK")), std::string::npos)
         << error;
-    EXPECT_EQ(error.find("where it can be written"), std::string::npos) << error;
+    EXPECT_EQ(error.find(paradox::texts::kOpenToUndo), std::string::npos) << error;
     fs::remove(m_dir.path() / "PDOXUSRS.LCK");
     openAndClose();
     EXPECT_EQ(rows(), kBefore);

@@ -8,6 +8,8 @@
 #include "platform/data/paradox/File.h"
 #include "platform/data/paradox/Header.h"
 #include "platform/data/paradox/TableFamily.h"
+#include "platform/data/Errors.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 
 namespace fs = std::filesystem;
@@ -68,7 +70,9 @@ TEST_F(SecondaryIndexTest, IndexFilesThatAreNotIndexesAreRefused) {
         text.append(200, '.');
         writeFile(dir.path() / name, text);
         const std::string error = engineErrorOf([&] { openTable(dir.path(), "CUSTOMER"); });
-        EXPECT_NE(error.find("File: " + (dir.path() / name).string()), std::string::npos) << error;
+        EXPECT_NE(error.find(paradox::texts::fileLine((dir.path() / name).string())),
+                  std::string::npos)
+            << error;
     }
 }
 
