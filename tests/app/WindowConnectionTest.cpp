@@ -8,6 +8,8 @@
 #include "app/UTavelin.h"
 #include "connection/ConnectionTexts.h"
 #include "platform/data/EngineConfiguration.h"
+#include "platform/data/Errors.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "platform/profile/ProfileTexts.h"
 #include "tests/app/WindowTestSupport.h"
 
@@ -25,7 +27,9 @@ using WindowConnectionTest = apptest::WindowTest;
 TEST_F(WindowConnectionTest, AMissingDirectoryIsReportedOnceAndAgainByEachPress) {
     const std::filesystem::path missing = dir() / "Dados";
     writeStandardSettings(missing);
-    const std::string engineError = "Directory not found.\nDirectory: " + missing.string() + ".";
+    const std::string engineError = std::string(paradox::texts::kDirectoryNotFound) + "\n" +
+                                    paradox::texts::directoryLine(missing.string()) + "\n" +
+                                    paradox::texts::kCheckThePath;
 
     createWindow();
 
@@ -266,9 +270,9 @@ TEST_F(WindowConnectionTest, ADirectoryWithoutTheRegisterIsNamedInTheErrorBox) {
     press();
 
     EXPECT_EQ(dialogTexts(),
-              std::vector<QString>{errorBox("Table does not exist.\nTable: Cad_Clientes\n"
-                                            "Directory: " +
-                                            dir().string() + ".")});
+              std::vector<QString>{errorBox(std::string(data::kTableDoesNotExist) + "\n" +
+                                            data::tableLine("Cad_Clientes") + "\n" +
+                                            paradox::texts::directoryLine(dir().string()) + ".")});
     EXPECT_EQ(ui::screen().cursor(), ui::crArrow);
     EXPECT_EQ(apptest::snapshot(dir() / "CUSTOMER.DB"), customerBefore);
     EXPECT_FALSE(std::filesystem::exists(registerFile()));

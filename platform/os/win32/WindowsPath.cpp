@@ -51,6 +51,12 @@ std::wstring windowsPath(const std::string& path) {
     return std::wstring(kExtendedPrefix) + full;
 }
 
+std::string absolutePath(const std::string& path) {
+    const std::u16string units = text::utf8ToUtf16(path);
+    const std::wstring full = fullPath(std::wstring(units.begin(), units.end()));
+    return full.empty() ? path : utf8FromWindows(full);
+}
+
 std::string systemFolder() {
     wchar_t folder[MAX_PATH];
     // Fails on 64-bit programs and on 32-bit Windows, where System32 is the folder itself.

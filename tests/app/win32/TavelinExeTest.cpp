@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text/AsciiCase.h"
 #include "tests/support/ParadoxFixture.h"
 #include "tests/support/ProcessWindows.h"
 #include "tests/support/ScreenDpi.h"
@@ -31,6 +32,19 @@ using testsupport::screenDpi;
 
 using testsupport::awaitWindow;
 using testsupport::partsOf;
+
+// The system folder of this edition, in the ANSI code page: System32, or SysWOW64 for a 32-bit
+// program on 64-bit Windows (where the system sends its look-ups in System32).
+std::string systemFolderOfThisEdition() {
+    char folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+    std::string name(folder, length);
+    BOOL wow64 = FALSE;
+    if (IsWow64Process(GetCurrentProcess(), &wow64) && wow64) {
+        name.replace(name.size() - 8, 8, "SysWOW64");
+    }
+    return name;
+}
 using testsupport::visibleChildren;
 using testsupport::windowText;
 
@@ -181,8 +195,16 @@ TEST_F(TavelinExeTest, ReportsTheMissingClientThenShowsItsWindowAndEndsWhenClose
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(windowText(box), "Tavelin");
     const auto [text, okButton] = partsOf(box);
-    EXPECT_TRUE(text.starts_with("Cannot load the Firebird client library fbclient.dll: ")) << text;
-    EXPECT_TRUE(text.ends_with("in the folder of Tavelin.exe.")) << text;
+    EXPECT_TRUE(text.starts_with("N\xE3o foi poss\xEDvel carregar a biblioteca cliente do Firebird "
+                                 "fbclient.dll: n\xE3o encontrada; procurada em "))
+        << text;
+    EXPECT_TRUE(text.ends_with("na pasta do Tavelin.exe.")) << text;
+    // The system folder of this edition as it is on this Windows: SysWOW64 for the 32-bit
+    // edition on 64-bit Windows, System32 otherwise.
+    EXPECT_NE(text::asciiLower(text).find(
+                  text::asciiLower(systemFolderOfThisEdition() + "\\fbclient.dll")),
+              std::string::npos)
+        << text;
     ASSERT_NE(okButton, nullptr);
     SendMessageA(okButton, BM_CLICK, 0, 0);
 
@@ -270,10 +292,11 @@ TEST_F(TavelinExeTest, AnUnknownKindIsReportedAtStartAndAgainByAPressThatWritesN
     start();
 
     const std::string expected =
-        "The connection kind 'standard' is not known.\n"
-        "Accepted values: Standard, Interbase, MSSQL, written exactly so, capitals included\n"
-        "Key: Tipo\n"
-        "File: .\\Brivanto.ini, section [BDados].";
+        "O tipo de conex\xE3o 'standard' n\xE3o \xE9 conhecido.\n"
+        "Valores aceitos: Standard, Interbase, MSSQL, escritos exatamente assim, com as "
+        "mai\xFAsculas\n"
+        "Chave: Tipo, se\xE7\xE3o [BDados]\n"
+        "Arquivo: .\\Brivanto.ini.";
     const HWND startupBox = awaitWindow(processId(), "#32770");
     ASSERT_NE(startupBox, nullptr);
     const auto [startupText, startupOk] = partsOf(startupBox);
@@ -369,7 +392,7 @@ TEST_F(TavelinExeTest, DuringALongPassTheWindowAnswersAndKeysTypedAheadLeaveTheE
     Sleep(700);  // the keys typed ahead would have closed the box by now
     ASSERT_TRUE(IsWindow(box) && IsWindowVisible(box)) << "the error box went unread";
     const auto [text, okButton] = partsOf(box);
-    EXPECT_TRUE(text.starts_with("Value is longer than the field.")) << text;
+    EXPECT_TRUE(text.starts_with("O valor \xE9 mais longo que o campo.")) << text;
     ASSERT_NE(okButton, nullptr);
     SendMessageA(okButton, BM_CLICK, 0, 0);
     Sleep(300);

@@ -3,6 +3,9 @@
 // engine's own, whatever store lies behind a driver.
 
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,8 @@
 #include "platform/data/Errors.h"
 #include "platform/data/Session.h"
 #include "platform/data/TDatabase.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/text/Utf16.h"
 
 namespace {
 
@@ -135,24 +140,41 @@ TEST_F(DatabaseConnectTest, UnknownAliasOrDriverIsAnEngineErrorNamingIt) {
 // defined.
 TEST_F(DatabaseConnectTest, AnUnknownAliasSaysWhereAliasesAreDefined) {
 #if defined(_WIN32)
+    // The administrator of this edition's bitness, in its folder as it is on this Windows:
+    // SysWOW64 for the 32-bit edition on 64-bit Windows, System32 otherwise.
+    BOOL wow64 = FALSE;
+    ASSERT_TRUE(IsWow64Process(GetCurrentProcess(), &wow64));
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    std::string systemFolder = text::utf16ToUtf8(std::u16string(folder, folder + length));
+    if (wow64) {
+        systemFolder.replace(systemFolder.size() - 8, 8, "SysWOW64");
+    }
     const std::string whereDataSources =
-        "ODBC data sources are defined in the ODBC Data Source Administrator of the same bitness "
-        "as Tavelin.exe (64-bit: odbcad32.exe in the System32 folder), as a System or User DSN";
+        std::string("As fontes de dados ODBC s\xE3o definidas no Administrador de Fonte de Dados "
+                    "ODBC de ") +
+        (sizeof(void*) == 8 ? "64" : "32") +
+        " bits, como o Tavelin.exe (odbcad32.exe na pasta " + systemFolder +
+        "), como DSN de Sistema ou de Usu\xE1rio";
 #else
     const std::string whereDataSources =
-        "ODBC data sources are defined in unixODBC's odbc.ini (\"odbcinst -j\" shows the files "
-        "read, $ODBCINI and ~/.odbc.ini among them)";
+        "As fontes de dados ODBC s\xE3o definidas no odbc.ini do unixODBC (\"odbcinst -j\" mostra "
+        "os arquivos lidos, entre eles $ODBCINI e ~/.odbc.ini)";
 #endif
     try {
         data::Engine::instance().resolveAlias("SemTalAlias");
         FAIL() << "no such alias";
     } catch (const data::EngineError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Unknown database alias.\n"
-                  "Alias: SemTalAlias\n"
-                  "No section [Alias SemTalAlias] in the engine's configuration file\n"
-                  "No ODBC data source of this name\n" +
-                      whereDataSources);
+        // The wording itself, once: what is unknown, where aliases and data sources are defined
+        // (Windows' folder names compared without regard to case, as Windows compares them).
+        EXPECT_EQ(text::asciiLower(error.what()),
+                  text::asciiLower("Apelido de banco de dados desconhecido.\n"
+                  "Apelido: SemTalAlias\n"
+                  "N\xE3o h\xE1 se\xE7\xE3o [Alias SemTalAlias] no arquivo de configura\xE7\xE3o do "
+                  "mecanismo\n"
+                  "N\xE3o h\xE1 fonte de dados ODBC com este nome\n" +
+                      whereDataSources));
     }
 }
 

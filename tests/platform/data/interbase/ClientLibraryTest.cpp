@@ -19,6 +19,7 @@
 
 #include "platform/data/Errors.h"
 #include "platform/data/interbase/InterbaseDriver.h"
+#include "platform/data/interbase/InterbaseTexts.h"
 #include "platform/text/Utf16.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Utf8Path.h"
@@ -43,10 +44,7 @@ std::string otherLibrary() {
 
 // How the error's first line begins for the library `fileName`.
 std::string leadingLine(const std::string& fileName) {
-    std::string line = "Cannot load the Firebird client library ";
-    line += fileName;
-    line += ": ";
-    return line;
+    return interbase::texts::cannotLoadClient(fileName, "");
 }
 
 std::string loadError(const std::string& setting) {
@@ -63,14 +61,15 @@ TEST(ClientLibrary, AMissingLibraryIsAnEngineErrorNamingTheFileAndWhatToInstall)
     const std::string absent = (dir / "tavelin-absent-fbclient").string();
     const std::string message = loadError(absent);
     EXPECT_TRUE(message.starts_with(leadingLine(absent))) << message;
-    EXPECT_NE(message.find("\nInstall the "), std::string::npos) << message;
+    EXPECT_NE(message.find("\nInstale "), std::string::npos) << message;
 }
 
 TEST(ClientLibrary, ALibraryWithoutTheEntryPointsIsRefused) {
     const std::string other = otherLibrary();
     const std::string message = loadError(other);
     EXPECT_TRUE(
-        message.starts_with(leadingLine(other) + "it has no entry point fb_get_master_interface\n"))
+        message.starts_with(leadingLine(other) +
+                            interbase::texts::noEntryPoint("fb_get_master_interface") + "\n"))
         << message;
 }
 
@@ -78,8 +77,8 @@ TEST(ClientLibrary, ALibraryWithoutTheEntryPointsIsRefused) {
 TEST(ClientLibrary, TheSettingMustBeAFullPath) {
     const auto driver = interbase::makeDriver();
     for (const std::string setting : {"fbclient.dll", "libfbclient.so.2", "lib/fbclient.dll"}) {
-        const std::string refusal = "Invalid parameter value: CLIENT LIBRARY = '" + setting +
-                                    "'.\nExpected the full path of the Firebird client library.";
+        const std::string refusal = data::invalidParameterLine("CLIENT LIBRARY", setting) + "\n" +
+                                    interbase::texts::kExpectedFullPath;
         EXPECT_EQ(loadError(setting), refusal);
         const data::ParamList params{{"SERVER NAME", "localhost:/nowhere.fdb"},
                                      {"USER NAME", "SYSDBA"},

@@ -149,7 +149,8 @@ TEST_F(InterbaseReadTest, MissingTableIsAnEngineErrorNamingIt) {
         connect()->openTable("Cad_Clientes");
         FAIL() << "opened a missing table";
     } catch (const data::EngineError& error) {
-        EXPECT_STREQ(error.what(), "Table does not exist.\nTable: Cad_Clientes");
+        EXPECT_EQ(std::string(error.what()),
+                  std::string(data::kTableDoesNotExist) + "\n" + data::tableLine("Cad_Clientes"));
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/data/Driver.h"
 #include "platform/data/Errors.h"
+#include "platform/data/odbc/OdbcTexts.h"
 #include "platform/data/odbc/OdbcDriver.h"
 #include "tests/support/SilentListener.h"
 #include "tests/support/TempDir.h"
@@ -79,8 +80,8 @@ class FreeTdsLogin : public testing::Test {
 
 TEST_F(FreeTdsLogin, AServerThatNeverAnswersFailsWithinTheConnectTimeout) {
     const std::string message = connectError(params("TavelinTDS", "sa", "1"), "secret");
-    EXPECT_THAT(message, HasSubstr("Cannot connect to the ODBC data source 'TavelinTDS'."));
-    EXPECT_THAT(message, HasSubstr("did not answer within the connect timeout"));
+    EXPECT_THAT(message, HasSubstr(odbc::texts::cannotConnect("TavelinTDS")));
+    EXPECT_THAT(message, HasSubstr(odbc::texts::kConnectTimedOut));
     EXPECT_EQ(m_server.connections(), 1);
 }
 
