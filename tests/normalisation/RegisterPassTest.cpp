@@ -168,7 +168,7 @@ TEST_F(RegisterPassTest, ARowLockedByAnotherProcessStopsThePassAndTheNextPressCo
         reg.pass();
         FAIL() << "the locked row must stop the pass";
     } catch (const data::EngineError& error) {
-        EXPECT_NE(std::string(error.what()).find("locked"), std::string::npos) << error.what();
+        EXPECT_EQ(std::string(error.what()).rfind(data::kRowHeld, 0), 0u) << error.what();
     }
     EXPECT_FALSE(reg.clientes.active());
     auto dumped = testsupport::dumpTable(dbFile()).rows;

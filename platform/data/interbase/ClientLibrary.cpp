@@ -178,11 +178,11 @@ ClientLibrary searchClientLibrary() {
         }
         looked.push_back(path);
     }
-    std::string places;
+    std::string lookedIn;
     for (size_t i = 0; i < looked.size(); ++i) {
-        places += (i == 0 ? "" : ", ") + text::fileNameToCp1252(looked[i]);
+        lookedIn += (i == 0 ? "" : ", ") + text::fileNameToCp1252(looked[i]);
     }
-    std::string why = texts::notFoundIn(places);
+    std::string why = texts::notFoundIn(lookedIn);
     if (instance.empty()) {
         why += texts::kNoDefaultInstance;
     }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/data/odbc/OdbcTexts.h"
 #include "platform/data/Engine.h"
 #include "platform/data/Errors.h"
 #include "platform/data/Session.h"
@@ -202,11 +203,10 @@ TEST(EngineConfiguration, AServerNameForTheOdbcDriverIsRefused) {
         } catch (const data::EngineError& error) {
             const std::string message = error.what();
             EXPECT_EQ(message.substr(0, message.rfind('\n')),
-                      "Invalid engine configuration.\n" + std::string(c.where) +
-                          "\nParameter: " + (c.where[0] == 'A' ? "Server Name" : "SERVER NAME"));
-            EXPECT_EQ(message.substr(message.rfind('\n') + 1),
-                      "An ODBC data source decides its server: set it in the data source's own "
-                      "entry and remove this parameter");
+                      std::string(data::kInvalidEngineConfiguration) + "\n" + c.where + "\n" +
+                          odbc::texts::parameterLine(c.where[0] == 'A' ? "Server Name"
+                                                                       : "SERVER NAME"));
+            EXPECT_EQ(message.substr(message.rfind('\n') + 1), odbc::texts::kDataSourceDecidesServer);
         }
     }
     data::EngineConfiguration::setCurrent(previous);

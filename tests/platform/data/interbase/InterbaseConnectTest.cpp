@@ -2,6 +2,7 @@
 
 #include "ScratchDatabase.h"
 #include "platform/data/Errors.h"
+#include "platform/data/interbase/InterbaseTexts.h"
 #include "platform/data/interbase/InterbaseDriver.h"
 #include "tests/support/FreezingRelay.h"
 #include "tests/support/SilentListener.h"
@@ -104,8 +105,7 @@ TEST_F(InterbaseConnectTest, AServerThatStopsAnsweringFailsWithinTheStatementTim
         FAIL() << "a silent server answered";
     } catch (const data::EngineError& error) {
         EXPECT_THAT(error.what(),
-                    HasSubstr("The server did not answer within the statement timeout (1 s, "
-                              "STATEMENT TIMEOUT)."));
+                    HasSubstr(interbase::texts::statementTimeoutLine(1)));
     }
     EXPECT_TRUE(connection->isLost());
 }
@@ -122,8 +122,7 @@ TEST(InterbaseTimeLimits, AServerThatNeverAnswersFailsWithinTheConnectTimeout) {
         FAIL() << "connected to a server that never answers";
     } catch (const data::EngineError& error) {
         EXPECT_THAT(error.what(),
-                    HasSubstr("The server did not answer within the connect timeout (1 s, "
-                              "CONNECT TIMEOUT)."));
+                    HasSubstr(interbase::texts::connectTimeoutLine(1)));
     }
     EXPECT_EQ(silent.connections(), 1);
 }
