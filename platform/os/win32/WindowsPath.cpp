@@ -59,8 +59,13 @@ std::string absolutePath(const std::string& path) {
 
 std::string systemFolder() {
     wchar_t folder[MAX_PATH];
-    // Fails on 64-bit programs and on 32-bit Windows, where System32 is the folder itself.
-    UINT length = GetSystemWow64DirectoryW(folder, MAX_PATH);
+    // A 32-bit program on 64-bit Windows runs under WOW64, which sends its look-ups in System32
+    // to SysWOW64; any other program (and every program on 32-bit Windows) has System32 itself.
+    BOOL wow64 = FALSE;
+    UINT length = 0;
+    if (IsWow64Process(GetCurrentProcess(), &wow64) && wow64) {
+        length = GetSystemWow64DirectoryW(folder, MAX_PATH);
+    }
     if (length == 0 || length >= MAX_PATH) {
         length = GetSystemDirectoryW(folder, MAX_PATH);
     }

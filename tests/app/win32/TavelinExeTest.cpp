@@ -22,6 +22,7 @@
 #include "tests/support/ProcessWindows.h"
 #include "tests/support/ScreenDpi.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowsSystemFolder.h"
 
 namespace {
 
@@ -33,18 +34,6 @@ using testsupport::screenDpi;
 using testsupport::awaitWindow;
 using testsupport::partsOf;
 
-// The system folder of this edition, in the ANSI code page: System32, or SysWOW64 for a 32-bit
-// program on 64-bit Windows (where the system sends its look-ups in System32).
-std::string systemFolderOfThisEdition() {
-    char folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
-    std::string name(folder, length);
-    BOOL wow64 = FALSE;
-    if (IsWow64Process(GetCurrentProcess(), &wow64) && wow64) {
-        name.replace(name.size() - 8, 8, "SysWOW64");
-    }
-    return name;
-}
 using testsupport::visibleChildren;
 using testsupport::windowText;
 
@@ -202,7 +191,7 @@ TEST_F(TavelinExeTest, ReportsTheMissingClientThenShowsItsWindowAndEndsWhenClose
     // The system folder of this edition as it is on this Windows: SysWOW64 for the 32-bit
     // edition on 64-bit Windows, System32 otherwise.
     EXPECT_NE(text::asciiLower(text).find(
-                  text::asciiLower(systemFolderOfThisEdition() + "\\fbclient.dll")),
+                  text::asciiLower(testsupport::systemFolderOfThisEdition() + "\\fbclient.dll")),
               std::string::npos)
         << text;
     ASSERT_NE(okButton, nullptr);

@@ -3,9 +3,6 @@
 // engine's own, whatever store lies behind a driver.
 
 #include <gtest/gtest.h>
-#if defined(_WIN32)
-#include <windows.h>
-#endif
 
 #include <filesystem>
 #include <fstream>
@@ -16,7 +13,7 @@
 #include "platform/data/Session.h"
 #include "platform/data/TDatabase.h"
 #include "platform/text/AsciiCase.h"
-#include "platform/text/Utf16.h"
+#include "tests/support/WindowsSystemFolder.h"
 
 namespace {
 
@@ -143,15 +140,7 @@ TEST_F(DatabaseConnectTest, AnUnknownAliasSaysWhereAliasesAreDefined) {
 #if defined(_WIN32)
     // The administrator of this edition's bitness, in its folder as it is on this Windows:
     // SysWOW64 for the 32-bit edition on 64-bit Windows, System32 otherwise.
-    BOOL wow64 = FALSE;
-    ASSERT_TRUE(IsWow64Process(GetCurrentProcess(), &wow64));
-    wchar_t folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    ASSERT_GT(length, 0u);
-    std::string systemFolder = text::utf16ToUtf8(std::u16string(folder, folder + length));
-    if (wow64) {
-        systemFolder.replace(systemFolder.size() - 8, 8, "SysWOW64");
-    }
+    const std::string systemFolder = testsupport::systemFolderOfThisEdition();
     const std::string whereDataSources =
         std::string("As fontes de dados ODBC s\xE3o definidas no Administrador de Fonte de Dados "
                     "ODBC de ") +

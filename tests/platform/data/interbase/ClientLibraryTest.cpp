@@ -22,6 +22,7 @@
 #include "platform/data/interbase/InterbaseTexts.h"
 #include "platform/text/Utf16.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowsSystemFolder.h"
 #include "tests/support/Utf8Path.h"
 
 namespace {
@@ -129,9 +130,7 @@ std::string programFolder() {
 }
 
 std::string systemFolder() {
-    char folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
-    return std::string(folder, length);
+    return testsupport::systemFolderOfThisEdition();
 }
 
 using testsupport::utf8Of;
@@ -209,10 +208,11 @@ TEST(ClientLibrary, AClientInTheWorkingDirectoryIsNeverLoaded) {
     const testsupport::WorkingDirectory inside(planted.dir.path());
 
     const std::string message = loadError("");
-    EXPECT_TRUE(message.starts_with(leadingLine("fbclient.dll") + "not found; looked for " +
-                                    programFolder() + "\\fbclient.dll, " + systemFolder() +
-                                    "\\fbclient.dll (the registry names no Firebird default "
-                                    "instance)\n"))
+    EXPECT_TRUE(message.starts_with(
+        leadingLine("fbclient.dll") +
+        interbase::texts::notFoundIn(programFolder() + "\\fbclient.dll, " + systemFolder() +
+                                     "\\fbclient.dll") +
+        interbase::texts::kNoDefaultInstance + "\n"))
         << message;
     EXPECT_EQ(comparable(message).find(comparable(planted.dir.path().string())), std::string::npos)
         << message;
@@ -249,9 +249,12 @@ TEST(ClientLibrary, AnEmptyDefaultInstanceFolderIsNamedAmongThePlacesLookedAt) {
     const testsupport::TempDir empty;
     const DefaultInstance instance(empty.path().string());
     const std::string message = loadError("");
-    EXPECT_TRUE(message.starts_with(leadingLine("fbclient.dll") + "not found; looked for " +
-                                    programFolder() + "\\fbclient.dll, " + empty.path().string() +
-                                    "\\fbclient.dll, " + systemFolder() + "\\fbclient.dll\n"))
+    EXPECT_TRUE(message.starts_with(
+        leadingLine("fbclient.dll") +
+        interbase::texts::notFoundIn(programFolder() + "\\fbclient.dll, " +
+                                     empty.path().string() + "\\fbclient.dll, " +
+                                     systemFolder() + "\\fbclient.dll") +
+        "\n"))
         << message;
 }
 
@@ -270,8 +273,7 @@ TEST(ClientLibrary, AClientWithoutAMasterInterfaceIsRefusedByTheDriver) {
     } catch (const data::EngineError& error) {
         EXPECT_TRUE(std::string(error.what())
                         .starts_with(leadingLine(chosen.library()) +
-                                     "it gives no master interface: it is not a Firebird 3 "
-                                     "client\n"))
+                                     interbase::texts::kNotFirebird3 + "\n"))
             << error.what();
     }
 }
