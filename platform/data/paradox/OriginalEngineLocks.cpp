@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/data/Errors.h"
-#include "platform/data/paradox/FileSystem.h"
+#include "platform/data/files/FileSystem.h"
 #include "platform/data/paradox/ParadoxTexts.h"
 #include "platform/text/FileNameText.h"
 
@@ -13,7 +13,8 @@ namespace paradox {
 std::vector<std::string> describeOriginalEngineLocks(const TableFamily& family) {
     std::vector<std::string> lines;
     for (const std::string& path : family.originalEngineLocks) {
-        lines.push_back(texts::lockFileLine(text::fileNameToCp1252(path), modificationTime(path)));
+        lines.push_back(
+            texts::lockFileLine(text::fileNameToCp1252(path), files::modificationTime(path)));
     }
     return lines;
 }

@@ -7,9 +7,9 @@
 #include <random>
 #include <thread>
 
-#include "platform/data/paradox/File.h"
-#include "platform/data/paradox/RowLock.h"
 #include "platform/data/Errors.h"
+#include "platform/data/files/File.h"
+#include "platform/data/files/RowLock.h"
 #include "platform/data/paradox/ParadoxTexts.h"
 #include "tests/platform/data/paradox/ChildProcess.h"
 #include "tests/platform/data/paradox/TableFiles.h"
@@ -254,8 +254,10 @@ TEST_F(LockTest, PostCancelAndCloseReleaseTheRow) {
 // Guards L1: the table's own lock byte (RowLock.h).
 TEST_F(LockTest, TableHeldExclusivelyCannotBeOpened) {
     {
-        const File holder((m_dir.path() / "CUSTOMER.DB").string(), File::Mode::ReadWrite);
-        ASSERT_TRUE(tryLock(holder, {kTableLockOffset, 1}, LockKind::Exclusive));
+        const files::File holder((m_dir.path() / "CUSTOMER.DB").string(),
+                                 files::File::Mode::ReadWrite);
+        ASSERT_TRUE(
+            files::tryLock(holder, {files::kTableLockOffset, 1}, files::LockKind::Exclusive));
         const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "CUSTOMER"); });
         EXPECT_EQ(error.rfind(paradox::texts::kExclusiveUse, 0), 0u) << error;
     }

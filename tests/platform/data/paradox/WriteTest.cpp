@@ -9,8 +9,8 @@
 #endif
 
 #include "platform/data/Errors.h"
+#include "platform/data/files/File.h"
 #include "platform/data/paradox/FieldCodec.h"
-#include "platform/data/paradox/File.h"
 #include "platform/data/paradox/ParadoxTexts.h"
 #include "platform/data/paradox/Header.h"
 #include "platform/data/paradox/TableFamily.h"
