@@ -26,9 +26,9 @@ EngineConfiguration EngineConfiguration::load(const std::string& file) {
     const std::string aliasPrefix = "ALIAS ";
     const std::string driverPrefix = "DRIVER ";
     auto invalid = [&](const std::string& what) {
-        return EngineError(std::vector<std::string>{
-            kInvalidEngineConfiguration, profile::texts::fileLine(text::fileNameToCp1252(file)),
-            what});
+        return EngineError(
+            std::vector<std::string>{kInvalidEngineConfiguration,
+                                     profile::texts::fileLine(text::fileNameToCp1252(file)), what});
     };
     for (const std::string& section : ini.ReadSections()) {
         const std::string upper = text::asciiUpper(section);

@@ -43,8 +43,9 @@ std::string aliasWithoutDriverLine(const std::string& alias) {
 }
 
 std::string updatesChangedRowsLine(std::size_t changed, std::size_t rows) {
-    return "As altera\xE7\xF5" "es mudaram " + std::to_string(changed) + " de " +
-           std::to_string(rows) + " registros.";
+    return "As altera\xE7\xF5"
+           "es mudaram " +
+           std::to_string(changed) + " de " + std::to_string(rows) + " registros.";
 }
 
 std::string invalidParameterLine(const std::string& name, const std::string& value) {
@@ -99,8 +100,9 @@ std::string countText(std::uint64_t count) {
 
 std::string changesKeptLine(std::uint64_t rows) {
     return rows == 1 ? std::string("A tabela mant\xE9m a altera\xE7\xE3o de 1 registro tratado.")
-                     : "A tabela mant\xE9m as altera\xE7\xF5" "es de " + countText(rows) +
-                           " registros tratados.";
+                     : "A tabela mant\xE9m as altera\xE7\xF5"
+                       "es de " +
+                           countText(rows) + " registros tratados.";
 }
 
 std::string lastKeptLine(const std::string& rowLine) {
@@ -142,17 +144,16 @@ EngineError valueTooLong(const std::string& field, std::size_t size, std::size_t
 }
 
 EngineError columnOutOfRange(std::size_t column, const std::string& table) {
-    return tableError("O n\xFAmero de coluna " + std::to_string(column) +
-                          " est\xE1 fora do intervalo.",
-                      table);
+    return tableError(
+        "O n\xFAmero de coluna " + std::to_string(column) + " est\xE1 fora do intervalo.", table);
 }
 
 EngineError settingOutOfRange(const std::string& name, const std::string& value, int lowest,
                               int highest, const std::string& unit) {
     return EngineError(std::vector<std::string>{
-        invalidParameterLine(name, value),
-        "Esperado um n\xFAmero inteiro de " + unit + " de " + std::to_string(lowest) + " a " +
-            std::to_string(highest) + "."});
+        invalidParameterLine(name, value), "Esperado um n\xFAmero inteiro de " + unit + " de " +
+                                               std::to_string(lowest) + " a " +
+                                               std::to_string(highest) + "."});
 }
 
 void rethrowAfterCleanup(const std::function<void()>& cleanup) {

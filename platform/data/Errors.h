@@ -33,7 +33,8 @@ class EngineError : public std::runtime_error {
 inline constexpr const char* kRowHeld =
     "Registro bloqueado por outro usu\xE1rio. Quando ele terminar, pressione o bot\xE3o de novo.";
 inline constexpr const char* kRowVanished =
-    "O registro foi movido ou exclu\xED" "do por outro usu\xE1rio. Pressione o bot\xE3o de novo.";
+    "O registro foi movido ou exclu\xED"
+    "do por outro usu\xE1rio. Pressione o bot\xE3o de novo.";
 inline constexpr const char* kNotEditing = "O registro n\xE3o est\xE1 em modo de edi\xE7\xE3o.";
 inline constexpr const char* kAlreadyEditing = "O registro j\xE1 est\xE1 em modo de edi\xE7\xE3o.";
 inline constexpr const char* kEditPending =
@@ -106,7 +107,8 @@ std::string changesKeptLine(std::uint64_t rows);
 std::string lastKeptLine(const std::string& rowLine);
 inline constexpr const char* kNoChangeKept = "Nenhuma altera\xE7\xE3o desta passagem foi mantida.";
 inline constexpr const char* kNextPressFromTheStart =
-    "O pr\xF3ximo clique no bot\xE3o recome\xE7" "a do primeiro registro.";
+    "O pr\xF3ximo clique no bot\xE3o recome\xE7"
+    "a do primeiro registro.";
 // A count as a Brazilian office writes it: 30.000.
 std::string countText(std::uint64_t count);
 

@@ -37,9 +37,9 @@ std::string withInserts(std::string_view text, std::string_view insert) {
             while (end < text.size() && (text[end] == '"' || text[end] == '\'')) {
                 ++end;
             }
-            const bool punctuationNext =
-                end >= text.size() || text[end] == '.' || text[end] == ',' || text[end] == ':' ||
-                text[end] == ';' || text[end] == ' ' || text[end] == '\r' || text[end] == '\n';
+            const bool punctuationNext = end >= text.size() || text[end] == '.' ||
+                                         text[end] == ',' || text[end] == ':' || text[end] == ';' ||
+                                         text[end] == ' ' || text[end] == '\r' || text[end] == '\n';
             if (punctuationNext && !out.empty() && out.back() == ' ') {
                 out.pop_back();
             }

@@ -10,10 +10,10 @@
 #include <fstream>
 
 #include "app/UTavelin.h"
+#include "platform/data/Errors.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TStringField.h"
 #include "platform/data/TTable.h"
-#include "platform/data/Errors.h"
 #include "platform/data/paradox/ParadoxTexts.h"
 #include "platform/ui/qt/AnsiText.h"
 #include "tests/app/WindowTestSupport.h"
@@ -77,11 +77,11 @@ TEST_F(WindowFailureTest, AWriteProtectedRegisterIsReportedAtTheFirstEdit) {
 
     press();
 
-    EXPECT_EQ(dialogTexts(),
-              std::vector<QString>{errorBox("TClientes: Cannot modify a read-only dataset.\n" +
-                                            data::tableLine(registerFile().string()) + "\n" +
-                                            data::reasonLine(paradox::texts::kWriteProtected) +
-                                            ".")});
+    EXPECT_EQ(
+        dialogTexts(),
+        std::vector<QString>{errorBox("TClientes: Cannot modify a read-only dataset.\n" +
+                                      data::tableLine(registerFile().string()) + "\n" +
+                                      data::reasonLine(paradox::texts::kWriteProtected) + ".")});
     expectAbandonedPass();
     EXPECT_EQ(apptest::snapshot(registerFile()), before);
 }
@@ -106,13 +106,14 @@ TEST_F(WindowFailureTest, AFailedPostCancelsTheRowClosesTheRegisterThenReports) 
     EXPECT_EQ(presenter.dialogs[0].kind, uitest::RecordedDialog::Kind::Error);
     // The wording itself, once: what is wrong, the table and the row to mend as the ERP shows
     // it, and what to do.
-    EXPECT_EQ(presenter.dialogs[0].text,
-              ui::fromAnsi("O valor \xE9 mais longo que o campo.\nCampo: CGC\nTamanho do campo: 14\n"
-                           "Tamanho do valor: 18\nTabela: " +
-                           registerFile().string() +
-                           "\nChave: Cliente = '0002'\nPara continuar, aumente o campo CGC para "
-                           "pelo menos 18 caracteres no programa que mant\xE9m o banco de dados e "
-                           "pressione o bot\xE3o de novo."))
+    EXPECT_EQ(
+        presenter.dialogs[0].text,
+        ui::fromAnsi("O valor \xE9 mais longo que o campo.\nCampo: CGC\nTamanho do campo: 14\n"
+                     "Tamanho do valor: 18\nTabela: " +
+                     registerFile().string() +
+                     "\nChave: Cliente = '0002'\nPara continuar, aumente o campo CGC para "
+                     "pelo menos 18 caracteres no programa que mant\xE9m o banco de dados e "
+                     "pressione o bot\xE3o de novo."))
         << "the table and the row to mend";
     expectAbandonedPass();
     EXPECT_EQ(

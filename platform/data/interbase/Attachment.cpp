@@ -1,7 +1,6 @@
 #include "platform/data/interbase/Attachment.h"
 
 #include "platform/data/interbase/InterbaseTexts.h"
-
 #include "platform/data/interbase/Query.h"
 
 #include <chrono>
@@ -43,8 +42,7 @@ Attachment::Attachment(const AttachmentSettings& settings, const std::string& pa
     } catch (const Firebird::FbException& error) {
         const auto waited = std::chrono::steady_clock::now() - start;
         if (waited >= std::chrono::seconds(settings.connectTimeoutSeconds)) {
-            interbase::raise(
-                error, {texts::connectTimeoutLine(settings.connectTimeoutSeconds)});
+            interbase::raise(error, {texts::connectTimeoutLine(settings.connectTimeoutSeconds)});
         }
         throw;
     }

@@ -1,7 +1,5 @@
 #include "platform/data/interbase/ClientLibrary.h"
 
-#include "platform/data/interbase/InterbaseTexts.h"
-
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "platform/data/Errors.h"
+#include "platform/data/interbase/InterbaseTexts.h"
 #include "platform/os/SystemError.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileNameText.h"
@@ -124,8 +123,8 @@ std::optional<Loaded> open(const std::string& name, std::string& why) {
 #endif
 
 [[noreturn]] void throwUnusable(const std::string& fileName, const std::string& why) {
-    throw data::EngineError(std::vector<std::string>{
-        texts::cannotLoadClient(fileName, why), kInstallHint});
+    throw data::EngineError(
+        std::vector<std::string>{texts::cannotLoadClient(fileName, why), kInstallHint});
 }
 
 template <typename Function>
@@ -197,9 +196,8 @@ ClientLibrary searchClientLibrary() {
 // Refuses a setting that is not a full path, also once the library is loaded.
 void checkSetting(const std::string& setting) {
     if (!setting.empty() && !isFullPath(setting)) {
-        throw data::EngineError(
-            std::vector<std::string>{data::invalidParameterLine(kClientLibraryParam, setting),
-                                     texts::kExpectedFullPath});
+        throw data::EngineError(std::vector<std::string>{
+            data::invalidParameterLine(kClientLibraryParam, setting), texts::kExpectedFullPath});
     }
 }
 
@@ -224,8 +222,7 @@ namespace {
 // refused rather than used.
 ClientLibrary withMasterInterface(const ClientLibrary& library, const std::string& setting) {
     if (library.getMasterInterface() == nullptr) {
-        throwUnusable(setting.empty() ? kClientLibraryFile : setting,
-                      texts::kNotFirebird3);
+        throwUnusable(setting.empty() ? kClientLibraryFile : setting, texts::kNotFirebird3);
     }
     return library;
 }

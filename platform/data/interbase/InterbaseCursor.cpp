@@ -1,9 +1,8 @@
 #include "platform/data/interbase/InterbaseCursor.h"
 
-#include "platform/data/interbase/InterbaseTexts.h"
-
 #include "platform/data/Errors.h"
 #include "platform/data/KeysetPaging.h"
+#include "platform/data/interbase/InterbaseTexts.h"
 #include "platform/data/interbase/Query.h"
 #include "platform/data/interbase/Sql.h"
 
@@ -174,9 +173,9 @@ data::FieldValue InterbaseCursor::value(std::size_t column) const {
         throw data::columnOutOfRange(column, m_schema.name);
     }
     if (m_isBlob[column]) {
-        throw data::EngineError(std::vector<std::string>{
-            texts::kBlobsNotRead, data::tableLine(m_schema.name),
-            texts::columnLine(m_schema.columns[column].name)});
+        throw data::EngineError(
+            std::vector<std::string>{texts::kBlobsNotRead, data::tableLine(m_schema.name),
+                                     texts::columnLine(m_schema.columns[column].name)});
     }
     return current().values[column];
 }
@@ -364,8 +363,8 @@ void InterbaseCursor::post(const std::vector<data::ColumnChange>& changes) {
         data::checkedChanges(m_schema.columns, changes, m_schema.name, rowLines());
     for (const auto& entry : changed) {
         if (m_isBlob[entry.first]) {
-            throw data::EngineError(std::vector<std::string>{
-                texts::kBlobsNotWritten, data::tableLine(m_schema.name)});
+            throw data::EngineError(
+                std::vector<std::string>{texts::kBlobsNotWritten, data::tableLine(m_schema.name)});
         }
     }
     bool keyChanged = false;

@@ -1,9 +1,8 @@
 #include "platform/data/interbase/StatusError.h"
 
-#include "platform/data/interbase/InterbaseTexts.h"
-
 #include "platform/data/Errors.h"
 #include "platform/data/interbase/ClientLibrary.h"
+#include "platform/data/interbase/InterbaseTexts.h"
 
 namespace interbase {
 

@@ -1,8 +1,7 @@
 #include "platform/data/interbase/TableSchema.h"
 
-#include "platform/data/interbase/InterbaseTexts.h"
-
 #include "platform/data/Errors.h"
+#include "platform/data/interbase/InterbaseTexts.h"
 #include "platform/data/interbase/Query.h"
 #include "platform/text/AsciiCase.h"
 
@@ -53,8 +52,8 @@ std::string storedName(Firebird::IAttachment* attachment, Firebird::ITransaction
         throw data::EngineError(
             std::vector<std::string>{data::kTableDoesNotExist, data::tableLine(requested)});
     }
-    throw data::EngineError(std::vector<std::string>{
-        texts::kTableNameAmbiguous, data::tableLine(requested)});
+    throw data::EngineError(
+        std::vector<std::string>{texts::kTableNameAmbiguous, data::tableLine(requested)});
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include "platform/data/odbc/ArrayUpdate.h"
 
-#include "platform/data/odbc/OdbcTexts.h"
-
 #include <algorithm>
 
 #include "platform/data/Errors.h"
+#include "platform/data/odbc/OdbcTexts.h"
 
 namespace odbc {
 

@@ -1,7 +1,5 @@
 #include "platform/data/odbc/Catalog.h"
 
-#include "platform/data/odbc/OdbcTexts.h"
-
 #include <sqlext.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 
 #include "platform/data/Errors.h"
 #include "platform/data/odbc/OdbcText.h"
+#include "platform/data/odbc/OdbcTexts.h"
 
 namespace odbc {
 namespace {

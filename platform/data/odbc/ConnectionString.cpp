@@ -1,8 +1,7 @@
 #include "platform/data/odbc/ConnectionString.h"
 
-#include "platform/data/odbc/OdbcTexts.h"
-
 #include "platform/data/Errors.h"
+#include "platform/data/odbc/OdbcTexts.h"
 #include "platform/text/Wipe.h"
 
 namespace odbc {

@@ -1,10 +1,9 @@
 #include "platform/data/odbc/Diagnostics.h"
 
-#include "platform/data/odbc/OdbcTexts.h"
-
 #include <algorithm>
 
 #include "platform/data/odbc/OdbcText.h"
+#include "platform/data/odbc/OdbcTexts.h"
 
 namespace odbc {
 

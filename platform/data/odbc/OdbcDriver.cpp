@@ -1,7 +1,5 @@
 #include "platform/data/odbc/OdbcDriver.h"
 
-#include "platform/data/odbc/OdbcTexts.h"
-
 #include <string.h>
 
 #include <algorithm>
@@ -15,6 +13,7 @@
 #include "platform/data/odbc/OdbcSession.h"
 #include "platform/data/odbc/OdbcTable.h"
 #include "platform/data/odbc/OdbcText.h"
+#include "platform/data/odbc/OdbcTexts.h"
 #include "platform/text/Wipe.h"
 
 namespace odbc {
@@ -235,8 +234,7 @@ class OdbcDriver final : public data::Driver {
         session->commitGroupRows = data::commitGroupParam(params);
         ConnectionHandle& connection = session->connection;
         setOptionalAttribute(connection, SQL_ATTR_LOGIN_TIMEOUT,
-                             static_cast<SQLULEN>(connectTimeout),
-                             texts::kCannotSetConnectTimeout);
+                             static_cast<SQLULEN>(connectTimeout), texts::kCannotSetConnectTimeout);
         setOptionalAttribute(connection, SQL_ATTR_CONNECTION_TIMEOUT,
                              static_cast<SQLULEN>(statementTimeout),
                              texts::kCannotSetSessionStatementTimeout);

@@ -1,11 +1,10 @@
 #include "platform/data/odbc/OdbcHandles.h"
 
-#include "platform/data/odbc/OdbcTexts.h"
-
 #include <algorithm>
 
 #include "platform/data/Errors.h"
 #include "platform/data/odbc/OdbcText.h"
+#include "platform/data/odbc/OdbcTexts.h"
 
 namespace odbc {
 
@@ -71,8 +70,7 @@ Statement::Statement(const ConnectionHandle& connection) {
 Statement prepareStatement(const ConnectionHandle& connection, const std::string& sql) {
     Statement statement(connection);
     WideText text = utf8ToWide(sql);
-    statement.check(SQLPrepareW(statement.get(), text.data(), SQL_NTS),
-                    texts::kCannotPrepare);
+    statement.check(SQLPrepareW(statement.get(), text.data(), SQL_NTS), texts::kCannotPrepare);
     return statement;
 }
 

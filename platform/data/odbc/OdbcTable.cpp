@@ -1,13 +1,12 @@
 #include "platform/data/odbc/OdbcTable.h"
 
-#include "platform/data/odbc/OdbcTexts.h"
-
 #include <algorithm>
 #include <array>
 
 #include "platform/data/Errors.h"
 #include "platform/data/KeysetPaging.h"
 #include "platform/data/odbc/OdbcText.h"
+#include "platform/data/odbc/OdbcTexts.h"
 
 namespace odbc {
 namespace {
@@ -243,7 +242,8 @@ void OdbcTable::next() {
 }
 
 void OdbcTable::beginTransaction(data::WhenHeld /*whenHeld*/) {
-    m_transaction = Transaction(*m_session, {data::tableLine(m_meta.displayName), rowLines().front()});
+    m_transaction =
+        Transaction(*m_session, {data::tableLine(m_meta.displayName), rowLines().front()});
 }
 
 bool OdbcTable::lockCurrentRow(data::WhenHeld whenHeld) {
@@ -275,8 +275,7 @@ bool OdbcTable::lockCurrentRow(data::WhenHeld whenHeld) {
     if (!SQL_SUCCEEDED(result)) {
         const auto diagnostics = statement.diagnostics();
         std::vector<std::string> lines{
-            dialect.isLockConflict(diagnostics) ? data::kRowHeld : texts::kCannotLockRecord,
-            where};
+            dialect.isLockConflict(diagnostics) ? data::kRowHeld : texts::kCannotLockRecord, where};
         const std::vector<std::string> row = rowLines();
         lines.insert(lines.end(), row.begin(), row.end());
         throw diagnosedError(lines, diagnostics);
@@ -363,8 +362,7 @@ void OdbcTable::writeRows(const std::vector<std::size_t>& columns,
         }
     }
     arrayUpdateFor(columns).execute(
-        parameters, values, texts::cannotWriteRecords(m_meta.displayName),
-        m_meta.displayName);
+        parameters, values, texts::cannotWriteRecords(m_meta.displayName), m_meta.displayName);
 }
 
 void OdbcTable::commit() {

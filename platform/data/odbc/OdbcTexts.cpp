@@ -13,7 +13,9 @@ std::string settingCannotBeCarried(const std::string& key) {
 }
 
 std::string callFailedWithCode(long code) {
-    return "A chamada ODBC falhou com o c\xF3" "digo " + std::to_string(code) + ".";
+    return "A chamada ODBC falhou com o c\xF3"
+           "digo " +
+           std::to_string(code) + ".";
 }
 
 std::string cannotConnect(const std::string& dataSource) {
@@ -29,8 +31,7 @@ std::string whereDataSourcesAreDefined() {
     const std::string bits = sizeof(void*) == 8 ? "64" : "32";
     return "As fontes de dados ODBC s\xE3o definidas no Administrador de Fonte de Dados ODBC de " +
            bits + " bits, como o Tavelin.exe (odbcad32.exe na pasta " +
-           text::fileNameToCp1252(os::systemFolder()) +
-           "), como DSN de Sistema ou de Usu\xE1rio";
+           text::fileNameToCp1252(os::systemFolder()) + "), como DSN de Sistema ou de Usu\xE1rio";
 #else
     return kUnixOdbcSources;
 #endif

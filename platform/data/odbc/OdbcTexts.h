@@ -60,7 +60,8 @@ inline constexpr const char* kCannotReadCatalog =
     "N\xE3o foi poss\xEDvel ler o cat\xE1logo da fonte de dados.";
 inline constexpr const char* kCannotListTables =
     "N\xE3o foi poss\xEDvel listar as tabelas da fonte de dados.";
-inline constexpr const char* kCannotReadColumns = "N\xE3o foi poss\xEDvel ler as colunas da tabela.";
+inline constexpr const char* kCannotReadColumns =
+    "N\xE3o foi poss\xEDvel ler as colunas da tabela.";
 inline constexpr const char* kCannotReadPrimaryKey =
     "N\xE3o foi poss\xEDvel ler a chave prim\xE1ria da tabela.";
 inline constexpr const char* kCannotReadIndexes =

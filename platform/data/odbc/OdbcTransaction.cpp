@@ -1,11 +1,10 @@
 #include "platform/data/odbc/OdbcTransaction.h"
 
-#include "platform/data/odbc/OdbcTexts.h"
-
 #include <utility>
 
 #include "platform/data/Errors.h"
 #include "platform/data/odbc/OdbcText.h"
+#include "platform/data/odbc/OdbcTexts.h"
 
 namespace odbc {
 namespace {
@@ -75,8 +74,7 @@ void Transaction::rollback() {
 }
 
 void Transaction::end(const OdbcSession& session, bool commit) {
-    const std::string context =
-        commit ? texts::kCannotCommit : texts::kCannotRollBack;
+    const std::string context = commit ? texts::kCannotCommit : texts::kCannotRollBack;
     if (session.dialect->beginStatement()) {
         session.execute(commit ? "COMMIT" : "ROLLBACK", context);
         return;

@@ -60,8 +60,8 @@ namespace {
 
 // Single-byte code pages whose lower half is ASCII, and which platform/text does not convert:
 // DOS (OEM) and Windows (ANSI) pages of other languages.
-constexpr int kAsciiOnlyCodePages[] = {737,  775,  852,  855,  857,  860,  861,  862,
-                                       863,  864,  865,  866,  869,  874,  1250, 1251,
+constexpr int kAsciiOnlyCodePages[] = {737,  775,  852,  855,  857,  860, 861,  862,
+                                       863,  864,  865,  866,  869,  874, 1250, 1251,
                                        1253, 1254, 1255, 1256, 1257, 1258};
 
 std::string joined(const auto& numbers) {
@@ -89,7 +89,8 @@ AlphaCodec::AlphaCodec(int codePage) : m_codePage(codePage) {
         // ASCII only: a byte above 127 reads as '?', which is no digit or letter to the pass,
         // and a character above 127 cannot be written.
         for (int byte = 0; byte < 256; ++byte) {
-            m_toCp1252[std::size_t(byte)] = byte < 0x80 ? static_cast<char>(byte) : text::kReplacement;
+            m_toCp1252[std::size_t(byte)] =
+                byte < 0x80 ? static_cast<char>(byte) : text::kReplacement;
             m_fromCp1252[std::size_t(byte)] = byte < 0x80 ? std::int16_t(byte) : kNoForm;
         }
         return;

@@ -88,8 +88,9 @@ std::string date(std::int64_t dayNumber) {
 std::string timeOfDay(std::int64_t ms) {
     const std::int64_t seconds = ms / 1000;
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
-                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld",
+                  static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
+                  static_cast<long long>(seconds % 60));
     return buffer;
 }
 
@@ -127,7 +128,8 @@ std::string shownValue(const FieldDescriptor& field, std::string_view bytes,
             }
             break;
         case kTimeType:
-            if (bytes.size() == 4 && storedInteger(bytes) >= 0 && storedInteger(bytes) < kMsPerDay) {
+            if (bytes.size() == 4 && storedInteger(bytes) >= 0 &&
+                storedInteger(bytes) < kMsPerDay) {
                 return timeOfDay(storedInteger(bytes));
             }
             break;

@@ -210,13 +210,14 @@ class Driver final : public data::Driver {
                                               const std::string& /*password*/) override {
         const std::string defaultDriver = paramValue(params, "DEFAULT DRIVER");
         if (!defaultDriver.empty() && !text::equalsIgnoringAsciiCase(defaultDriver, "PARADOX")) {
-            throw data::EngineError({texts::kOnlyParadoxTables, "DEFAULT DRIVER: " + defaultDriver});
+            throw data::EngineError(
+                {texts::kOnlyParadoxTables, "DEFAULT DRIVER: " + defaultDriver});
         }
         const std::string pathAsGiven = paramValue(params, "PATH");
         const std::string directory = directoryFromPathParam(pathAsGiven);
         if (!files::isDirectory(directory)) {
-            throw data::EngineError(
-                {texts::kDirectoryNotFound, texts::directoryLine(pathAsGiven), texts::kCheckThePath});
+            throw data::EngineError({texts::kDirectoryNotFound, texts::directoryLine(pathAsGiven),
+                                     texts::kCheckThePath});
         }
         return std::make_unique<Connection>(directory, m_options);
     }

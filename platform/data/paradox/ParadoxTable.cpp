@@ -32,7 +32,8 @@ Header readTableHeader(const files::File& file) {
                                  texts::kRemovePassword});
     }
     if (header.needsRebuild) {
-        throw data::EngineError({texts::kNeedsRebuild, data::tableLine(text::fileNameToCp1252(path)),
+        throw data::EngineError({texts::kNeedsRebuild,
+                                 data::tableLine(text::fileNameToCp1252(path)),
                                  texts::kRebuildFirst});
     }
     return header;
@@ -41,10 +42,9 @@ Header readTableHeader(const files::File& file) {
 int tableCodePage(const Header& header, const std::string& path) {
     const int codePage = header.codePage ? int(*header.codePage) : kUndeclaredCodePage;
     if (!isConvertedCodePage(codePage)) {
-        throw data::EngineError({texts::kCodePageNotConverted,
-                                 data::tableLine(text::fileNameToCp1252(path)),
-                                 texts::codePageLine(codePage), handledCodePages(),
-                                 texts::kConvertCodePage});
+        throw data::EngineError(
+            {texts::kCodePageNotConverted, data::tableLine(text::fileNameToCp1252(path)),
+             texts::codePageLine(codePage), handledCodePages(), texts::kConvertCodePage});
     }
     return codePage;
 }

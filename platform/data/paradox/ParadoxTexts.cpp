@@ -3,11 +3,15 @@
 namespace paradox::texts {
 
 std::string codePageLine(int codePage) {
-    return "P\xE1gina de c\xF3" "digo: " + std::to_string(codePage);
+    return "P\xE1gina de c\xF3"
+           "digo: " +
+           std::to_string(codePage);
 }
 
 std::string handledCodePagesLine(const std::string& whole, const std::string& asciiOnly) {
-    return "P\xE1ginas de c\xF3" "digo tratadas: " + whole + " por inteiro; " + asciiOnly +
+    return "P\xE1ginas de c\xF3"
+           "digo tratadas: " +
+           whole + " por inteiro; " + asciiOnly +
            " quando o texto que o programa l\xEA e grava \xE9 ASCII.";
 }
 

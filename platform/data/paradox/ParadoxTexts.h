@@ -14,19 +14,22 @@ inline constexpr const char* kRemovePassword =
     "Para continuar, tire a senha da tabela no programa que mant\xE9m o banco de dados e "
     "pressione o bot\xE3o de novo.";
 inline constexpr const char* kNeedsRebuild =
-    "A tabela est\xE1 marcada como precisando ser reconstru\xED" "da.";
+    "A tabela est\xE1 marcada como precisando ser reconstru\xED"
+    "da.";
 inline constexpr const char* kRebuildFirst =
     "Reconstrua-a com o Paradox antes de usar este programa.";
 
 inline constexpr const char* kCodePageNotConverted =
-    "O texto da tabela usa uma p\xE1gina de c\xF3" "digo que este programa n\xE3o converte.";
+    "O texto da tabela usa uma p\xE1gina de c\xF3"
+    "digo que este programa n\xE3o converte.";
 // "Página de código: 866".
 std::string codePageLine(int codePage);
 // The code pages the driver handles: `whole` converted character by character, `asciiOnly`
 // where the text the program reads and writes is ASCII (both lists joined by ", ").
 std::string handledCodePagesLine(const std::string& whole, const std::string& asciiOnly);
 inline constexpr const char* kConvertCodePage =
-    "Para continuar, converta a tabela para uma dessas p\xE1ginas de c\xF3" "digo no programa que "
+    "Para continuar, converta a tabela para uma dessas p\xE1ginas de c\xF3"
+    "digo no programa que "
     "mant\xE9m o banco de dados.";
 
 inline constexpr const char* kExclusiveUse =
@@ -46,11 +49,13 @@ inline constexpr const char* kCloseToUndo =
 
 // Reasons of a read-only table (after data::reasonLine()).
 inline constexpr const char* kWriteProtected =
-    "a tabela est\xE1 protegida contra grava\xE7\xE3o no cabe\xE7" "alho (a prote\xE7\xE3o de "
+    "a tabela est\xE1 protegida contra grava\xE7\xE3o no cabe\xE7"
+    "alho (a prote\xE7\xE3o de "
     "tabela do Paradox); retire a prote\xE7\xE3o no Paradox";
 inline constexpr const char* kNotOpenForWriting =
     "o arquivo n\xE3o pode ser aberto para grava\xE7\xE3o: sem permiss\xE3o de grava\xE7\xE3o para "
-    "este usu\xE1rio, atributo somente leitura, ou compartilhamento ou m\xED" "dia somente para "
+    "este usu\xE1rio, atributo somente leitura, ou compartilhamento ou m\xED"
+    "dia somente para "
     "leitura";
 
 inline constexpr const char* kFieldNumberOutOfRange =
@@ -87,10 +92,12 @@ inline constexpr const char* kCheckThePath =
 inline constexpr const char* kValueHoldsNul =
     "O valor tem um caractere NUL, que um campo Paradox n\xE3o pode guardar.";
 inline constexpr const char* kValueHoldsUnstorable =
-    "O valor tem um caractere que a p\xE1gina de c\xF3" "digo da tabela n\xE3o pode guardar.";
+    "O valor tem um caractere que a p\xE1gina de c\xF3"
+    "digo da tabela n\xE3o pode guardar.";
 
 inline constexpr const char* kClosedWithChangesMissing =
-    "A tabela foi fechada com altera\xE7\xF5" "es faltando: uma grava\xE7\xE3o nela falhou.";
+    "A tabela foi fechada com altera\xE7\xF5"
+    "es faltando: uma grava\xE7\xE3o nela falhou.";
 
 inline constexpr const char* kOriginalEngineLocks =
     "O diret\xF3rio da tabela tem arquivos de bloqueio dos programas Paradox: eles podem estar "
@@ -102,10 +109,13 @@ inline constexpr const char* kCloseParadoxPrograms =
 std::string lockFileLine(const std::string& file, const std::string& modified);
 
 // A damaged file: the first line, then the file and the fault (its detail), then what to do.
-inline constexpr const char* kDamaged = "Arquivo Paradox danificado ou ileg\xED" "vel.";
+inline constexpr const char* kDamaged =
+    "Arquivo Paradox danificado ou ileg\xED"
+    "vel.";
 std::string faultLine(const std::string& fault);
 inline constexpr const char* kRestoreOrRebuild =
-    "Restaure o arquivo de uma c\xF3pia de seguran\xE7" "a ou reconstrua a tabela no programa que "
+    "Restaure o arquivo de uma c\xF3pia de seguran\xE7"
+    "a ou reconstrua a tabela no programa que "
     "mant\xE9m o banco de dados.";
 // "Arquivo: <file>", "Arquivos: <files>".
 std::string fileLine(const std::string& file);
@@ -120,9 +130,17 @@ inline constexpr const char* kPrimaryIndexMissing =
     "A tabela tem chave, mas o arquivo do seu \xEDndice prim\xE1rio est\xE1 faltando.";
 std::string missingLine(const std::string& file);
 inline constexpr const char* kRestoreOrRebuildPrimaryIndex =
-    "Restaure o arquivo de uma c\xF3pia de seguran\xE7" "a ou reconstrua o \xEDndice prim\xE1rio "
+    "Restaure o arquivo de uma c\xF3pia de seguran\xE7"
+    "a ou reconstrua o \xEDndice prim\xE1rio "
     "da tabela.";
 inline constexpr const char* kKeyDisagreesWithIndex =
     "Os campos da chave da tabela n\xE3o correspondem ao seu \xEDndice prim\xE1rio.";
+
+inline constexpr const char* kSeveralJournals =
+    "A tabela tem v\xE1rios di\xE1rios cujos nomes diferem s\xF3 em mai\xFAsculas e "
+    "min\xFAsculas, ent\xE3o n\xE3o \xE9 poss\xEDvel saber qual pertence a ela.";
+inline constexpr const char* kMoveTheJournalsAside =
+    "Nenhum foi aplicado e todos ficaram como est\xE3o. Tire-os do diret\xF3rio da tabela "
+    "(guarde-os at\xE9 saber que a tabela est\xE1 inteira) e tente de novo.";
 
 }  // namespace paradox::texts

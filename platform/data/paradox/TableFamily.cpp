@@ -5,6 +5,7 @@
 #include "platform/data/Errors.h"
 #include "platform/data/files/File.h"
 #include "platform/data/files/FileSystem.h"
+#include "platform/data/files/FileTexts.h"
 #include "platform/data/paradox/Faults.h"
 #include "platform/data/paradox/Header.h"
 #include "platform/data/paradox/ParadoxTexts.h"
@@ -193,8 +194,10 @@ std::vector<std::string> indexOfEachField(const TableFamily& family, const Heade
         if (!family.primaryIndex) {
             const std::string name = fileNameOf(family.tablePath);
             throw data::EngineError(
-                {texts::kPrimaryIndexMissing, data::tableLine(text::fileNameToCp1252(family.tablePath)),
-                 texts::missingLine(text::fileNameToCp1252(name.substr(0, name.rfind('.'))) + ".PX"),
+                {texts::kPrimaryIndexMissing,
+                 data::tableLine(text::fileNameToCp1252(family.tablePath)),
+                 texts::missingLine(text::fileNameToCp1252(name.substr(0, name.rfind('.'))) +
+                                    ".PX"),
                  texts::kRestoreOrRebuildPrimaryIndex});
         }
         const files::File file(*family.primaryIndex, files::File::Mode::ReadOnly);
@@ -231,16 +234,12 @@ std::string journalPathOf(const TableFamily& family) {
     if (family.journals.size() == 1) {
         return family.journals.front();
     }
-    std::vector<std::string> lines = {
-        "The table has several journals whose names differ only in case, so which one belongs "
-        "to it cannot be told.",
-        "Table: " + text::fileNameToCp1252(family.tablePath)};
+    std::vector<std::string> lines = {texts::kSeveralJournals,
+                                      data::tableLine(text::fileNameToCp1252(family.tablePath))};
     for (const std::string& journal : family.journals) {
-        lines.push_back("Journal: " + text::fileNameToCp1252(journal));
+        lines.push_back(files::texts::journalLine(text::fileNameToCp1252(journal)));
     }
-    lines.emplace_back(
-        "None was applied and all are left as they are. Move them out of the table's directory "
-        "(keep them until the table is known to be whole), then try again.");
+    lines.emplace_back(texts::kMoveTheJournalsAside);
     throw data::EngineError(lines);
 }
 

@@ -445,9 +445,8 @@ TEST_P(ServerWindowGroupTest, AFailureMidGroupLeavesTheGroupOldAndEveryEarlierGr
 
     std::vector<std::string> texts = shown();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_THAT(texts[0],
-                AllOf(StartsWith("E: "),
-                      EndsWith(text::cp1252ToUtf8(data::rowsPutBackLine(2)).substr(1))));
+    EXPECT_THAT(texts[0], AllOf(StartsWith("E: "),
+                                EndsWith(text::cp1252ToUtf8(data::rowsPutBackLine(2)).substr(1))));
     EXPECT_FALSE(FTavelin->TClientes.active());
     std::vector<ClientRow> expected = rows;
     for (std::size_t i = 0; i < kGroupRows; ++i) {
@@ -522,10 +521,9 @@ TEST_F(UnknownAliasTest, AnUnknownAliasIsReportedAtStartAndAtEachPress) {
     createWindow();
     press();
 
-    const std::string unknown = std::string(data::kUnknownAlias) + "\n" +
-                                data::aliasLines("SemTalAlias") + "\n" +
-                                odbc::texts::kNoSuchDataSource + "\n" +
-                                odbc::texts::whereDataSourcesAreDefined();
+    const std::string unknown =
+        std::string(data::kUnknownAlias) + "\n" + data::aliasLines("SemTalAlias") + "\n" +
+        odbc::texts::kNoSuchDataSource + "\n" + odbc::texts::whereDataSourcesAreDefined();
     EXPECT_EQ(shown(), std::vector<std::string>(2, errorBox(unknown)));
 }
 

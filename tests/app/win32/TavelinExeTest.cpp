@@ -184,8 +184,9 @@ TEST_F(TavelinExeTest, ReportsTheMissingClientThenShowsItsWindowAndEndsWhenClose
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(windowText(box), "Tavelin");
     const auto [text, okButton] = partsOf(box);
-    EXPECT_TRUE(text.starts_with("N\xE3o foi poss\xEDvel carregar a biblioteca cliente do Firebird "
-                                 "fbclient.dll: n\xE3o encontrada; procurada em "))
+    EXPECT_TRUE(
+        text.starts_with("N\xE3o foi poss\xEDvel carregar a biblioteca cliente do Firebird "
+                         "fbclient.dll: n\xE3o encontrada; procurada em "))
         << text;
     EXPECT_TRUE(text.ends_with("na pasta do Tavelin.exe.")) << text;
     // The system folder of this edition as it is on this Windows: SysWOW64 for the 32-bit

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/data/odbc/OdbcTexts.h"
 #include "platform/data/Engine.h"
 #include "platform/data/Errors.h"
 #include "platform/data/Session.h"
 #include "platform/data/TDatabase.h"
+#include "platform/data/odbc/OdbcTexts.h"
 #include "platform/text/AsciiCase.h"
 #include "tests/support/WindowsSystemFolder.h"
 
@@ -142,11 +142,11 @@ TEST_F(DatabaseConnectTest, AnUnknownAliasSaysWhereAliasesAreDefined) {
     // SysWOW64 for the 32-bit edition on 64-bit Windows, System32 otherwise.
     const std::string systemFolder = testsupport::systemFolderOfThisEdition();
     const std::string whereDataSources =
-        std::string("As fontes de dados ODBC s\xE3o definidas no Administrador de Fonte de Dados "
-                    "ODBC de ") +
-        (sizeof(void*) == 8 ? "64" : "32") +
-        " bits, como o Tavelin.exe (odbcad32.exe na pasta " + systemFolder +
-        "), como DSN de Sistema ou de Usu\xE1rio";
+        std::string(
+            "As fontes de dados ODBC s\xE3o definidas no Administrador de Fonte de Dados "
+            "ODBC de ") +
+        (sizeof(void*) == 8 ? "64" : "32") + " bits, como o Tavelin.exe (odbcad32.exe na pasta " +
+        systemFolder + "), como DSN de Sistema ou de Usu\xE1rio";
 #else
     const std::string whereDataSources =
         "As fontes de dados ODBC s\xE3o definidas no odbc.ini do unixODBC (\"odbcinst -j\" mostra "
@@ -158,13 +158,15 @@ TEST_F(DatabaseConnectTest, AnUnknownAliasSaysWhereAliasesAreDefined) {
     } catch (const data::EngineError& error) {
         // The wording itself, once: what is unknown, where aliases and data sources are defined
         // (Windows' folder names compared without regard to case, as Windows compares them).
-        EXPECT_EQ(text::asciiLower(error.what()),
-                  text::asciiLower("Apelido de banco de dados desconhecido.\n"
-                  "Apelido: SemTalAlias\n"
-                  "N\xE3o h\xE1 se\xE7\xE3o [Alias SemTalAlias] no arquivo de configura\xE7\xE3o do "
-                  "mecanismo\n"
-                  "N\xE3o h\xE1 fonte de dados ODBC com este nome\n" +
-                      whereDataSources));
+        EXPECT_EQ(
+            text::asciiLower(error.what()),
+            text::asciiLower(
+                "Apelido de banco de dados desconhecido.\n"
+                "Apelido: SemTalAlias\n"
+                "N\xE3o h\xE1 se\xE7\xE3o [Alias SemTalAlias] no arquivo de configura\xE7\xE3o do "
+                "mecanismo\n"
+                "N\xE3o h\xE1 fonte de dados ODBC com este nome\n" +
+                whereDataSources));
     }
 }
 
@@ -191,11 +193,12 @@ TEST(EngineConfiguration, AServerNameForTheOdbcDriverIsRefused) {
             FAIL() << "the server was taken";
         } catch (const data::EngineError& error) {
             const std::string message = error.what();
-            EXPECT_EQ(message.substr(0, message.rfind('\n')),
-                      std::string(data::kInvalidEngineConfiguration) + "\n" + c.where + "\n" +
-                          odbc::texts::parameterLine(c.where[0] == 'A' ? "Server Name"
-                                                                       : "SERVER NAME"));
-            EXPECT_EQ(message.substr(message.rfind('\n') + 1), odbc::texts::kDataSourceDecidesServer);
+            EXPECT_EQ(
+                message.substr(0, message.rfind('\n')),
+                std::string(data::kInvalidEngineConfiguration) + "\n" + c.where + "\n" +
+                    odbc::texts::parameterLine(c.where[0] == 'A' ? "Server Name" : "SERVER NAME"));
+            EXPECT_EQ(message.substr(message.rfind('\n') + 1),
+                      odbc::texts::kDataSourceDecidesServer);
         }
     }
     data::EngineConfiguration::setCurrent(previous);

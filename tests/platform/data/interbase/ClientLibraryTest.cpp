@@ -22,8 +22,8 @@
 #include "platform/data/interbase/InterbaseTexts.h"
 #include "platform/text/Utf16.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/WindowsSystemFolder.h"
 #include "tests/support/Utf8Path.h"
+#include "tests/support/WindowsSystemFolder.h"
 
 namespace {
 
@@ -68,9 +68,8 @@ TEST(ClientLibrary, AMissingLibraryIsAnEngineErrorNamingTheFileAndWhatToInstall)
 TEST(ClientLibrary, ALibraryWithoutTheEntryPointsIsRefused) {
     const std::string other = otherLibrary();
     const std::string message = loadError(other);
-    EXPECT_TRUE(
-        message.starts_with(leadingLine(other) +
-                            interbase::texts::noEntryPoint("fb_get_master_interface") + "\n"))
+    EXPECT_TRUE(message.starts_with(
+        leadingLine(other) + interbase::texts::noEntryPoint("fb_get_master_interface") + "\n"))
         << message;
 }
 
@@ -208,11 +207,11 @@ TEST(ClientLibrary, AClientInTheWorkingDirectoryIsNeverLoaded) {
     const testsupport::WorkingDirectory inside(planted.dir.path());
 
     const std::string message = loadError("");
-    EXPECT_TRUE(message.starts_with(
-        leadingLine("fbclient.dll") +
-        interbase::texts::notFoundIn(programFolder() + "\\fbclient.dll, " + systemFolder() +
-                                     "\\fbclient.dll") +
-        interbase::texts::kNoDefaultInstance + "\n"))
+    EXPECT_TRUE(
+        message.starts_with(leadingLine("fbclient.dll") +
+                            interbase::texts::notFoundIn(programFolder() + "\\fbclient.dll, " +
+                                                         systemFolder() + "\\fbclient.dll") +
+                            interbase::texts::kNoDefaultInstance + "\n"))
         << message;
     EXPECT_EQ(comparable(message).find(comparable(planted.dir.path().string())), std::string::npos)
         << message;
@@ -251,9 +250,8 @@ TEST(ClientLibrary, AnEmptyDefaultInstanceFolderIsNamedAmongThePlacesLookedAt) {
     const std::string message = loadError("");
     EXPECT_TRUE(message.starts_with(
         leadingLine("fbclient.dll") +
-        interbase::texts::notFoundIn(programFolder() + "\\fbclient.dll, " +
-                                     empty.path().string() + "\\fbclient.dll, " +
-                                     systemFolder() + "\\fbclient.dll") +
+        interbase::texts::notFoundIn(programFolder() + "\\fbclient.dll, " + empty.path().string() +
+                                     "\\fbclient.dll, " + systemFolder() + "\\fbclient.dll") +
         "\n"))
         << message;
 }

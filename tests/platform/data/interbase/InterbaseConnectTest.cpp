@@ -2,8 +2,8 @@
 
 #include "ScratchDatabase.h"
 #include "platform/data/Errors.h"
-#include "platform/data/interbase/InterbaseTexts.h"
 #include "platform/data/interbase/InterbaseDriver.h"
+#include "platform/data/interbase/InterbaseTexts.h"
 #include "tests/support/FreezingRelay.h"
 #include "tests/support/SilentListener.h"
 
@@ -57,8 +57,9 @@ TEST_F(InterbaseConnectTest, AnInvalidLockTimeoutIsRefusedBeforeConnecting) {
         SCOPED_TRACE(value);
         data::ParamList params = db().params();
         params.back().value = value;
-        EXPECT_EQ(connectError(params, server().password),
-                  data::settingOutOfRange("LOCK TIMEOUT", value, 0, 3600, data::kUnitSeconds).what());
+        EXPECT_EQ(
+            connectError(params, server().password),
+            data::settingOutOfRange("LOCK TIMEOUT", value, 0, 3600, data::kUnitSeconds).what());
     }
 }
 
@@ -104,8 +105,7 @@ TEST_F(InterbaseConnectTest, AServerThatStopsAnsweringFailsWithinTheStatementTim
         table->recordCount();
         FAIL() << "a silent server answered";
     } catch (const data::EngineError& error) {
-        EXPECT_THAT(error.what(),
-                    HasSubstr(interbase::texts::statementTimeoutLine(1)));
+        EXPECT_THAT(error.what(), HasSubstr(interbase::texts::statementTimeoutLine(1)));
     }
     EXPECT_TRUE(connection->isLost());
 }
@@ -121,8 +121,7 @@ TEST(InterbaseTimeLimits, AServerThatNeverAnswersFailsWithinTheConnectTimeout) {
         makeDriver()->connect(params, "secret");
         FAIL() << "connected to a server that never answers";
     } catch (const data::EngineError& error) {
-        EXPECT_THAT(error.what(),
-                    HasSubstr(interbase::texts::connectTimeoutLine(1)));
+        EXPECT_THAT(error.what(), HasSubstr(interbase::texts::connectTimeoutLine(1)));
     }
     EXPECT_EQ(silent.connections(), 1);
 }

@@ -17,8 +17,8 @@
 
 #include "platform/data/Driver.h"
 #include "platform/data/Errors.h"
-#include "platform/data/odbc/OdbcTexts.h"
 #include "platform/data/odbc/OdbcDriver.h"
+#include "platform/data/odbc/OdbcTexts.h"
 #include "tests/support/SilentListener.h"
 #include "tests/support/TempDir.h"
 
@@ -142,10 +142,10 @@ TEST(OdbcCommitGroup, IsCheckedBeforeConnecting) {
                 p.value = value;
             }
         }
-        EXPECT_THAT(connectError(list, ""),
-                    HasSubstr(data::settingOutOfRange("COMMIT GROUP", value, 1, 10000,
-                                                      data::kUnitRows)
-                                  .what()));
+        EXPECT_THAT(
+            connectError(list, ""),
+            HasSubstr(
+                data::settingOutOfRange("COMMIT GROUP", value, 1, 10000, data::kUnitRows).what()));
     }
 }
 

@@ -164,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                paradox::texts::kNeedsRebuild},
         Damage{"IndexUpdateRequired", [](const fs::path& t) { patchByte(t, 0x4F, 1); },
                paradox::texts::kNeedsRebuild},
-        Damage{"Encrypted", [](const fs::path& t) { patchByte(t, 0x5C, 1); }, paradox::texts::kEncrypted}),
+        Damage{"Encrypted", [](const fs::path& t) { patchByte(t, 0x5C, 1); },
+               paradox::texts::kEncrypted}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(DamageTest, KeyedTableWithoutItsPrimaryIndexIsRefused) {

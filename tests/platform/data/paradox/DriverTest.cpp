@@ -71,8 +71,9 @@ TEST(ParadoxDriverTest, ANonAsciiFolderIsNamedInMessagesAsTheSiteWroteIt) {
     const std::string sitePath = dir.path().string() + kSeparator + "A\xE7\xE3o";
     auto connection = makeDriver()->connect({{"PATH", sitePath}}, "");
     const std::string missing = engineErrorOf([&] { connection->openTable("Cad_Clientes"); });
-    EXPECT_EQ(missing, std::string(data::kTableDoesNotExist) + "\n" + data::tableLine("Cad_Clientes") +
-                           "\n" + paradox::texts::directoryLine(sitePath));
+    EXPECT_EQ(missing, std::string(data::kTableDoesNotExist) + "\n" +
+                           data::tableLine("Cad_Clientes") + "\n" +
+                           paradox::texts::directoryLine(sitePath));
 
     std::ofstream(folder / "CAD_CLIENTES.DB") << "not a table";
     const std::string damaged = engineErrorOf([&] { connection->openTable("Cad_Clientes"); });
@@ -98,8 +99,9 @@ class TableLookupTest : public ::testing::Test {
 
 TEST_F(TableLookupTest, MissingTableNamesTableAndDirectory) {
     const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "Cad_Clientes"); });
-    EXPECT_EQ(error, std::string(data::kTableDoesNotExist) + "\n" + data::tableLine("Cad_Clientes") +
-                         "\n" + paradox::texts::directoryLine(m_dir.path().string()));
+    EXPECT_EQ(error, std::string(data::kTableDoesNotExist) + "\n" +
+                         data::tableLine("Cad_Clientes") + "\n" +
+                         paradox::texts::directoryLine(m_dir.path().string()));
 }
 
 // The register's files as a DOS installation may have left them: every name in its own case.
@@ -136,7 +138,7 @@ TEST_F(TableLookupTest, TheSystemsReasonReachesTheMessageInTheProgramsText) {
                      << " is not installed (scripts/install-deps.sh --test makes it).";
     }
     const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "Cad_Clientes"); });
-    EXPECT_NE(error.find("Reason: \xC9 um diret\xF3rio"), std::string::npos) << error;
+    EXPECT_NE(error.find("Motivo: \xC9 um diret\xF3rio"), std::string::npos) << error;
 }
 
 TEST_F(TableLookupTest, NameThatIsAPathIsNotATable) {

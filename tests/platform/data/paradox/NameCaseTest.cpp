@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "platform/data/files/FileSystem.h"
-#include "platform/data/paradox/TableFamily.h"
 #include "platform/data/Errors.h"
+#include "platform/data/files/FileSystem.h"
 #include "platform/data/paradox/ParadoxTexts.h"
+#include "platform/data/paradox/TableFamily.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 #include "tests/support/ScopedLocale.h"
 
@@ -70,7 +70,8 @@ TEST_F(NameCaseTest, AnIndexNamedInUpperCaseKeepsItsFieldFromBeingChanged) {
     const auto before = snapshot(m_dir.path());
     const std::string error = postNewCgc();
     EXPECT_EQ(error.rfind(paradox::texts::kIndexedFieldUnchangeable, 0), 0u) << error;
-    EXPECT_NE(error.find(paradox::texts::indexLine("CAD_CLIENTES.X02")), std::string::npos) << error;
+    EXPECT_NE(error.find(paradox::texts::indexLine("CAD_CLIENTES.X02")), std::string::npos)
+        << error;
     EXPECT_EQ(snapshot(m_dir.path()), before);
 }
 

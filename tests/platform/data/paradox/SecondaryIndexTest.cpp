@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/data/Errors.h"
 #include "platform/data/files/File.h"
 #include "platform/data/paradox/Header.h"
-#include "platform/data/paradox/TableFamily.h"
-#include "platform/data/Errors.h"
 #include "platform/data/paradox/ParadoxTexts.h"
+#include "platform/data/paradox/TableFamily.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 
 namespace fs = std::filesystem;

@@ -11,8 +11,8 @@
 #include "platform/data/Errors.h"
 #include "platform/data/files/File.h"
 #include "platform/data/paradox/FieldCodec.h"
-#include "platform/data/paradox/ParadoxTexts.h"
 #include "platform/data/paradox/Header.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "platform/data/paradox/TableFamily.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 
@@ -138,14 +138,19 @@ TEST_F(WriteTest, ARefusedRowIsNamedByItsKeyAsTheErpShowsIt) {
         std::string key;
     };
     for (const Case& c : {
-             Case{"autoincrement", "CdCliente:+:key,CGC:A5", {"113826", "1"},
-                  "CdCliente = 113826"},
-             Case{"long and short", "Loja:I:key,Caixa:S:key,CGC:A5", {"-70000", "3", "1"},
+             Case{"autoincrement", "CdCliente:+:key,CGC:A5", {"113826", "1"}, "CdCliente = 113826"},
+             Case{"long and short",
+                  "Loja:I:key,Caixa:S:key,CGC:A5",
+                  {"-70000", "3", "1"},
                   "Loja = -70000, Caixa = 3"},
-             Case{"number and money", "Peso:N:key,Valor:$:key,CGC:A5", {"2.5", "1234.5", "1"},
+             Case{"number and money",
+                  "Peso:N:key,Valor:$:key,CGC:A5",
+                  {"2.5", "1234.5", "1"},
                   "Peso = 2,5, Valor = 1234,50"},
-             Case{"date and time", "Dia:D:key,Hora:T:key,CGC:A5",
-                  {"2024-01-31", "13:05:09", "1"}, "Dia = 31/01/2024, Hora = 13:05:09"},
+             Case{"date and time",
+                  "Dia:D:key,Hora:T:key,CGC:A5",
+                  {"2024-01-31", "13:05:09", "1"},
+                  "Dia = 31/01/2024, Hora = 13:05:09"},
              Case{"text", "Cliente:A6:key,CGC:A5", {"0002", "1"}, "Cliente = '0002'"},
          }) {
         SCOPED_TRACE(c.name);
@@ -153,8 +158,9 @@ TEST_F(WriteTest, ARefusedRowIsNamedByItsKeyAsTheErpShowsIt) {
         testsupport::makeTable(dir.path(), "Keys", c.fields, {c.row});
         auto cursor = openTable(dir.path(), "Keys");
         cursor->edit();
-        const std::string error = engineErrorOf(
-            [&] { cursor->post({{columnIndex(*cursor, "CGC"), std::string("123456")}}); });
+        const std::string error = engineErrorOf([&] {
+            cursor->post({{columnIndex(*cursor, "CGC"), std::string("123456")}});
+        });
         EXPECT_NE(error.find("\nChave: " + c.key + "\n"), std::string::npos) << error;
         cursor->cancel();
     }
