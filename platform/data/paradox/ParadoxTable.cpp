@@ -21,11 +21,10 @@ Header readTableHeader(const files::File& file) {
     Header header = readHeader(file);
     const std::string& path = file.path();
     if (header.fileType != kKeyedTable && header.fileType != kUnkeyedTable) {
-        throwDamaged(
-            path, "this is not a table file (file type " + std::to_string(header.fileType) + ")");
+        throwDamaged(path, texts::damage::notATableFile(header.fileType));
     }
     if ((header.fileType == kKeyedTable) != (header.numKeyFields > 0)) {
-        throwDamaged(path, "the file type and the number of key fields disagree");
+        throwDamaged(path, texts::damage::kTypeAndKeyDisagree);
     }
     if (header.encrypted) {
         throw data::EngineError({texts::kEncrypted, data::tableLine(text::fileNameToCp1252(path)),
@@ -177,8 +176,7 @@ std::uint16_t Table::loadBlock(std::size_t position, std::vector<char>& buffer) 
     const std::size_t got = m_file->readAt(files::FileOffset(m_header.blockOffset(number)),
                                            buffer.data(), buffer.size());
     if (got < kBlockHeaderSize) {
-        throwDamaged(m_family.tablePath,
-                     "block " + std::to_string(number) + " lies beyond the end of the file");
+        throwDamaged(m_family.tablePath, texts::damage::blockBeyondEnd(number));
     }
     const BlockHeader block =
         parseBlockHeader(reinterpret_cast<const unsigned char*>(buffer.data()));

@@ -143,4 +143,43 @@ inline constexpr const char* kMoveTheJournalsAside =
     "Nenhum foi aplicado e todos ficaram como est\xE3o. Tire-os do diret\xF3rio da tabela "
     "(guarde-os at\xE9 saber que a tabela est\xE1 inteira) e tente de novo.";
 
+// The faults of a damaged file (after faultLine()), for whoever restores or rebuilds it.
+namespace damage {
+std::string invalidRecordOffset(unsigned block, long long offset);
+std::string blockCutShort(unsigned block);
+std::string chainBeyondFile(unsigned block, unsigned long long fileBlocks);
+std::string chainCircle(unsigned block);
+std::string blockBeyondEnd(unsigned block);
+std::string fileEndsInBlockHeader(unsigned block);
+std::string linksBack(unsigned block, unsigned previous, unsigned expected);
+std::string chainEndsElsewhere(unsigned last, unsigned named);
+std::string recordCountDisagrees(unsigned long long counted, unsigned long long held);
+inline constexpr const char* kHeaderEndsBeforeFields =
+    "o cabe\xE7"
+    "alho termina antes da sua lista de campos";
+std::string unknownTypeCode(std::size_t field, unsigned code);
+std::string fieldSizeZero(std::size_t field);
+std::string fieldsTakeOtherSize(std::size_t taken, std::size_t recordSize);
+std::string shorterThanHeader(unsigned long long fileSize);
+std::string unknownFileType(unsigned type);
+std::string blockSizeCodeOutOfRange(unsigned code);
+std::string unknownVersion(unsigned version);
+std::string headerSizeDoesNotFit(unsigned headerSize, unsigned long long fileSize);
+std::string recordSizeDoesNotFit(unsigned recordSize, unsigned long long blockSize);
+inline constexpr const char* kHeaderCutShort =
+    "o cabe\xE7"
+    "alho est\xE1 cortado";
+std::string impossibleFieldCount(unsigned fields, unsigned keyFields);
+std::string indexFieldsDoNotFollow(bool maintained);
+std::string indexFieldNotInTable(std::size_t field, const std::string& name, unsigned number);
+std::string secondaryIndexFileType(unsigned type);
+inline constexpr const char* kSecondaryIndexEncrypted =
+    "este \xEDndice secund\xE1rio est\xE1 criptografado";
+inline constexpr const char* kNotPrimaryIndex =
+    "este n\xE3o \xE9 um arquivo de \xEDndice prim\xE1rio";
+std::string notATableFile(unsigned type);
+inline constexpr const char* kTypeAndKeyDisagree =
+    "o tipo do arquivo e o n\xFAmero de campos da chave n\xE3o combinam";
+}  // namespace damage
+
 }  // namespace paradox::texts

@@ -67,8 +67,7 @@ void noteNumberedFields(std::vector<std::string>& indexOf, const std::string& pa
     const std::size_t others = maintained ? table.numKeyFields + 1 : tieBreakerFields(index);
     if (index.fields.size() <= others ||
         (maintained && index.numKeyFields != index.fields.size() - 1)) {
-        throwDamaged(path, "its fields do not hold the indexed fields followed by " +
-                               std::string(maintained ? "the table's key" : "the row's position"));
+        throwDamaged(path, texts::damage::indexFieldsDoNotFollow(maintained));
     }
     const std::string name = fileNameOf(path);
     for (std::size_t i = 0; i < index.fields.size() - others; ++i) {
@@ -76,9 +75,8 @@ void noteNumberedFields(std::vector<std::string>& indexOf, const std::string& pa
         if (number == 0 || number > table.fields.size() ||
             !text::equalsIgnoringAsciiCase(index.fields[i].rawName,
                                            table.fields[number - 1].rawName)) {
-            throwDamaged(path, "its field " + std::to_string(i + 1) + " (\"" +
-                                   index.fields[i].rawName + "\") is listed as table field " +
-                                   std::to_string(number) + ", which is not a field of that name");
+            throwDamaged(
+                path, texts::damage::indexFieldNotInTable(i + 1, index.fields[i].rawName, number));
         }
         noteIndex(indexOf, number - 1, name);
     }
@@ -112,11 +110,10 @@ void addSecondaryIndex(std::vector<std::string>& indexOf, const std::string& pat
     const Header index = readHeader(file);
     if (index.fileType != kSecondaryIndex && index.fileType != kMaintainedIndex &&
         index.fileType != kCompositeIndex && index.fileType != kMaintainedComposite) {
-        throwDamaged(path,
-                     "this secondary index file has file type " + std::to_string(index.fileType));
+        throwDamaged(path, texts::damage::secondaryIndexFileType(index.fileType));
     }
     if (index.encrypted) {
-        throwDamaged(path, "this secondary index is encrypted");
+        throwDamaged(path, texts::damage::kSecondaryIndexEncrypted);
     }
     if (index.fieldNumbers.empty()) {
         noteUnnumberedFields(indexOf, path, index, table);
@@ -203,7 +200,7 @@ std::vector<std::string> indexOfEachField(const TableFamily& family, const Heade
         const files::File file(*family.primaryIndex, files::File::Mode::ReadOnly);
         const Header index = readHeader(file);
         if (index.fileType != kPrimaryIndex) {
-            throwDamaged(*family.primaryIndex, "this is not a primary index file");
+            throwDamaged(*family.primaryIndex, texts::damage::kNotPrimaryIndex);
         }
         // The index holds the key fields and three shorts: a table whose key count disagrees
         // (a damaged header) would let key fields be written as if they were not keys.

@@ -34,7 +34,8 @@ TEST_F(SecondaryIndexTest, AnIndexWhoseFieldNamesAndNumbersDisagreeIsRefusedAsDa
     writeFile(index, bytes);
     const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "CUSTOMER"); });
     EXPECT_NE(error.find("CUSTOMER.X05"), std::string::npos) << error;
-    EXPECT_NE(error.find("its field 1 (\"Cxty\") is listed as table field 5"), std::string::npos)
+    EXPECT_NE(error.find("o seu campo 1 (\"Cxty\") aparece como o campo 5 da tabela"),
+              std::string::npos)
         << error;
 }
 
