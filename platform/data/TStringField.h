@@ -30,7 +30,9 @@ class TStringField {
     void setAsString(const std::string& value);
 
   private:
+    friend class TTable;
     TTable& m_dataSet;
+    std::size_t m_place = 0;  // its place among its table's fields
     std::string m_componentName;
     std::string m_fieldName;
     std::size_t m_size;
