@@ -9,6 +9,7 @@
 #include "connection/ConnectionTexts.h"
 #include "platform/data/EngineConfiguration.h"
 #include "platform/data/Errors.h"
+#include "platform/data/files/FileTexts.h"
 #include "platform/data/paradox/ParadoxTexts.h"
 #include "platform/profile/ProfileTexts.h"
 #include "tests/app/WindowTestSupport.h"
@@ -28,7 +29,7 @@ TEST_F(WindowConnectionTest, AMissingDirectoryIsReportedOnceAndAgainByEachPress)
     const std::filesystem::path missing = dir() / "Dados";
     writeStandardSettings(missing);
     const std::string engineError = std::string(paradox::texts::kDirectoryNotFound) + "\n" +
-                                    paradox::texts::directoryLine(missing.string()) + "\n" +
+                                    files::texts::directoryLine(missing.string()) + "\n" +
                                     paradox::texts::kCheckThePath;
 
     createWindow();
@@ -87,6 +88,15 @@ void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
 void writeKind(const std::filesystem::path& dir, const std::string& kind) {
     writeBytes(dir / "Brivanto.ini",
                "[BDados]\r\nTipo=" + kind + "\r\nCaminho=" + (dir / "elsewhere").string() + "\r\n");
+}
+
+// A one-row register made in `folder` (and the folders above it); the path of its table file.
+std::filesystem::path makeRegisterIn(const std::filesystem::path& folder,
+                                     const std::string& cgc = "39053344705") {
+    std::filesystem::create_directories(folder);
+    testsupport::makeTable(folder, "Cad_Clientes", apptest::kRegisterFields,
+                           {{"0001", cgc, "", "A"}});
+    return folder / "Cad_Clientes.DB";
 }
 
 // The settings that name the register elsewhere as UTF-16 bytes, without a byte-order mark.
@@ -169,22 +179,15 @@ TEST_P(WindowStartupErrorTest, EachPressShowsTheErrorAgainAndWritesNothing) {
     data::EngineConfiguration engine = data::EngineConfiguration::builtIn();
     engine.drives['C'] = (dir() / "c").string();
     const EngineConfigurationScope engineScope(engine);
-    const std::filesystem::path stored = dir() / "c" / "Brivanto" / "Sistemas" / "Telvar" / "Dados";
-    std::filesystem::create_directories(stored);
-    testsupport::makeTable(stored, "Cad_Clientes", apptest::kRegisterFields,
-                           {{"0001", "16727230000197", "", "A"}});
-    const std::string before = apptest::snapshot(stored / "Cad_Clientes.DB");
-    std::filesystem::create_directory(dir() / "elsewhere");
-    testsupport::makeTable(dir() / "elsewhere", "Cad_Clientes", apptest::kRegisterFields,
-                           {{"0001", "39053344705", "", "A"}});
-    const std::string elsewhereBefore = apptest::snapshot(dir() / "elsewhere" / "Cad_Clientes.DB");
+    const std::filesystem::path stored = makeRegisterIn(
+        dir() / "c" / "Brivanto" / "Sistemas" / "Telvar" / "Dados", "16727230000197");
+    const std::string before = apptest::snapshot(stored);
+    const std::filesystem::path elsewhere = makeRegisterIn(dir() / "elsewhere");
+    const std::string elsewhereBefore = apptest::snapshot(elsewhere);
     // And one where the settings' defaults would lead, C:\Sistemas\Dados: a settings file that
     // cannot be read must never be taken for one without [BDados].
-    const std::filesystem::path byDefault = dir() / "c" / "Sistemas" / "Dados";
-    std::filesystem::create_directories(byDefault);
-    testsupport::makeTable(byDefault, "Cad_Clientes", apptest::kRegisterFields,
-                           {{"0001", "39053344705", "", "A"}});
-    const std::string byDefaultBefore = apptest::snapshot(byDefault / "Cad_Clientes.DB");
+    const std::filesystem::path byDefault = makeRegisterIn(dir() / "c" / "Sistemas" / "Dados");
+    const std::string byDefaultBefore = apptest::snapshot(byDefault);
     GetParam().makeSettings(dir());
 
     createWindow();
@@ -205,10 +208,10 @@ TEST_P(WindowStartupErrorTest, EachPressShowsTheErrorAgainAndWritesNothing) {
     EXPECT_FALSE(FTavelin->Database1.connected());
     EXPECT_FALSE(FTavelin->TClientes.active());
     EXPECT_EQ(ui::screen().cursor(), ui::crDefault) << "no pass began";
-    EXPECT_EQ(apptest::snapshot(stored / "Cad_Clientes.DB"), before)
+    EXPECT_EQ(apptest::snapshot(stored), before)
         << "the directory stored with the window is never written";
-    EXPECT_EQ(apptest::snapshot(dir() / "elsewhere" / "Cad_Clientes.DB"), elsewhereBefore);
-    EXPECT_EQ(apptest::snapshot(byDefault / "Cad_Clientes.DB"), byDefaultBefore)
+    EXPECT_EQ(apptest::snapshot(elsewhere), elsewhereBefore);
+    EXPECT_EQ(apptest::snapshot(byDefault), byDefaultBefore)
         << "the register of the defaults is never written";
     expectDialogsCaptionedOverTheDefaultCursor();
 }
@@ -225,22 +228,17 @@ TEST_F(WindowConnectionTest, AUtf16SettingsFileWithoutAMarkNamesItsRegister) {
     data::EngineConfiguration engine = data::EngineConfiguration::builtIn();
     engine.drives['C'] = (dir() / "c").string();
     const EngineConfigurationScope engineScope(engine);
-    const std::filesystem::path byDefault = dir() / "c" / "Sistemas" / "Dados";
-    std::filesystem::create_directories(byDefault);
-    testsupport::makeTable(byDefault, "Cad_Clientes", apptest::kRegisterFields,
-                           {{"0001", "39053344705", "", "A"}});
-    const std::string byDefaultBefore = apptest::snapshot(byDefault / "Cad_Clientes.DB");
-    std::filesystem::create_directory(dir() / "elsewhere");
-    testsupport::makeTable(dir() / "elsewhere", "Cad_Clientes", apptest::kRegisterFields,
-                           {{"0001", "39053344705", "", "A"}});
+    const std::filesystem::path byDefault = makeRegisterIn(dir() / "c" / "Sistemas" / "Dados");
+    const std::string byDefaultBefore = apptest::snapshot(byDefault);
+    const std::filesystem::path elsewhere = makeRegisterIn(dir() / "elsewhere");
     writeBytes(dir() / "Brivanto.ini", utf16Settings(dir(), true));
     createWindow();
     press();
     press();
     EXPECT_EQ(dialogTexts(), std::vector<QString>(2, messageBox(apptest::kCompletion)));
-    EXPECT_EQ(testsupport::dumpTable(dir() / "elsewhere" / "Cad_Clientes.DB").rows,
+    EXPECT_EQ(testsupport::dumpTable(elsewhere).rows,
               (std::vector<testsupport::Row>{{"0001", "390.533.447-05", "F", "A"}}));
-    EXPECT_EQ(apptest::snapshot(byDefault / "Cad_Clientes.DB"), byDefaultBefore);
+    EXPECT_EQ(apptest::snapshot(byDefault), byDefaultBefore);
 }
 
 TEST_F(WindowConnectionTest, ASettingsFileSavedByNotepadNamesAnAccentedDirectory) {
@@ -272,7 +270,7 @@ TEST_F(WindowConnectionTest, ADirectoryWithoutTheRegisterIsNamedInTheErrorBox) {
     EXPECT_EQ(dialogTexts(),
               std::vector<QString>{errorBox(std::string(data::kTableDoesNotExist) + "\n" +
                                             data::tableLine("Cad_Clientes") + "\n" +
-                                            paradox::texts::directoryLine(dir().string()) + ".")});
+                                            files::texts::directoryLine(dir().string()) + ".")});
     EXPECT_EQ(ui::screen().cursor(), ui::crArrow);
     EXPECT_EQ(apptest::snapshot(dir() / "CUSTOMER.DB"), customerBefore);
     EXPECT_FALSE(std::filesystem::exists(registerFile()));

@@ -1,4 +1,5 @@
 #include "platform/data/paradox/Faults.h"
+#include "platform/data/files/FileTexts.h"
 
 #include "platform/data/Errors.h"
 #include "platform/data/paradox/ParadoxTexts.h"
@@ -7,7 +8,7 @@
 namespace paradox {
 
 void throwDamaged(const std::string& path, const std::string& fault) {
-    throw data::EngineError({texts::kDamaged, texts::fileLine(text::fileNameToCp1252(path)),
+    throw data::EngineError({texts::kDamaged, files::texts::fileLine(text::fileNameToCp1252(path)),
                              texts::faultLine(fault), texts::kRestoreOrRebuild});
 }
 

@@ -162,6 +162,7 @@
 // case).
 
 #include "platform/data/paradox/ParadoxDriver.h"
+#include "platform/data/files/FileTexts.h"
 
 #include <filesystem>
 
@@ -216,7 +217,8 @@ class Driver final : public data::Driver {
         const std::string pathAsGiven = paramValue(params, "PATH");
         const std::string directory = directoryFromPathParam(pathAsGiven);
         if (!files::isDirectory(directory)) {
-            throw data::EngineError({texts::kDirectoryNotFound, texts::directoryLine(pathAsGiven),
+            throw data::EngineError({texts::kDirectoryNotFound,
+                                     files::texts::directoryLine(pathAsGiven),
                                      texts::kCheckThePath});
         }
         return std::make_unique<Connection>(directory, m_options);

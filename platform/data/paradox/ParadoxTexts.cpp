@@ -27,20 +27,12 @@ std::string indexLine(const std::string& index) {
     return "\xCDndice: " + index;
 }
 
-std::string directoryLine(const std::string& directory) {
-    return "Diret\xF3rio: " + directory;
-}
-
 std::string lockFileLine(const std::string& file, const std::string& modified) {
     return "Arquivo de bloqueio: " + file + " (modificado em " + modified + ")";
 }
 
 std::string faultLine(const std::string& fault) {
     return "Defeito: " + fault;
-}
-
-std::string fileLine(const std::string& file) {
-    return "Arquivo: " + file;
 }
 
 std::string filesLine(const std::string& files) {

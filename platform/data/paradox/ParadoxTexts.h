@@ -84,7 +84,6 @@ inline constexpr const char* kFalse = "Falso";
 inline constexpr const char* kOnlyParadoxTables =
     "Este banco de dados s\xF3 pode conter tabelas Paradox.";
 inline constexpr const char* kDirectoryNotFound = "Diret\xF3rio n\xE3o encontrado.";
-std::string directoryLine(const std::string& directory);
 inline constexpr const char* kCheckThePath =
     "Confira o caminho do banco de dados no arquivo de configura\xE7\xE3o, ou crie o "
     "diret\xF3rio ou conecte a unidade de rede que o cont\xE9m.";
@@ -117,8 +116,7 @@ inline constexpr const char* kRestoreOrRebuild =
     "Restaure o arquivo de uma c\xF3pia de seguran\xE7"
     "a ou reconstrua a tabela no programa que "
     "mant\xE9m o banco de dados.";
-// "Arquivo: <file>", "Arquivos: <files>".
-std::string fileLine(const std::string& file);
+// "Arquivos: <files>" (one file's line is the file engine's, files::texts::fileLine()).
 std::string filesLine(const std::string& files);
 
 inline constexpr const char* kSeveralFilesByCase =

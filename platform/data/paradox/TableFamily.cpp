@@ -136,7 +136,7 @@ TableFamily findFamily(const std::string& directory, const std::string& tableNam
     }
     const auto notFound = [&] {
         return data::EngineError({data::kTableDoesNotExist, data::tableLine(tableName),
-                                  texts::directoryLine(text::fileNameToCp1252(directory))});
+                                  files::texts::directoryLine(text::fileNameToCp1252(directory))});
     };
     if (stem.empty() || stem.find_first_of(files::kPathSeparators) != std::string::npos ||
         stem.find('\0') != std::string::npos) {
@@ -178,7 +178,7 @@ TableFamily findFamily(const std::string& directory, const std::string& tableNam
         if (found->size() > 1) {
             throw data::EngineError({texts::kSeveralFilesByCase,
                                      texts::filesLine(text::fileNameToCp1252(joinNames(*found))),
-                                     texts::directoryLine(text::fileNameToCp1252(directory)),
+                                     files::texts::directoryLine(text::fileNameToCp1252(directory)),
                                      texts::kKeepOneByCase});
         }
     }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/data/Errors.h"
+#include "platform/data/files/FileTexts.h"
 #include "platform/data/paradox/ParadoxTexts.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 #include "tests/support/ScopedLocale.h"
@@ -73,11 +74,11 @@ TEST(ParadoxDriverTest, ANonAsciiFolderIsNamedInMessagesAsTheSiteWroteIt) {
     const std::string missing = engineErrorOf([&] { connection->openTable("Cad_Clientes"); });
     EXPECT_EQ(missing, std::string(data::kTableDoesNotExist) + "\n" +
                            data::tableLine("Cad_Clientes") + "\n" +
-                           paradox::texts::directoryLine(sitePath));
+                           files::texts::directoryLine(sitePath));
 
     std::ofstream(folder / "CAD_CLIENTES.DB") << "not a table";
     const std::string damaged = engineErrorOf([&] { connection->openTable("Cad_Clientes"); });
-    EXPECT_NE(damaged.find(paradox::texts::fileLine(sitePath + kSeparator + "CAD_CLIENTES.DB")),
+    EXPECT_NE(damaged.find(files::texts::fileLine(sitePath + kSeparator + "CAD_CLIENTES.DB")),
               std::string::npos)
         << damaged;
 }
@@ -101,7 +102,7 @@ TEST_F(TableLookupTest, MissingTableNamesTableAndDirectory) {
     const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "Cad_Clientes"); });
     EXPECT_EQ(error, std::string(data::kTableDoesNotExist) + "\n" +
                          data::tableLine("Cad_Clientes") + "\n" +
-                         paradox::texts::directoryLine(m_dir.path().string()));
+                         files::texts::directoryLine(m_dir.path().string()));
 }
 
 // The register's files as a DOS installation may have left them: every name in its own case.

@@ -7,6 +7,7 @@
 
 #include "platform/data/Errors.h"
 #include "platform/data/files/File.h"
+#include "platform/data/files/FileTexts.h"
 #include "platform/data/paradox/Header.h"
 #include "platform/data/paradox/ParadoxTexts.h"
 #include "platform/data/paradox/TableFamily.h"
@@ -71,7 +72,7 @@ TEST_F(SecondaryIndexTest, IndexFilesThatAreNotIndexesAreRefused) {
         text.append(200, '.');
         writeFile(dir.path() / name, text);
         const std::string error = engineErrorOf([&] { openTable(dir.path(), "CUSTOMER"); });
-        EXPECT_NE(error.find(paradox::texts::fileLine((dir.path() / name).string())),
+        EXPECT_NE(error.find(files::texts::fileLine((dir.path() / name).string())),
                   std::string::npos)
             << error;
     }
