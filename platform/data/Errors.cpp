@@ -52,6 +52,10 @@ std::string invalidParameterLine(const std::string& name, const std::string& val
     return "Valor inv\xE1lido de par\xE2metro: " + name + " = '" + value + "'.";
 }
 
+std::string fieldOfAnotherDataSet(const std::string& field) {
+    return "O campo '" + field + "' n\xE3o pertence a esta tabela";
+}
+
 std::string tableLine(const std::string& table) {
     return "Tabela: " + table;
 }

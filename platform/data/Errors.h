@@ -73,6 +73,21 @@ std::string updatesChangedRowsLine(std::size_t changed, std::size_t rows);
 // "Valor inválido de parâmetro: NAME = 'value'."
 std::string invalidParameterLine(const std::string& name, const std::string& value);
 
+// The data components' own checks, after "TClientes: " (the texts the components keep as
+// they were given, "Field '%s' not found" and the others, stay in the components).
+inline constexpr const char* kDataSetClosed =
+    "N\xE3o \xE9 poss\xEDvel fazer esta opera\xE7\xE3o com a tabela fechada";
+inline constexpr const char* kDataSetOpen =
+    "N\xE3o \xE9 poss\xEDvel fazer esta opera\xE7\xE3o com a tabela aberta";
+inline constexpr const char* kNoRowToEdit =
+    "N\xE3o \xE9 poss\xEDvel editar: a tabela n\xE3o tem registros";
+inline constexpr const char* kDataSetNotEditing =
+    "A tabela n\xE3o est\xE1 em modo de edi\xE7\xE3o ou inclus\xE3o";
+inline constexpr const char* kDatabaseOpen =
+    "N\xE3o \xE9 poss\xEDvel fazer esta opera\xE7\xE3o com o banco de dados conectado";
+inline constexpr const char* kDatabaseNotConnected = "O banco de dados n\xE3o est\xE1 conectado";
+std::string fieldOfAnotherDataSet(const std::string& field);
+
 // How a row's value shows when it has none (SQL NULL, an empty Paradox field).
 inline constexpr const char* kNoValue = "(vazio)";
 // Units of settingOutOfRange().

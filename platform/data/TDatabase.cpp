@@ -60,7 +60,7 @@ void TDatabase::fail(const std::string& text) const {
 
 void TDatabase::requireDisconnected() const {
     if (connected()) {
-        fail("Cannot perform this operation on an open database");
+        fail(kDatabaseOpen);
     }
 }
 
@@ -124,7 +124,7 @@ void TDatabase::setConnected(bool on) {
 
 Connection& TDatabase::connection() {
     if (!m_connection) {
-        fail("Database is not connected");
+        fail(kDatabaseNotConnected);
     }
     return *m_connection;
 }
