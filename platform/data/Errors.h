@@ -41,6 +41,10 @@ inline constexpr const char* kEditPending =
     "O registro em edi\xE7\xE3o precisa ser gravado ou cancelado antes.";
 inline constexpr const char* kTableClosed = "A tabela est\xE1 fechada.";
 inline constexpr const char* kTableReadOnly = "A tabela \xE9 somente para leitura.";
+// The reason line of a table that is read-only because its database was opened read-only
+// (OpenMode::ReadOnly), whatever the store would allow.
+inline constexpr const char* kOpenedReadOnlyReason =
+    "Motivo: o banco de dados foi aberto s\xF3 para leitura";
 inline constexpr const char* kNoCurrentRecord = "A tabela n\xE3o tem registro atual.";
 // The last line of an error after which the connection was found ended: the database let it go.
 inline constexpr const char* kConnectionLost =

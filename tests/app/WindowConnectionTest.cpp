@@ -7,6 +7,7 @@
 
 #include "app/UTavelin.h"
 #include "connection/ConnectionTexts.h"
+#include "normalisation/Register.h"
 #include "platform/data/EngineConfiguration.h"
 #include "platform/data/Errors.h"
 #include "platform/data/files/FileTexts.h"
@@ -59,7 +60,7 @@ TEST_F(WindowConnectionTest, TheDirectoryMadeAfterAFailedStartIsUsedByTheNextPre
     ASSERT_EQ(dialogTexts().size(), 1u);
 
     std::filesystem::create_directory(later);
-    testsupport::makeTable(later, "Cad_Clientes", apptest::kRegisterFields,
+    testsupport::makeTable(later, normalisation::Register::kTableName, apptest::kRegisterFields,
                            {{"0001", "39053344705", "", "A"}});
     press();
 
@@ -94,9 +95,9 @@ void writeKind(const std::filesystem::path& dir, const std::string& kind) {
 std::filesystem::path makeRegisterIn(const std::filesystem::path& folder,
                                      const std::string& cgc = "39053344705") {
     std::filesystem::create_directories(folder);
-    testsupport::makeTable(folder, "Cad_Clientes", apptest::kRegisterFields,
+    testsupport::makeTable(folder, normalisation::Register::kTableName, apptest::kRegisterFields,
                            {{"0001", cgc, "", "A"}});
-    return folder / "Cad_Clientes.DB";
+    return folder / (std::string(normalisation::Register::kTableName) + ".DB");
 }
 
 // The settings that name the register elsewhere as UTF-16 bytes, without a byte-order mark.
@@ -244,7 +245,7 @@ TEST_F(WindowConnectionTest, AUtf16SettingsFileWithoutAMarkNamesItsRegister) {
 TEST_F(WindowConnectionTest, ASettingsFileSavedByNotepadNamesAnAccentedDirectory) {
     const std::filesystem::path folder = dir() / "Pasta A\xC3\xA7\xC3\xA3o";
     std::filesystem::create_directory(folder);
-    testsupport::makeTable(folder, "Cad_Clientes", apptest::kRegisterFields,
+    testsupport::makeTable(folder, normalisation::Register::kTableName, apptest::kRegisterFields,
                            {{"0001", "39053344705", "", "A"}});
     // Notepad's default since 2019: UTF-8 without a byte-order mark.
     writeBytes(dir() / "Brivanto.ini",

@@ -33,7 +33,8 @@ InterbaseCursor::InterbaseCursor(std::shared_ptr<Attachment> attachment,
     for (std::size_t k : m_schema.key) {
         m_keyNames.push_back(m_schema.columns[k].name);
     }
-    m_readOnly = m_schema.key.empty() || m_attachment->isReadOnly();
+    m_readOnly =
+        m_schema.key.empty() || m_attachment->isReadOnly() || m_attachment->openedReadOnly();
     m_sql.emplace(m_schema.name, names, m_keyNames);
     m_open = true;
     if (m_schema.key.empty()) {
@@ -315,6 +316,9 @@ void InterbaseCursor::rollBackQuietly() noexcept {
 }
 
 std::vector<std::string> InterbaseCursor::readOnlyLines() const {
+    if (m_attachment->openedReadOnly()) {
+        return {data::tableLine(m_schema.name), data::kOpenedReadOnlyReason};
+    }
     if (m_attachment->isReadOnly()) {
         return {data::tableLine(m_schema.name), data::reasonLine(texts::kDatabaseReadOnly)};
     }

@@ -96,6 +96,9 @@ data::FieldValue OdbcTable::value(std::size_t column) const {
 }
 
 std::vector<std::string> OdbcTable::readOnlyLines() const {
+    if (m_session->readOnly) {
+        return {data::tableLine(m_meta.displayName), data::kOpenedReadOnlyReason};
+    }
     return {data::tableLine(m_meta.displayName), data::reasonLine(texts::kNoKeyReason),
             data::kCreateAKey};
 }
@@ -191,7 +194,7 @@ std::string OdbcTable::keyLine(const Row& row) const {
 
 void OdbcTable::readPage(Page page) {
     // A table without a key is read whole at once: it has no order to resume a page from.
-    const std::string sql = isReadOnly()
+    const std::string sql = m_meta.key.empty()
                                 ? m_session->dialect->selectAll(m_meta.name, m_columnNames)
                                 : m_session->dialect->selectPage(
                                       m_meta.name, m_columnNames, m_keyNames,
@@ -231,7 +234,7 @@ void OdbcTable::next() {
         return;
     }
     m_protocol->next([&] {
-        if (m_ahead.empty() && !isReadOnly()) {
+        if (m_ahead.empty() && !m_meta.key.empty()) {
             readPage(Page::AfterCurrent);
         }
     });

@@ -73,10 +73,12 @@ std::vector<data::ColumnInfo> describeColumns(const Header& header, const AlphaC
 
 }  // namespace
 
-Table::Table(const std::string& directory, const std::string& tableName, DriverOptions options)
+Table::Table(const std::string& directory, const std::string& tableName, DriverOptions options,
+             data::OpenMode mode)
     : m_family(findFamily(directory, tableName)),
-      m_file(options.readOnly ? files::File(m_family.tablePath, files::File::Mode::ReadOnly)
-                              : files::File::openForUpdate(m_family.tablePath, m_writable)),
+      m_readOnlyOpen(mode == data::OpenMode::ReadOnly),
+      m_file(m_readOnlyOpen ? files::File(m_family.tablePath, files::File::Mode::ReadOnly)
+                            : files::File::openForUpdate(m_family.tablePath, m_writable)),
       m_header(readTableHeader(*m_file)),
       m_codec(tableCodePage(m_header, m_family.tablePath)),
       m_columns(describeColumns(m_header, m_codec)),
@@ -99,7 +101,7 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
     // While the original engine's programs may be in, the table is read but not written: not
     // even to undo a stopped step (edit() says why).
     m_originalEngineIn = !m_family.originalEngineLocks.empty();
-    if (m_options.readOnly) {
+    if (m_readOnlyOpen) {
         // Only looked at: a step left in the journal stays there for a writer to undo.
         m_unfinishedStep = files::File::sizeOf(m_journal->path()).value_or(0) > 0;
     } else if (m_writable && !m_originalEngineIn) {
@@ -133,6 +135,9 @@ std::vector<std::string> Table::howToUndoAStoppedStep() const {
 }
 
 std::vector<std::string> Table::readOnlyLines() const {
+    if (m_readOnlyOpen) {
+        return {data::tableLine(tableText()), data::kOpenedReadOnlyReason};
+    }
     return {data::tableLine(tableText()),
             data::reasonLine(m_header.writeProtected ? texts::kWriteProtected
                                                      : texts::kNotOpenForWriting)};
