@@ -4,6 +4,10 @@
 
 namespace os {
 
+std::string systemError(std::string_view context, SystemErrorCode code) {
+    return std::string(context) + "\nMotivo: " + systemErrorText(code);
+}
+
 std::string withInserts(std::string_view text, std::string_view insert) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -21,6 +21,9 @@ using SystemErrorCode = int;
 // no description. Insert markers are filled with `insert` or taken out (withInserts()).
 std::string systemErrorText(SystemErrorCode code, std::string_view insert = {});
 
+// `context` (one or more lines) followed by the line "Motivo: " and the description of `code`.
+std::string systemError(std::string_view context, SystemErrorCode code);
+
 // A system text with its insert markers (Windows' "%1", "%2!s!") filled: "%1" with `insert`
 // when one is given (the file the failure is about), every other marker taken out with the
 // quotes and the blank around it, so that no unfilled marker reaches the operator ("Bad EXE

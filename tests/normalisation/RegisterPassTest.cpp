@@ -101,7 +101,9 @@ TEST_F(RegisterPassTest, OverADatabaseOpenedReadOnlyTheFirstEditIsRefusedAndNoth
         FAIL() << "a register opened read-only must refuse the edit";
     } catch (const data::DatabaseError& error) {
         const std::string message = error.what();
-        EXPECT_EQ(message.rfind("TClientes: Cannot modify a read-only dataset.\nTable: ", 0), 0u)
+        EXPECT_EQ(message.rfind(
+                      "TClientes: Cannot modify a read-only dataset.\n" + data::tableLine(""), 0),
+                  0u)
             << message;
         EXPECT_NE(message.find(data::kOpenedReadOnlyReason), std::string::npos) << message;
     }

@@ -11,6 +11,12 @@
 namespace os {
 namespace {
 
+TEST(SystemErrorTest, TheReasonFollowsTheContextOnItsOwnLine) {
+    const testsupport::ScopedLocale plain("C");
+    EXPECT_EQ(systemError("N\xE3o foi poss\xEDvel ler.", EISDIR),
+              "N\xE3o foi poss\xEDvel ler.\nMotivo: Is a directory");
+}
+
 // The user's locale translates the text and encodes it in UTF-8; the message holds its letters
 // as Windows-1252 bytes, and a character Windows-1252 has not as '?'.
 TEST(SystemErrorTest, ATranslatedReasonIsTheProgramsText) {
