@@ -12,11 +12,9 @@ ChangedColumns checkedChanges(const std::vector<ColumnInfo>& columns,
         const ColumnInfo& column = columns[change.column];
         if (change.value && column.isText && column.size > 0 &&
             change.value->size() > column.size) {
-            std::vector<std::string> lines{"Field: " + column.name,
-                                           "Field size: " + std::to_string(column.size),
-                                           "Value length: " + std::to_string(change.value->size())};
-            lines.insert(lines.end(), rowLines.begin(), rowLines.end());
-            throw tableError(kValueTooLong, table, lines);
+            std::vector<std::string> where{tableLine(table)};
+            where.insert(where.end(), rowLines.begin(), rowLines.end());
+            throw valueTooLong(column.name, column.size, change.value->size(), where);
         }
         changed[change.column] = change.value;
     }

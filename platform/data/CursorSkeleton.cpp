@@ -19,7 +19,7 @@ EngineError CursorSkeleton::rowFailure(const std::string& first,
 }
 
 std::vector<std::string> CursorSkeleton::rowFailureLines(const std::string& first) const {
-    std::vector<std::string> lines{first, "Table: " + tableText()};
+    std::vector<std::string> lines{first, tableLine(tableText())};
     const std::vector<std::string> row = currentRowLines();
     lines.insert(lines.end(), row.begin(), row.end());
     return lines;
@@ -35,11 +35,14 @@ void CursorSkeleton::failNotIntact() const {
 }
 
 void CursorSkeleton::failColumnOutOfRange(std::size_t column) const {
-    throw tableFailure(kColumnOutOfRange, {kColumnNumber + std::to_string(column)});
+    throw columnOutOfRange(column, tableText());
 }
 
 std::vector<std::string> CursorSkeleton::readOnlyLines() const {
-    return {"Table: " + tableText(), readOnlyReason()};
+    std::vector<std::string> lines{tableLine(tableText())};
+    const std::vector<std::string> reason = readOnlyReason();
+    lines.insert(lines.end(), reason.begin(), reason.end());
+    return lines;
 }
 
 std::int64_t CursorSkeleton::recordCount() {
@@ -131,7 +134,7 @@ void CursorSkeleton::close() {
     closeStore();
     if (m_writeFailed) {
         // Reported when it happened; closing must not look like success all the same.
-        throw tableFailure(kClosedAfterWriteFailed);
+        throw tableFailure(kClosedWithChangesMissing);
     }
 }
 

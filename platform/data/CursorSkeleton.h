@@ -36,8 +36,8 @@ class CursorSkeleton : public TableCursor {
     // The current row as messages name it, the lines after "Table: ..."; asked only with a row.
     // The one place a driver says how its rows are named.
     virtual std::vector<std::string> rowLines() const = 0;
-    // The line that says why a read-only table cannot be written ("Reason: ...").
-    virtual std::string readOnlyReason() const = 0;
+    // The lines that say why a read-only table cannot be written (reasonLine(), what to do).
+    virtual std::vector<std::string> readOnlyReason() const = 0;
 
     // Called once by the driver's constructor, with its columns known: whether the table has a
     // row to stand on (moving on never leaves it without one; only close() does).
@@ -82,7 +82,7 @@ class CursorSkeleton : public TableCursor {
                            const std::vector<std::string>& more = {}) const;
     // The lines of rowFailure(first), for an error the store words further.
     std::vector<std::string> rowFailureLines(const std::string& first) const;
-    // Raises kColumnOutOfRange unless `column` is one of columns().
+    // Raises columnOutOfRange() unless `column` is one of columns().
     void requireColumn(std::size_t column) const {
         if (column >= m_columnCount) [[unlikely]] {
             failColumnOutOfRange(column);

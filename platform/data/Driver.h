@@ -50,7 +50,7 @@ struct ColumnChange {
 //   - post() while browsing: kNotEditing;
 //   - edit() on a read-only table: kTableReadOnly, then readOnlyLines(), then the row's lines
 //     where the table names its rows; on an empty table: kNoCurrentRecord;
-//   - value() or post() of a column that is not one of columns(): kColumnOutOfRange;
+//   - value() or post() of a column that is not one of columns(): columnOutOfRange();
 //   - any call but close() after close(): kTableClosed.
 // Without a current row (an empty table) every driver answers the same: value() and edit()
 // raise kNoCurrentRecord; next() does nothing and the cursor stays without a row; post() is out
@@ -101,7 +101,7 @@ class TableCursor {
     // True when the store lets this table be read only (write-protected file, no key on a
     // server, no write permission). Such a table is still opened.
     virtual bool isReadOnly() const = 0;
-    // When isReadOnly(): the table ("Table: ...") and why it cannot be written ("Reason: ..."),
+    // When isReadOnly(): the table ("Tabela: ...") and why it cannot be written ("Motivo: ..."),
     // the lines that follow the first line of the message of a refused edit.
     virtual std::vector<std::string> readOnlyLines() const = 0;
 

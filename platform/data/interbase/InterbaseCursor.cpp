@@ -2,6 +2,7 @@
 
 #include "platform/data/Errors.h"
 #include "platform/data/KeysetPaging.h"
+#include "platform/data/interbase/InterbaseTexts.h"
 #include "platform/data/interbase/Query.h"
 #include "platform/data/interbase/Sql.h"
 
@@ -131,22 +132,23 @@ std::vector<std::string> InterbaseCursor::rowLines() const {
     if (m_keyNames.empty()) {
         return {};
     }
-    std::string key = "Key:";
+    std::vector<data::KeyPart> key;
     for (std::size_t k = 0; k < m_keyNames.size(); ++k) {
-        key += (k ? ", " : " ") + m_keyNames[k] + " = " +
-               currentRow().values[m_schema.key[k]].value_or("null");
+        const std::size_t column = m_schema.key[k];
+        key.push_back({m_keyNames[k], data::shownServerValue(m_schema.columns[column].isText,
+                                                             currentRow().values[column])});
     }
-    return {key};
+    return {data::keyLine(key)};
 }
 
-std::string InterbaseCursor::readOnlyReason() const {
+std::vector<std::string> InterbaseCursor::readOnlyReason() const {
     if (m_attachment->openedReadOnly()) {
-        return data::kOpenedReadOnlyReason;
+        return {data::kOpenedReadOnlyReason};
     }
-    return m_attachment->isReadOnly()
-               ? "Reason: the database is read-only (gfix -mode read_write makes it writable)"
-               : "Reason: it has neither a primary key nor a unique constraint, so a row cannot "
-                 "be told apart from the others";
+    if (m_attachment->isReadOnly()) {
+        return {data::reasonLine(texts::kDatabaseReadOnly)};
+    }
+    return {data::reasonLine(texts::kNoKeyReason), data::kCreateAKey};
 }
 
 std::int64_t InterbaseCursor::countRows() {
@@ -162,8 +164,7 @@ std::int64_t InterbaseCursor::countRows() {
 
 data::FieldValue InterbaseCursor::readValue(std::size_t column) const {
     if (m_schema.isBlob[column]) {
-        throw tableFailure("Blob columns are not read by this driver.",
-                           {"Column: " + m_schema.columns[column].name});
+        throw tableFailure(texts::kBlobsNotRead, {texts::columnLine(m_schema.columns[column].name)});
     }
     return currentRow().values[column];
 }
@@ -231,7 +232,7 @@ std::vector<InterbaseCursor::Row> InterbaseCursor::lockRowsFrom(const Row& row) 
 void InterbaseCursor::refuseChanges(const data::ChangedColumns& changed) const {
     for (const auto& entry : changed) {
         if (m_schema.isBlob[entry.first]) {
-            throw tableFailure("Blob columns are not written by this driver.");
+            throw tableFailure(texts::kBlobsNotWritten);
         }
     }
 }
@@ -293,9 +294,8 @@ void InterbaseCursor::writeBlock(const std::vector<std::size_t>& columns,
     const std::size_t changed =
         counted ? static_cast<std::size_t>(std::stoull(block.output->text(0).value_or("0"))) : 0;
     if (changed != rows.size()) {
-        throw tableFailure("Cannot write the records of the table.",
-                           {"The updates changed " + std::to_string(changed) + " of " +
-                            std::to_string(rows.size()) + " records."});
+        throw tableFailure(texts::kCannotWriteRecords,
+                           {data::updatesChangedRowsLine(changed, rows.size())});
     }
 }
 

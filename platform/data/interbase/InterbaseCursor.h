@@ -83,9 +83,9 @@ class InterbaseCursor final : public data::KeysetCursor {
 
     // data::CursorSkeleton
     std::string tableText() const override { return m_schema.name; }
-    // "Key: ..." with the key's values; none for a table without a key.
+    // "Chave: ..." with the key's values; none for a table without a key.
     std::vector<std::string> rowLines() const override;
-    std::string readOnlyReason() const override;
+    std::vector<std::string> readOnlyReason() const override;
     std::int64_t countRows() override;
     data::FieldValue readValue(std::size_t column) const override;
 

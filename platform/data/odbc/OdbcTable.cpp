@@ -6,6 +6,7 @@
 #include "platform/data/Errors.h"
 #include "platform/data/KeysetPaging.h"
 #include "platform/data/odbc/OdbcText.h"
+#include "platform/data/odbc/OdbcTexts.h"
 
 namespace odbc {
 namespace {
@@ -69,21 +70,20 @@ std::vector<std::string> OdbcTable::rowLines() const {
     if (m_meta.key.empty()) {
         return {};
     }
-    return {"Key: " + keyDescription(currentRow())};
+    return {keyLine(currentRow())};
 }
 
-std::string OdbcTable::readOnlyReason() const {
+std::vector<std::string> OdbcTable::readOnlyReason() const {
     if (m_session->readOnly) {
-        return data::kOpenedReadOnlyReason;
+        return {data::kOpenedReadOnlyReason};
     }
-    return "Reason: it has neither a primary key nor a unique index over columns that cannot be "
-           "null, so a row cannot be told apart from the others";
+    return {data::reasonLine(texts::kNoKeyReason), data::kCreateAKey};
 }
 
 std::int64_t OdbcTable::countRows() {
     Statement statement(m_session->connection);
     WideText sql = utf8ToWide(m_session->dialect->countRows(m_meta.name));
-    const std::string context = "Cannot count the records of table '" + m_meta.displayName + "'.";
+    const std::string context = texts::cannotCountRecords(m_meta.displayName);
     statement.check(SQLExecDirectW(statement.get(), sql.data(), SQL_NTS), context);
     const OpenResult result(statement);
     if (!fetchRow(statement, context)) {
@@ -118,7 +118,7 @@ void OdbcTable::bind(Statement& statement, const std::vector<Parameter>& paramet
                              SQL_C_WCHAR, type, size, column.decimalDigits, text.data(),
                              static_cast<SQLLEN>(text.size() * sizeof(SQLWCHAR)),
                              &m_parameterLengths[i]),
-            "Cannot pass a value of column '" + driverTextToCp1252(column.name) + "'.");
+            texts::cannotPassValue(driverTextToCp1252(column.name)));
     }
 }
 
@@ -136,8 +136,7 @@ OdbcTable::Row OdbcTable::readRow(const Statement& statement) const {
             if (result == SQL_NO_DATA) {
                 break;
             }
-            statement.check(result, "Cannot read column '" + m_columns[c].name + "' of table '" +
-                                        m_meta.displayName + "'.");
+            statement.check(result, texts::cannotReadColumn(m_columns[c].name, m_meta.displayName));
             if (indicator == SQL_NULL_DATA) {
                 row.values[c] = std::nullopt;
                 break;
@@ -173,14 +172,13 @@ std::vector<OdbcTable::Parameter> OdbcTable::keyAfterParameters(const Row& row) 
     return parameters;
 }
 
-std::string OdbcTable::keyDescription(const Row& row) const {
-    std::string text;
+std::string OdbcTable::keyLine(const Row& row) const {
+    std::vector<data::KeyPart> key;
     for (std::size_t index : m_meta.key) {
-        const data::FieldValue& value = row.values[index];
-        text += text.empty() ? "" : ", ";
-        text += m_columns[index].name + " = " + (value ? "'" + *value + "'" : "NULL");
+        key.push_back({m_columns[index].name,
+                       data::shownServerValue(m_columns[index].isText, row.values[index])});
     }
-    return text;
+    return data::keyLine(key);
 }
 
 std::vector<OdbcTable::Row> OdbcTable::readRows(const Statement& statement,
@@ -201,7 +199,7 @@ std::vector<OdbcTable::Row> OdbcTable::readPage(const Row* after) {
             : m_session->dialect->selectPage(
                   m_meta.name, m_columnNames, m_keyNames,
                   after ? Dialect::PageStart::AfterKey : Dialect::PageStart::First, kPageSize);
-    const std::string context = "Cannot read table '" + m_meta.displayName + "'.";
+    const std::string context = texts::cannotReadTable(m_meta.displayName);
     std::optional<Statement> first;
     Statement& statement = after ? prepared(m_pageStatement, m_pageSql, m_session->connection, sql)
                                  : first.emplace(m_session->connection);
@@ -223,7 +221,8 @@ std::vector<OdbcTable::Row> OdbcTable::rowsAfter(const Row& row) {
 }
 
 void OdbcTable::beginTransaction(data::WhenHeld /*whenHeld*/) {
-    m_transaction = Transaction(*m_session, {"Table: " + m_meta.displayName, rowLines().front()});
+    m_transaction =
+        Transaction(*m_session, {data::tableLine(m_meta.displayName), rowLines().front()});
 }
 
 bool OdbcTable::lockRow(Row& row, data::WhenHeld whenHeld) {
@@ -255,7 +254,7 @@ bool OdbcTable::lockRow(Row& row, data::WhenHeld whenHeld) {
         const auto diagnostics = statement.diagnostics();
         throw diagnosedError(
             rowFailureLines(dialect.isLockConflict(diagnostics) ? data::kRowHeld
-                                                                : "Cannot lock the record."),
+                                                                : texts::kCannotLockRecord),
             diagnostics);
     }
     row = readRow(statement);
@@ -266,7 +265,7 @@ std::vector<OdbcTable::Row> OdbcTable::lockRowsFrom(const Row& from) {
     Statement& statement =
         prepared(m_lockRowsStatement, m_lockRowsSql, m_session->connection, *m_lockRowsFromSql);
     bind(statement, keyAfterParameters(from));
-    const std::string context = "Cannot lock the records of table '" + m_meta.displayName + "'.";
+    const std::string context = texts::cannotLockRecords(m_meta.displayName);
     statement.check(SQLExecute(statement.get()), context);
     return readRows(statement, context);
 }
@@ -311,8 +310,7 @@ void OdbcTable::updateRows(const std::vector<std::size_t>& columns,
         }
     }
     arrayUpdateFor(columns).execute(
-        parameters, values, "Cannot write the records of table '" + m_meta.displayName + "'.",
-        m_meta.displayName);
+        parameters, values, texts::cannotWriteRecords(m_meta.displayName), m_meta.displayName);
 }
 
 OdbcTable::Row OdbcTable::updateRow(const Row& row, const data::ChangedColumns& changed) {
@@ -338,7 +336,7 @@ void OdbcTable::writeRow(const Identifiers& names, const std::vector<Parameter>&
     Statement& statement = prepared(m_updateStatement, m_updateSql, m_session->connection,
                                     m_session->dialect->update(m_meta.name, names, m_keyNames));
     bind(statement, parameters);
-    const std::string context = "Cannot write the record of table '" + m_meta.displayName + "'.";
+    const std::string context = texts::cannotWriteRecord(m_meta.displayName);
     const SQLRETURN result = SQLExecute(statement.get());
     const OpenResult opened(statement);
     SQLLEN rows = 0;
@@ -356,8 +354,7 @@ void OdbcTable::writeRow(const Identifiers& names, const std::vector<Parameter>&
         throw rowFailure(data::kRowVanished);
     }
     if (rows != 1) {
-        throw rowFailure(
-            context, {"The update changed " + std::to_string(rows) + " records instead of one."});
+        throw rowFailure(context, {texts::updateChangedRows(long(rows))});
     }
 }
 

@@ -64,7 +64,7 @@ class OdbcTable final : public data::KeysetCursor {
     // data::keyAfterParameters() orders them.
     std::vector<Parameter> keyParameters(const Row& row) const;
     std::vector<Parameter> keyAfterParameters(const Row& row) const;
-    std::string keyDescription(const Row& row) const;
+    std::string keyLine(const Row& row) const;
     // Updates the columns `names` of the locked row (parameters: their values, then the key).
     void writeRow(const Identifiers& names, const std::vector<Parameter>& parameters);
     // The array UPDATE of `columns`, prepared on first use.
@@ -72,9 +72,9 @@ class OdbcTable final : public data::KeysetCursor {
 
     // data::CursorSkeleton
     std::string tableText() const override { return m_meta.displayName; }
-    // "Key: ..." with the key's values; none for a table without a key.
+    // "Chave: ..." with the key's values; none for a table without a key.
     std::vector<std::string> rowLines() const override;
-    std::string readOnlyReason() const override;
+    std::vector<std::string> readOnlyReason() const override;
     std::int64_t countRows() override;
 
     // data::KeysetCursor

@@ -55,6 +55,12 @@ std::string errorOf(const std::function<void()>& action) {
     return "";
 }
 
+// The lines the fake's messages name its table and a row with.
+const std::string kTable = "\n" + data::tableLine("CLIENTES");
+std::string keyOf(const char* cliente) {
+    return "\n" + data::keyLine({{"Cliente", data::quotedValue(std::string(cliente))}});
+}
+
 std::string firstLine(const std::string& message) {
     return message.substr(0, message.find('\n'));
 }
@@ -66,6 +72,9 @@ std::string key(const data::TableCursor& cursor) {
 // ---- Calls out of turn ----------------------------------------------------------------------
 
 enum class State { Browsing, Editing, Closed, Empty, ReadOnly };
+
+// The first line of the refusal of column 3, which the fake's table does not have.
+const std::string kOutOfRange = firstLine(data::columnOutOfRange(3, "CLIENTES").what());
 
 struct OutOfTurn {
     const char* name;
@@ -92,12 +101,12 @@ const OutOfTurn kOutOfTurn[] = {
     {"next without a row", State::Empty, [](auto& c) { c.next(); }, ""},
     {"cancel without a row", State::Empty, [](auto& c) { c.cancel(); }, ""},
     {"edit of a read-only table", State::ReadOnly, [](auto& c) { c.edit(); }, data::kTableReadOnly},
-    {"value out of range", State::Browsing, [](auto& c) { c.value(3); }, data::kColumnOutOfRange},
+    {"value out of range", State::Browsing, [](auto& c) { c.value(3); }, kOutOfRange},
     {"post out of range", State::Editing,
      [](auto& c) {
          c.post({{kNome, std::string("x")}, {3, std::string("x")}});
      },
-     data::kColumnOutOfRange},
+     kOutOfRange},
     {"post of a value too long", State::Editing,
      [](auto& c) {
          c.post({{kCgc, std::string(21, '9')}});
@@ -124,7 +133,7 @@ TEST_P(CallsOutOfTurn, RaiseTheOneAnswerAndChangeNothing) {
         const std::string error = errorOf([&] { each.call(cursor); });
         EXPECT_EQ(firstLine(error), each.answer) << error;
         if (!error.empty() && each.state != State::Closed && each.state != State::Empty) {
-            EXPECT_THAT(error, HasSubstr("\nTable: CLIENTES"));
+            EXPECT_THAT(error, HasSubstr(kTable));
         }
         EXPECT_EQ(server.committed, committed);
         EXPECT_EQ(server.lockedByCursor, locked) << "the lock stays as it was";
@@ -157,7 +166,7 @@ TEST(CursorSkeleton, AReadOnlyTableRefusesAnEditNamingTheTableTheReasonAndTheRow
     Cursor cursor(server, {1, true});
     EXPECT_EQ(errorOf([&] { cursor.edit(); }),
               std::string(data::kTableReadOnly) +
-                  "\nTable: CLIENTES\nReason: it is a fake\nKey: Cliente = 0001");
+                  kTable + "\n" + data::reasonLine("it is a fake") + keyOf("0001"));
 }
 
 // ---- Every order of the calls ----------------------------------------------------------------
@@ -428,7 +437,7 @@ TEST(CommitGroupProtocol, AGroupLocksAheadCommitsWhenFullAndBeforeAHeldRow) {
     cursor.post({{kCgc, std::string("d")}});
     cursor.next();
     EXPECT_THAT(errorOf([&] { cursor.edit(); }),
-                StartsWith(std::string(data::kRowHeld) + "\nTable: CLIENTES\nKey: Cliente = 0005"));
+                StartsWith(data::kRowHeld + kTable + keyOf("0005")));
     EXPECT_EQ(server.cgcOf("0004"), "d") << "the group committed before the wait";
     EXPECT_TRUE(server.lockedByCursor.empty());
     server.heldByOther.clear();
@@ -520,7 +529,7 @@ TEST(CommitGroupProtocol, ARefusedPostKeepsTheEditAndAVanishedRowEndsIt) {
     EXPECT_THAT(errorOf([&] {
                     cursor.post({{kCgc, std::string(21, '9')}});
                 }),
-                StartsWith(std::string(data::kValueTooLong) + "\nTable: CLIENTES\nField: CGC"));
+                StartsWith(std::string(data::kValueTooLong)));
     EXPECT_EQ(firstLine(errorOf([&] { cursor.next(); })), data::kEditPending);
     cursor.post({{kNome, std::string("Bia")}});
     cursor.close();
@@ -531,7 +540,7 @@ TEST(CommitGroupProtocol, ARefusedPostKeepsTheEditAndAVanishedRowEndsIt) {
     server.committed.erase("0001");
     EXPECT_THAT(
         errorOf([&] { again.edit(); }),
-        StartsWith(std::string(data::kRowVanished) + "\nTable: CLIENTES\nKey: Cliente = 0001"));
+        StartsWith(data::kRowVanished + kTable + keyOf("0001")));
     EXPECT_EQ(firstLine(errorOf([&] { again.post({}); })), data::kNotEditing);
     EXPECT_FALSE(server.inTransaction);
 }

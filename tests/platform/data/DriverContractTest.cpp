@@ -750,7 +750,8 @@ TEST_P(DriverContract, AValueTooLongIsRefusedAtThePostAndTheEditGoesOn) {
         cursor->post({{nome, std::string("Bia")}, {cgc, std::string(21, '9')}});
     });
     EXPECT_THAT(refusal, StartsWith(std::string(data::kValueTooLong) + "\n"));
-    EXPECT_THAT(text::asciiUpper(refusal), HasSubstr("\nFIELD: CGC\n"));
+    EXPECT_THAT(text::asciiUpper(refusal),
+                HasSubstr(text::asciiUpper("\n" + data::fieldLine("CGC") + "\n")));
     EXPECT_EQ(errorOf([&] { cursor->next(); }).rfind(data::kEditPending, 0), 0u)
         << "the edit goes on";
     cursor->post({{nome, std::string("Bia")}});
@@ -915,11 +916,9 @@ TEST_P(DriverContract, AReadOnlyTableIsReadAndRefusesAnEdit) {
 TEST_P(DriverContract, AColumnOutOfRangeIsRefusedInOneWording) {
     auto cursor = openWith(kRows);
     const std::size_t beyond = cursor->columns().size();
-    const std::string refusal = std::string(data::kColumnOutOfRange) + "\n";
-    const std::string number = "\n" + std::string(data::kColumnNumber) + std::to_string(beyond);
+    const std::string refused = data::columnOutOfRange(beyond, "").what();
     const std::string read = errorOf([&] { cursor->value(beyond); });
-    EXPECT_THAT(read, StartsWith(refusal));
-    EXPECT_THAT(read, HasSubstr(number));
+    EXPECT_THAT(read, StartsWith(refused.substr(0, refused.find('\n') + 1)));
     cursor->edit();
     const std::string written = errorOf([&] {
         cursor->post({{column(*cursor, "Nome"), std::string("Bia")}, {beyond, std::string("x")}});

@@ -38,7 +38,7 @@ Cursor::~Cursor() {
 }
 
 std::vector<std::string> Cursor::rowLines() const {
-    return {"Key: Cliente = " + currentRow().values[0].value_or("null")};
+    return {data::keyLine({{"Cliente", data::quotedValue(currentRow().values[0])}})};
 }
 
 std::int64_t Cursor::countRows() {

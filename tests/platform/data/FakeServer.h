@@ -59,7 +59,9 @@ class Cursor final : public data::KeysetCursor {
   private:
     std::string tableText() const override { return "CLIENTES"; }
     std::vector<std::string> rowLines() const override;
-    std::string readOnlyReason() const override { return "Reason: it is a fake"; }
+    std::vector<std::string> readOnlyReason() const override {
+        return {data::reasonLine("it is a fake")};
+    }
     std::int64_t countRows() override;
 
     std::vector<data::WalkedRow> rowsAfter(const data::WalkedRow& row) override;
