@@ -164,7 +164,8 @@ std::int64_t InterbaseCursor::countRows() {
 
 data::FieldValue InterbaseCursor::readValue(std::size_t column) const {
     if (m_schema.isBlob[column]) {
-        throw tableFailure(texts::kBlobsNotRead, {texts::columnLine(m_schema.columns[column].name)});
+        throw tableFailure(texts::kBlobsNotRead,
+                           {texts::columnLine(m_schema.columns[column].name)});
     }
     return currentRow().values[column];
 }

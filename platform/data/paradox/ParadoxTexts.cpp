@@ -15,7 +15,6 @@ std::string handledCodePagesLine(const std::string& whole, const std::string& as
            " quando o texto que o programa l\xEA e grava \xE9 ASCII.";
 }
 
-
 std::string typeLine(const std::string& typeName) {
     return "Tipo: " + typeName;
 }

@@ -91,7 +91,6 @@ inline constexpr const char* kValueHoldsUnstorable =
     "O valor tem um caractere que a p\xE1gina de c\xF3"
     "digo da tabela n\xE3o pode guardar.";
 
-
 inline constexpr const char* kOriginalEngineLocks =
     "O diret\xF3rio da tabela tem arquivos de bloqueio dos programas Paradox: eles podem estar "
     "usando a tabela, e este programa n\xE3o enxerga os bloqueios deles.";

@@ -24,7 +24,6 @@ using fakeserver::Cursor;
 using fakeserver::Server;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
-using ::testing::Not;
 using ::testing::StartsWith;
 
 constexpr std::size_t kCliente = 0;
@@ -164,9 +163,9 @@ INSTANTIATE_TEST_SUITE_P(Driver, CallsOutOfTurn, ::testing::ValuesIn(kOutOfTurn)
 TEST(CursorSkeleton, AReadOnlyTableRefusesAnEditNamingTheTableTheReasonAndTheRow) {
     Server server = serverWithRows();
     Cursor cursor(server, {1, true});
-    EXPECT_EQ(errorOf([&] { cursor.edit(); }),
-              std::string(data::kTableReadOnly) +
-                  kTable + "\n" + data::reasonLine("it is a fake") + keyOf("0001"));
+    EXPECT_EQ(errorOf([&] { cursor.edit(); }), std::string(data::kTableReadOnly) + kTable + "\n" +
+                                                   data::reasonLine("it is a fake") +
+                                                   keyOf("0001"));
 }
 
 // ---- Every order of the calls ----------------------------------------------------------------
@@ -383,14 +382,13 @@ TEST(CommitGroupProtocol, AFailureAtAnyStepLeavesTheRowsWholeAndTheCursorAsTheRu
                 if (putBack > 0 && posting) {
                     ++putBack;
                 }
+                // The error's last line says how many rows were put back, when any were.
+                const std::string last = error.substr(error.rfind('\n') + 1);
                 if (putBack == 0) {
-                    EXPECT_THAT(error, Not(HasSubstr("put back")));
+                    EXPECT_EQ(error, firstLine(error)) << "no line of rows put back";
                 } else {
                     EXPECT_GT(group, 1);
-                    EXPECT_THAT(error, EndsWith("press again to redo them."));
-                    EXPECT_THAT(error, HasSubstr(putBack == 1 ? "\n1 row posted"
-                                                              : "\n" + std::to_string(putBack) +
-                                                                    " rows posted"));
+                    EXPECT_EQ(last, data::rowsPutBackLine(putBack));
                 }
                 // The walk goes on (the row that failed is posted again) and closes.
                 for (auto it = posted.begin(); it != posted.end();) {
@@ -538,9 +536,8 @@ TEST(CommitGroupProtocol, ARefusedPostKeepsTheEditAndAVanishedRowEndsIt) {
 
     Cursor again(server, {1});
     server.committed.erase("0001");
-    EXPECT_THAT(
-        errorOf([&] { again.edit(); }),
-        StartsWith(data::kRowVanished + kTable + keyOf("0001")));
+    EXPECT_THAT(errorOf([&] { again.edit(); }),
+                StartsWith(data::kRowVanished + kTable + keyOf("0001")));
     EXPECT_EQ(firstLine(errorOf([&] { again.post({}); })), data::kNotEditing);
     EXPECT_FALSE(server.inTransaction);
 }
