@@ -83,8 +83,6 @@ inline constexpr const char* kDataSetClosed =
     "N\xE3o \xE9 poss\xEDvel fazer esta opera\xE7\xE3o com a tabela fechada";
 inline constexpr const char* kDataSetOpen =
     "N\xE3o \xE9 poss\xEDvel fazer esta opera\xE7\xE3o com a tabela aberta";
-inline constexpr const char* kNoRowToEdit =
-    "N\xE3o \xE9 poss\xEDvel editar: a tabela n\xE3o tem registros";
 inline constexpr const char* kDataSetNotEditing =
     "A tabela n\xE3o est\xE1 em modo de edi\xE7\xE3o ou inclus\xE3o";
 inline constexpr const char* kDatabaseOpen =
