@@ -38,6 +38,7 @@ TFTavelin::TFTavelin()
 
     TClientes.setDatabaseName("Confeccao");
     TClientes.setTableName("Cad_Clientes");
+    TClientesCliente.setReadOnly(true);  // the pass changes CGC and Tipo only
 
     Database1.setDatabaseName("Confeccao");
     Database1.setDriverName("STANDARD");

@@ -119,6 +119,7 @@ struct RegisterComponents {
         database.addParam("ENABLE BCD=FALSE");
         clientes.setDatabaseName("Confeccao");
         clientes.setTableName(kRegisterTable);
+        cliente.setReadOnly(true);  // as the window's: the pass changes CGC and Tipo only
     }
 
     data::TDatabase database{"Database1"};

@@ -1,5 +1,9 @@
 #include "platform/data/TStringField.h"
 
+#include <string>
+#include <vector>
+
+#include "platform/data/Errors.h"
 #include "platform/data/TTable.h"
 
 namespace data {
@@ -22,6 +26,12 @@ bool TStringField::isNull() const {
 }
 
 void TStringField::setAsString(const std::string& value) {
+    if (m_readOnly) {
+        throw EngineError(
+            std::vector<std::string>{m_dataSet.componentName() + ": O campo '" + m_fieldName +
+                                         "' \xE9 somente de leitura e n\xE3o pode ser alterado.",
+                                     "Nada foi gravado. Informe o suporte do programa."});
+    }
     m_dataSet.setFieldValue(*this, value.substr(0, m_size));
 }
 

@@ -26,14 +26,21 @@ class TStringField {
     // The value of the current row, whole as stored, in Windows-1252; null reads as "".
     std::string asString() const;
     bool isNull() const;
-    // Sets the value of the row being edited, cut to size(); raises when not editing.
+    // Sets the value of the row being edited, cut to size(); raises when not editing, and when
+    // the field is read-only.
     void setAsString(const std::string& value);
+
+    // A read-only field is read and never written: its table opens for a change of the other
+    // fields only (Connection::openTableToChange).
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
   private:
     TTable& m_dataSet;
     std::string m_componentName;
     std::string m_fieldName;
     std::size_t m_size;
+    bool m_readOnly = false;
 };
 
 }  // namespace data

@@ -9,6 +9,7 @@
 #include "platform/data/files/RowLock.h"
 #include "platform/data/paradox/Faults.h"
 #include "platform/data/paradox/OriginalEngineLocks.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileNameText.h"
 
@@ -49,12 +50,27 @@ int tableCodePage(const Header& header, const std::string& path) {
     return codePage;
 }
 
-// Per field: whether a post may change it (W3): an Alpha field that no key or index holds.
-std::vector<bool> writableFields(const Header& header, const std::vector<std::string>& indexOf) {
+// Per column: whether the table's opener named it among the fields a change may touch (all
+// when it named none).
+std::vector<bool> namedColumns(const std::vector<data::ColumnInfo>& columns,
+                               const std::vector<std::string>& names) {
+    std::vector<bool> named(columns.size(), names.empty());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        for (const std::string& name : names) {
+            named[i] = named[i] || text::equalsIgnoringAsciiCase(columns[i].name, name);
+        }
+    }
+    return named;
+}
+
+// Per field: whether a post may change it (W3): an Alpha field that no key or index holds,
+// among those the opener named.
+std::vector<bool> writableFields(const Header& header, const std::vector<std::string>& indexOf,
+                                 const std::vector<bool>& named) {
     std::vector<bool> writable(header.fields.size(), false);
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
         writable[i] = header.fields[i].typeCode == kAlphaType && indexOf[i].empty() &&
-                      i >= header.numKeyFields;
+                      i >= header.numKeyFields && named[i];
     }
     return writable;
 }
@@ -74,7 +90,8 @@ std::vector<data::ColumnInfo> describeColumns(const Header& header, const AlphaC
 
 }  // namespace
 
-Table::Table(const std::string& directory, const std::string& tableName, DriverOptions options)
+Table::Table(const std::string& directory, const std::string& tableName, DriverOptions options,
+             const std::vector<std::string>& changeableFields)
     : m_family(findFamily(directory, tableName)),
       m_file(options.readOnly ? files::File(m_family.tablePath, files::File::Mode::ReadOnly)
                               : files::File::openForUpdate(m_family.tablePath, m_writable)),
@@ -82,8 +99,9 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
       m_codec(tableCodePage(m_header, m_family.tablePath)),
       m_columns(describeColumns(m_header, m_codec)),
       m_indexOf(indexOfEachField(m_family, m_header)),
+      m_named(namedColumns(m_columns, changeableFields)),
       m_chain(walkChain(*m_file, m_header)),
-      m_layout(m_header, m_chain, writableFields(m_header, m_indexOf)),
+      m_layout(m_header, m_chain, writableFields(m_header, m_indexOf, m_named)),
       m_directory(directory),
       m_tableName(tableName),
       m_options(options) {
@@ -358,6 +376,14 @@ void Table::applyChanges(const std::vector<data::ColumnChange>& changes) {
         }
         if (std::memcmp(bytes.data(), stored, field.width) == 0) {
             continue;
+        }
+        if (!m_named[change.column]) {
+            throw data::EngineError(
+                {"O campo n\xE3o est\xE1 entre os que esta altera\xE7\xE3o pode mudar.",
+                 "Field: " + name, "Row: " + describeCurrentRow(),
+                 "Table: " + text::fileNameToCp1252(m_family.tablePath),
+                 "Nada foi gravado nesta linha. Informe o suporte do programa: quem abriu a "
+                 "tabela n\xE3o nomeou este campo."});
         }
         const std::string& index = m_indexOf[change.column];
         if (!index.empty()) {

@@ -24,8 +24,11 @@ namespace paradox {
 class Table final : public data::TableCursor {
   public:
     // Finds, validates and opens `tableName` in `directory`, standing on its first row.
-    // `options` say what edit() locks and how long it waits for it.
-    Table(const std::string& directory, const std::string& tableName, DriverOptions options);
+    // `options` say what edit() locks and how long it waits for it. A post may change only
+    // `changeableFields` (names, ASCII case ignored; none named: every field W3 allows), and the
+    // journal puts back nothing else (J8).
+    Table(const std::string& directory, const std::string& tableName, DriverOptions options,
+          const std::vector<std::string>& changeableFields = {});
     ~Table() override;
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
@@ -93,6 +96,7 @@ class Table final : public data::TableCursor {
     AlphaCodec m_codec;
     std::vector<data::ColumnInfo> m_columns;
     std::vector<std::string> m_indexOf;  // per field: an index holding it, or ""
+    std::vector<bool> m_named;           // per field: among the fields a change may touch
     std::vector<ChainBlock> m_chain;
     TableLayout m_layout;
     std::string m_directory;
