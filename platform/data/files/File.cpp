@@ -141,6 +141,17 @@ FileIdentity File::identity() const {
     return status("Cannot examine the file.").identity;
 }
 
+void File::requirePlainFile() const {
+    if (!identity().regularFile) {
+        throw data::EngineError(
+            {"N\xE3o \xE9 poss\xEDvel abrir o arquivo: ele n\xE3o \xE9 um arquivo comum.",
+             "File: " + text::fileNameToCp1252(m_path),
+             "Ele \xE9 um FIFO, um dispositivo ou uma pasta, e nada dele foi lido. Ponha no lugar "
+             "dele o arquivo da tabela (de uma c\xF3pia de seguran\xE7"
+             "a) e tente de novo."});
+    }
+}
+
 FileStatus File::status(const char* whatFailed) const {
     FileStatus status;
     if (fileCalls().fstat(m_handle, status) != 0) {

@@ -75,6 +75,26 @@ std::vector<bool> writableFields(const Header& header, const std::vector<std::st
     return writable;
 }
 
+// What in `header` contradicts the file of `fileSize` bytes whose chain is `chain`: the field
+// and how, or "" when nothing does (the checks paradox-check makes of them).
+std::string headerContradiction(const Header& header, const std::vector<ChainBlock>& chain,
+                                std::uint64_t fileSize) {
+    if (header.blocksInUse != chain.size()) {
+        return "blocks in use (0x0A) says " + std::to_string(header.blocksInUse) +
+               ", the block chain has " + std::to_string(chain.size());
+    }
+    const std::uint64_t fullEnd =
+        header.headerSize + std::uint64_t(header.fileBlocks) * header.blockSize;
+    const std::uint64_t lastStart = fullEnd - (header.fileBlocks > 0 ? header.blockSize : 0);
+    if (fileSize > fullEnd || (header.fileBlocks > 0 && fileSize <= lastStart)) {
+        return "blocks in the file (0x0C) says " + std::to_string(header.fileBlocks) +
+               " blocks of " + std::to_string(header.blockSize) +
+               " bytes (block size, 0x05) after a header of " + std::to_string(header.headerSize) +
+               " bytes; the file has " + std::to_string(fileSize) + " bytes";
+    }
+    return {};
+}
+
 std::vector<data::ColumnInfo> describeColumns(const Header& header, const AlphaCodec& codec) {
     std::vector<data::ColumnInfo> columns;
     for (const FieldDescriptor& field : header.fields) {
@@ -117,10 +137,11 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
     // While the original engine's programs may be in, the table is read but not written: not
     // even to undo a stopped step (edit() says why).
     m_originalEngineIn = !m_family.originalEngineLocks.empty();
+    m_headerContradiction = headerContradiction(m_header, m_chain, std::uint64_t(m_file->size()));
     if (m_options.readOnly) {
         // Only looked at: a step left in the journal stays there for a writer to undo.
         m_unfinishedStep = files::File::sizeOf(m_journal->path()).value_or(0) > 0;
-    } else if (m_writable && !m_originalEngineIn) {
+    } else if (m_writable && !m_originalEngineIn && m_headerContradiction.empty()) {
         m_journal->recover();
     } else {
         m_journal->refuseIfUnfinished(howToUndoAStoppedStep());
@@ -261,6 +282,18 @@ void Table::edit() {
     }
     if (m_originalEngineIn) {
         refuseWhileOriginalEngineIn(m_family);
+    }
+    if (!m_headerContradiction.empty()) {
+        throw data::EngineError(
+            {"A tabela n\xE3o pode ser alterada: o cabe\xE7"
+             "alho dela contradiz o arquivo.",
+             "Table: " + text::fileNameToCp1252(m_family.tablePath),
+             "Campo do cabe\xE7"
+             "alho: " +
+                 m_headerContradiction,
+             "Nada foi gravado. Reconstrua a tabela com o programa que mant\xE9m o banco de "
+             "dados (ou restaure uma c\xF3pia de seguran\xE7"
+             "a) e tente de novo."});
     }
     if (!m_hasRow) {
         throw data::tableError(data::kNoCurrentRecord, tableText());
@@ -589,7 +622,7 @@ void Table::close() {
     try {
         setLockAside();
         commitStep();
-        if (m_writable && !m_writeFailed && !m_originalEngineIn) {
+        if (m_writable && !m_writeFailed && !m_originalEngineIn && m_headerContradiction.empty()) {
             // Also when this open wrote nothing: success is never reported over rows that an
             // earlier process wrote and did not sync.
             m_file->syncData();

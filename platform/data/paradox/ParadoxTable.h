@@ -90,7 +90,10 @@ class Table final : public data::TableCursor {
     TableFamily m_family;
     bool m_writable = false;
     bool m_originalEngineIn = false;  // their lock files are in the directory: nothing is written
-    bool m_unfinishedStep = false;    // read-only option: the journal has content
+    // Where the header contradicts the file (blocks in use, block count, block size), read as it
+    // stands and never written: the header's field that disagrees, and how.
+    std::string m_headerContradiction;
+    bool m_unfinishedStep = false;  // read-only option: the journal has content
     std::optional<files::File> m_file;
     Header m_header;
     AlphaCodec m_codec;

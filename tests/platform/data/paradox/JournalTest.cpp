@@ -824,6 +824,48 @@ TEST_F(JournalTest, AJournalWritesOnlyInsideTheFieldsThePassNames) {
     fs::remove(journal());
 }
 
+// Guards W1: a header that contradicts its file is read as it stands but never written under,
+// and the refusal names the header's field that disagrees.
+TEST_F(JournalTest, AHeaderThatContradictsItsFileIsNeverWrittenUnder) {
+    struct Case {
+        const char* name;
+        int rows;
+        const char* blockSizeKiB;
+        std::function<void(const fs::path& table)> change;
+        const char* field;
+    };
+    const std::vector<Case> cases = {
+        {"blocks in use beyond the chain", kRows, "1",
+         [](const fs::path& t) { patchWord(t, 0x0A, 1000); }, "blocks in use (0x0A)"},
+        {"2 KiB appended", kRows, "1",
+         [](const fs::path& t) { writeFile(t, readFile(t) + std::string(2048, '\0')); },
+         "blocks in the file (0x0C)"},
+        {"a block size code that does not match its one block", 10, "2",
+         [](const fs::path& t) { patchByte(t, 0x05, 1); }, "block size, 0x05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir.path());
+        fs::create_directory(m_dir.path());
+        testsupport::makeTable(m_dir.path(), "Cad_Clientes", kFields, registerRows(false, c.rows),
+                               {"--block-size", c.blockSizeKiB});
+        c.change(table());
+        const std::string before = readFile(table());
+        const std::string error = runPass(m_dir.path(), LockScope::Block);
+        EXPECT_EQ(error.rfind("A tabela n\xE3o pode ser alterada: o cabe\xE7"
+                              "alho dela contradiz o arquivo.",
+                              0),
+                  0u)
+            << error;
+        EXPECT_NE(error.find(c.field), std::string::npos) << error;
+        EXPECT_EQ(readFile(table()), before);
+        EXPECT_FALSE(fs::exists(journal()));
+        DriverOptions readOnly;
+        readOnly.readOnly = true;
+        EXPECT_EQ(openTable(m_dir.path(), "Cad_Clientes", readOnly)->recordCount(), c.rows);
+    }
+}
+
 #ifdef __linux__
 // Guards J10: what stands under the journal's name and is not a plain file of its own is never
 // opened for writing, truncated or removed, and the pass does not run.
@@ -868,6 +910,32 @@ TEST_F(JournalTest, ALinkOrAnotherFileUnderTheJournalsNameIsLeftAsItIs) {
     }
     EXPECT_EQ(runPass(m_dir.path(), LockScope::Block), "");
     EXPECT_EQ(rows(), kAfter);
+}
+
+// Guards J10 and W1: a table or index file that is a FIFO is refused at once, for writing and
+// for reading (the report's open), before anything waits on it or reads it.
+TEST_F(JournalTest, AFifoInPlaceOfATableFileIsRefusedWithoutWaiting) {
+    for (const char* name : {"Cad_Clientes.DB", "Cad_Clientes.PX"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(m_dir.path());
+        fs::create_directory(m_dir.path());
+        makeRegister(m_dir.path());
+        fs::remove(m_dir.path() / name);
+        ASSERT_EQ(::mkfifo((m_dir.path() / name).c_str(), 0600), 0);
+        for (const bool readOnly : {false, true}) {
+            DriverOptions options;
+            options.readOnly = readOnly;
+            const std::string error =
+                engineErrorOf([&] { openTable(m_dir.path(), "Cad_Clientes", options); });
+            EXPECT_EQ(error.rfind("N\xE3o \xE9 poss\xEDvel abrir o arquivo: ele n\xE3o \xE9 um "
+                                  "arquivo comum.",
+                                  0),
+                      0u)
+                << error;
+            EXPECT_NE(error.find(name), std::string::npos) << error;
+        }
+        EXPECT_FALSE(fs::exists(journal()));
+    }
 }
 
 // Guards J10: a new journal gets the table's own permissions, whatever the umask, so another
