@@ -36,7 +36,9 @@ class TStringField {
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
   private:
+    friend class TTable;
     TTable& m_dataSet;
+    std::size_t m_place = 0;  // its place among its table's fields
     std::string m_componentName;
     std::string m_fieldName;
     std::size_t m_size;

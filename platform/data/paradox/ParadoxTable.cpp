@@ -217,6 +217,10 @@ std::string_view Table::currentRecord() const {
             m_header.recordSize};
 }
 
+char* Table::currentRecordBytes() {
+    return m_block.data() + kBlockHeaderSize + m_recordIndex * m_header.recordSize;
+}
+
 std::uint16_t Table::loadBlock(std::size_t position, std::vector<char>& buffer) const {
     const std::uint16_t number = m_chain[position].number;
     buffer.resize(m_header.blockSize);
@@ -379,8 +383,7 @@ void Table::releaseLock() {
     }
 }
 
-void Table::applyChanges(const std::vector<data::ColumnChange>& changes) {
-    m_record.assign(currentRecord());
+void Table::applyChanges(const std::vector<data::ColumnChange>& changes, char* record) {
     for (const data::ColumnChange& change : changes) {
         if (change.column >= m_columns.size()) {
             throw data::EngineError({"Field number out of range.",
@@ -393,7 +396,7 @@ void Table::applyChanges(const std::vector<data::ColumnChange>& changes) {
             throw data::EngineError({"This field cannot be written as text.", "Field: " + name,
                                      "Type: " + m_columns[change.column].typeName});
         }
-        char* stored = m_record.data() + field.offset;
+        char* stored = record + field.offset;
         // The value as it was read: nothing to write. This also keeps stored characters that
         // read back as '?' (no Windows-1252 form) when a caller writes the whole row back.
         if (m_codec.readsAs({stored, field.width}, change.value)) {
@@ -476,7 +479,17 @@ void Table::post(const std::vector<data::ColumnChange>& changes) {
     if (!m_editing) {
         throw data::tableError(data::kNotEditing, tableText());
     }
-    applyChanges(changes);
+    // The record's one copy: its bytes before this post, to put back when a change is refused,
+    // and, for a record new to the step, its bytes before the step. The changes are made in
+    // the block itself.
+    char* record = currentRecordBytes();
+    m_record.assign(record, m_header.recordSize);
+    try {
+        applyChanges(changes, record);
+    } catch (...) {
+        std::memcpy(record, m_record.data(), m_record.size());
+        throw;
+    }
     const std::uint64_t start = recordOffset();
     if (m_stepRecord == start) {
         // Posted again in the same step: its ranges are taken anew against its bytes from
@@ -485,14 +498,11 @@ void Table::post(const std::vector<data::ColumnChange>& changes) {
     } else {
         m_stepRecord = start;
         m_stepRecordRanges = m_step.ranges().size();
-        m_stepRecordBefore.assign(currentRecord());
+        m_stepRecordBefore.swap(m_record);
     }
     addChangedRanges(start);
-    m_lastPosted.assign(m_record);
     m_lastPostedPosition = m_chainPosition;
     m_lastPostedIndex = m_recordIndex;
-    std::memcpy(m_block.data() + kBlockHeaderSize + m_recordIndex * m_header.recordSize,
-                m_record.data(), m_record.size());
     m_editing = false;
     m_postedUnderLock = true;
     if (m_options.lockScope == LockScope::Row) {
@@ -507,7 +517,7 @@ void Table::addChangedRanges(std::uint64_t recordStart) {
     // field (or another row) keeps its change; a register's CGC and Tipo, side by side, make one
     // write.
     const char* before = m_stepRecordBefore.data();
-    const char* after = m_record.data();
+    const char* after = currentRecord().data();
     std::size_t runBegin = 0;
     std::size_t runEnd = 0;                        // no run while runEnd == runBegin
     std::vector<files::RecordRun>& runs = m_runs;  // reused, so that a post never allocates
@@ -531,7 +541,7 @@ void Table::addChangedRanges(std::uint64_t recordStart) {
     }
     flush();
     // J9: the journal knows each record's row by what the step does not change.
-    const std::uint64_t row = m_layout.rowIdentity({before, m_record.size()}, runs);
+    const std::uint64_t row = m_layout.rowIdentity({before, m_header.recordSize}, runs);
     for (const auto& [begin, end] : runs) {
         m_step.add(recordStart + begin, before + begin, after + begin, end - begin, recordStart,
                    row);
@@ -574,8 +584,9 @@ void Table::commitStep() {
         if (message.find("\nTable: ") == std::string::npos) {
             message += "\nTable: " + tableText();
         }
-        throw data::EngineError(message + "\nLast row posted: " +
-                                describeRow(m_lastPosted, m_lastPostedPosition, m_lastPostedIndex));
+        throw data::EngineError(
+            message + "\nLast row posted: " +
+            describeRow(m_stepRecordBefore, m_lastPostedPosition, m_lastPostedIndex));
     }
     m_step.clear();
     m_stepRecord = kNoRecord;
