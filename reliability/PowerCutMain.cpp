@@ -2,13 +2,12 @@
 // the crash harness knows, in both lock scopes and both durability models. Prints the seed, and
 // per register, scope and model the cuts and states tried and every fault found.
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <iostream>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,18 +26,6 @@ const char* const kUsage =
     "Cuts the pass over each register kind (default: every kind) at every call and inside\n"
     "every write, in row and block lock scope, with the POSIX and the Windows durability\n"
     "model, and checks every state a cut may leave. Exits 0 only when every state passed.\n";
-
-std::vector<std::string> splitList(const std::string& list) {
-    std::vector<std::string> items;
-    std::istringstream in(list);
-    std::string item;
-    while (std::getline(in, item, ',')) {
-        if (!item.empty()) {
-            items.push_back(item);
-        }
-    }
-    return items;
-}
 
 }  // namespace
 
@@ -61,7 +48,7 @@ int main(int argc, char** argv) {
                 return argv[++i];
             };
             if (arg == "--tables") {
-                tables = splitList(value());
+                tables = splitKindList(value());
             } else if (arg == "--seed") {
                 options.seed = std::stoull(value());
             } else if (arg == "--step") {

@@ -565,6 +565,20 @@ void expectRefusedAndLeftAsItIs(const fs::path& dir, const fs::path& journal,
     EXPECT_TRUE(snapshot(dir) == before) << "a file of the directory changed";
 }
 
+// Puts `bytes` under the journal's name in `dir` and runs the pass: refused with `firstLine`
+// and the instruction to move the file out, the file kept byte for byte, the table untouched.
+void expectPassRefusedOver(const fs::path& dir, const std::string& bytes,
+                           const std::string& firstLine) {
+    const fs::path journal = dir / "Cad_Clientes.DB-journal";
+    const std::string tableBefore = readFile(dir / "Cad_Clientes.DB");
+    writeFile(journal, bytes);
+    const std::string error = runPass(dir, LockScope::Block);
+    EXPECT_EQ(error.rfind(firstLine, 0), 0u) << error.substr(0, 300);
+    EXPECT_NE(error.find("Move it out of the table's directory"), std::string::npos);
+    EXPECT_TRUE(readFile(journal) == bytes) << "the file changed";
+    EXPECT_TRUE(readFile(dir / "Cad_Clientes.DB") == tableBefore) << "the table changed";
+}
+
 // Guards J1 and J10: what a power cut can leave of a journal of ours before its sync returned
 // (our header whole and the rest short or torn; a first sector of zeros, its header never
 // written; nothing) was never followed by a table write: it is emptied and removed, the table
@@ -601,16 +615,9 @@ TEST_F(JournalTest, AFileUnderTheJournalsNameThatIsNotOursIsKeptByteForByte) {
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
-        writeFile(journal(), bytes);
-        const std::string error = runPass(m_dir.path(), LockScope::Block);
-        EXPECT_EQ(
-            error.rfind("The file under the table's journal name is not a journal of this program.",
-                        0),
-            0u)
-            << error.substr(0, 300);
-        EXPECT_NE(error.find("Move it out of the table's directory"), std::string::npos);
-        EXPECT_TRUE(readFile(journal()) == bytes) << "the file changed";
-        EXPECT_EQ(rows(), kBefore);
+        expectPassRefusedOver(
+            m_dir.path(), bytes,
+            "The file under the table's journal name is not a journal of this program.");
         fs::remove(journal());
     }
 }
@@ -806,18 +813,11 @@ TEST_F(JournalTest, AJournalWritesOnlyInsideTheFieldsThePassNames) {
         {"a journal over Nome", craftJournal(table(), {nomeRange})},
         {"a journal naming Nome", craftJournal(table(), {nomeRange}, withNome)},
     };
-    const std::string tableBefore = readFile(table());
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
-        writeFile(journal(), bytes);
-        const std::string error = runPass(m_dir.path(), LockScope::Block);
-        EXPECT_EQ(
-            error.rfind("The table's journal is damaged: it would write where a pass never writes.",
-                        0),
-            0u)
-            << error;
-        EXPECT_EQ(readFile(journal()), bytes);
-        EXPECT_EQ(readFile(table()), tableBefore);
+        expectPassRefusedOver(
+            m_dir.path(), bytes,
+            "The table's journal is damaged: it would write where a pass never writes.");
     }
     EXPECT_NE(runPass(m_dir.path(), LockScope::Block).find("its field 4 (\"Nome\")"),
               std::string::npos);
