@@ -5,7 +5,11 @@
 // W1. Only the .DB file and the table's journal (CAD_CLIENTES.DB-journal, our own file) are
 //     ever opened for writing. Headers, block headers, .PX/.X/.Y/.MB/.VAL files and the
 //     original engine's lock files (PDOXUSRS.NET, PDOXUSRS.LCK, PARADOX.LCK, *.LCK) are never
-//     written, created, truncated or deleted.
+//     written, created, truncated or deleted. Every file of the family opens without waiting (no
+//     FIFO or device can block an open) and is refused unless it is a plain file, before
+//     anything reads it. A table whose header contradicts its file (blocks in use against the
+//     chain, block count and block size against the file's size) is read as it stands and
+//     never written under, not even to undo a stopped step; edit() names the field.
 // W2. A post writes only the fields it changes (those whose bytes differ from the record as
 //     re-read when edit() took the lock), each whole, adjacent ones in one range. No byte of
 //     another field of the record, and no byte of another record, is written, so a program
