@@ -160,6 +160,15 @@ Table::~Table() {
 }
 
 std::vector<std::string> Table::howToUndoAStoppedStep() const {
+    if (!m_headerContradiction.empty() && m_writable && !m_options.readOnly) {
+        return {
+            "Ela s\xF3 pode ser desfeita numa tabela cujo cabe\xE7"
+            "alho confere com o arquivo; o campo que n\xE3o confere: " +
+                m_headerContradiction,
+            "Deixe o arquivo -journal onde est\xE1, restaure o arquivo da tabela de uma c\xF3pia "
+            "de seguran\xE7"
+            "a e tente de novo: a altera\xE7\xE3o \xE9 ent\xE3o desfeita."};
+    }
     if (!m_originalEngineIn) {
         return {
             "Open the table once with Tavelin where it can be written: the change is then "

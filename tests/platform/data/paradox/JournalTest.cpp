@@ -864,6 +864,22 @@ TEST_F(JournalTest, AHeaderThatContradictsItsFileIsNeverWrittenUnder) {
         readOnly.readOnly = true;
         EXPECT_EQ(openTable(m_dir.path(), "Cad_Clientes", readOnly)->recordCount(), c.rows);
     }
+
+    // A step left unfinished (a first-format journal, bound to nothing) is not undone under such
+    // a header either: the open says so, and the journal stays.
+    fs::remove_all(m_dir.path());
+    fs::create_directory(m_dir.path());
+    makeRegister(m_dir.path());
+    const std::uint64_t at = recordAt(table(), 0) + kCgcAt;
+    writeFile(journal(), formerJournal({{at, cgcAndTipo(kBefore[0]), cgcAndTipo(kAfter[0]), 0}}));
+    writeFile(table(), readFile(table()) + std::string(2048, '\0'));
+    const std::string journalBefore = readFile(journal());
+    const std::string error = runPass(m_dir.path(), LockScope::Block);
+    EXPECT_EQ(error.rfind("A Tavelin process stopped in the middle of a change to this table", 0),
+              0u)
+        << error;
+    EXPECT_NE(error.find("blocks in the file (0x0C)"), std::string::npos) << error;
+    EXPECT_EQ(readFile(journal()), journalBefore);
 }
 
 #ifdef __linux__
