@@ -167,9 +167,9 @@ std::map<std::uint64_t, std::vector<RecordRun>> Journal::requireInsideChangeable
     for (const ChangeableField& field : stored.fields) {
         const std::optional<RecordRun> run = m_layout.fieldRun(field);
         if (!run) {
-            refuse(kDamaged, "its field " + std::to_string(field.number) + " (\"" +
-                                 text::fileNameToCp1252(field.name) +
-                                 "\") is not one a pass may change in the table as it is now");
+            refuse(kDamaged, "o campo " + std::to_string(field.number) + " (\"" + field.name +
+                                 "\") que ele nomeia n\xE3o \xE9 um que a passagem possa "
+                                 "alterar na tabela como ela est\xE1 agora");
         }
         fieldRuns.push_back(*run);
     }
@@ -232,10 +232,12 @@ void Journal::commit(const JournalStep& step) {
     }
     if (step.journalSize() > kMaxJournalBytes) {
         throw data::EngineError(
-            {"A step of the change is larger than any journal this program writes; nothing of "
-             "it was written.",
+            {"Um passo da altera\xE7\xE3o \xE9 maior que qualquer journal que este programa "
+             "grava; nada dele foi gravado.",
              "Table: " + text::fileNameToCp1252(m_table.path()),
-             "Journal: " + text::fileNameToCp1252(m_path)});
+             "Journal: " + text::fileNameToCp1252(m_path),
+             "Informe o suporte do programa: o tamanho do passo configurado \xE9 grande "
+             "demais."});
     }
     const LockGuard guard(m_table, LockKind::Exclusive, m_lockWait, m_path);
     std::optional<File> journal = openExisting(true);

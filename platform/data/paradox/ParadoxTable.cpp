@@ -80,17 +80,19 @@ std::vector<bool> writableFields(const Header& header, const std::vector<std::st
 std::string headerContradiction(const Header& header, const std::vector<ChainBlock>& chain,
                                 std::uint64_t fileSize) {
     if (header.blocksInUse != chain.size()) {
-        return "blocks in use (0x0A) says " + std::to_string(header.blocksInUse) +
-               ", the block chain has " + std::to_string(chain.size());
+        return "blocos em uso (0x0A) diz " + std::to_string(header.blocksInUse) +
+               ", a cadeia de blocos tem " + std::to_string(chain.size());
     }
     const std::uint64_t fullEnd =
         header.headerSize + std::uint64_t(header.fileBlocks) * header.blockSize;
     const std::uint64_t lastStart = fullEnd - (header.fileBlocks > 0 ? header.blockSize : 0);
     if (fileSize > fullEnd || (header.fileBlocks > 0 && fileSize <= lastStart)) {
-        return "blocks in the file (0x0C) says " + std::to_string(header.fileBlocks) +
-               " blocks of " + std::to_string(header.blockSize) +
-               " bytes (block size, 0x05) after a header of " + std::to_string(header.headerSize) +
-               " bytes; the file has " + std::to_string(fileSize) + " bytes";
+        return "blocos no arquivo (0x0C) diz " + std::to_string(header.fileBlocks) + " blocos de " +
+               std::to_string(header.blockSize) +
+               " bytes (tamanho do bloco, 0x05) depois de um cabe\xE7"
+               "alho de " +
+               std::to_string(header.headerSize) + " bytes; o arquivo tem " +
+               std::to_string(fileSize) + " bytes";
     }
     return {};
 }

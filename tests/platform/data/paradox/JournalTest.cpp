@@ -819,7 +819,7 @@ TEST_F(JournalTest, AJournalWritesOnlyInsideTheFieldsThePassNames) {
             m_dir.path(), bytes,
             "The table's journal is damaged: it would write where a pass never writes.");
     }
-    EXPECT_NE(runPass(m_dir.path(), LockScope::Block).find("its field 4 (\"Nome\")"),
+    EXPECT_NE(runPass(m_dir.path(), LockScope::Block).find("o campo 4 (\"Nome\")"),
               std::string::npos);
     fs::remove(journal());
 }
@@ -836,12 +836,12 @@ TEST_F(JournalTest, AHeaderThatContradictsItsFileIsNeverWrittenUnder) {
     };
     const std::vector<Case> cases = {
         {"blocks in use beyond the chain", kRows, "1",
-         [](const fs::path& t) { patchWord(t, 0x0A, 1000); }, "blocks in use (0x0A)"},
+         [](const fs::path& t) { patchWord(t, 0x0A, 1000); }, "blocos em uso (0x0A)"},
         {"2 KiB appended", kRows, "1",
          [](const fs::path& t) { writeFile(t, readFile(t) + std::string(2048, '\0')); },
-         "blocks in the file (0x0C)"},
+         "blocos no arquivo (0x0C)"},
         {"a block size code that does not match its one block", 10, "2",
-         [](const fs::path& t) { patchByte(t, 0x05, 1); }, "block size, 0x05"},
+         [](const fs::path& t) { patchByte(t, 0x05, 1); }, "tamanho do bloco, 0x05"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -878,7 +878,7 @@ TEST_F(JournalTest, AHeaderThatContradictsItsFileIsNeverWrittenUnder) {
     EXPECT_EQ(error.rfind("A Tavelin process stopped in the middle of a change to this table", 0),
               0u)
         << error;
-    EXPECT_NE(error.find("blocks in the file (0x0C)"), std::string::npos) << error;
+    EXPECT_NE(error.find("blocos no arquivo (0x0C)"), std::string::npos) << error;
     EXPECT_EQ(readFile(journal()), journalBefore);
 }
 
