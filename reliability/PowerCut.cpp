@@ -185,37 +185,37 @@ std::vector<bool> syncsMade(const std::vector<Operation>& ops, RemovedSync remov
     return made;
 }
 
-// The rows of the pass committed once the first `cut` operations are done: the table writes
-// made before the last journal truncation whose sync returned (J4); and those committed once
-// the step under way at the cut commits too. A step is all or nothing: after the cut and the
-// next open, the rows holding their new values are one or the other.
+// The table writes of the pass committed once the first `cut` operations are done: those made
+// before the last journal truncation whose sync returned (J4); and those of the step under way
+// at the cut. A step is all or nothing: after the cut and the next open, the step under way
+// holds all its new bytes or all its old ones, and every committed write its new bytes.
 struct Committed {
-    std::size_t before = 0;
-    std::size_t withStepUnderWay = 0;
+    std::vector<const Operation*> before;
+    std::vector<const Operation*> underWay;
 };
 
-Committed committedRows(const std::vector<Operation>& ops, std::size_t cut) {
+Committed committedWrites(const std::vector<Operation>& ops, std::size_t cut) {
     Committed committed;
-    std::size_t tableWrites = 0;
+    std::vector<const Operation*> step;
     bool truncated = false;
     for (std::size_t i = 0; i < ops.size(); ++i) {
         const Operation& op = ops[i];
         if (op.kind == Operation::Kind::Write && !isJournal(op.name)) {
-            ++tableWrites;
+            step.push_back(&op);
         } else if (op.kind == Operation::Kind::Truncate && isJournal(op.name)) {
             truncated = true;
         } else if (op.kind == Operation::Kind::Write && isJournal(op.name)) {
             truncated = false;
         } else if (op.kind == Operation::Kind::DataSync && isJournal(op.name) && truncated) {
-            if (i < cut) {
-                committed.before = tableWrites;
-            } else {
-                committed.withStepUnderWay = tableWrites;
+            if (i >= cut) {
+                committed.underWay = step;
                 return committed;
             }
+            committed.before.insert(committed.before.end(), step.begin(), step.end());
+            step.clear();
         }
     }
-    committed.withStepUnderWay = std::max(committed.before, tableWrites);
+    committed.underWay = step;
     return committed;
 }
 
@@ -351,6 +351,7 @@ class Simulation {
 
         resetCopy(m_reg, m_recordDir);
         const Images start = imagesOf(m_recordDir);
+        m_pristineTable = readBytes(m_reg.dbFile(m_recordDir));
         std::vector<Operation> ops;
         {
             Recorder recorder(m_recordDir);
@@ -389,7 +390,7 @@ class Simulation {
             pendingAt(ops, made, cut, inWrite, m_options.model);
         const std::size_t end = cut + (inWrite ? 1 : 0);
         const std::size_t tornOp = inWrite ? cut : ops.size();
-        const Committed committed = committedRows(ops, cut);
+        const Committed committed = committedWrites(ops, cut);
         const std::string where = "cut " + std::to_string(cut) + (inWrite ? " inside a write" : "");
         const auto tryState = [&](const std::vector<bool>& keep, std::size_t sectorSize) {
             ++m_result.states;
@@ -420,7 +421,8 @@ class Simulation {
     }
 
     // The checks after a cut, then, when `second`, a second cut at every call of the recovery.
-    void check(const Images& state, Committed committed, const std::string& where, bool second) {
+    void check(const Images& state, const Committed& committed, const std::string& where,
+               bool second) {
         materialise(state, m_trialDir);
         if (second) {
             secondCuts(state, committed, where);
@@ -432,7 +434,7 @@ class Simulation {
         }
     }
 
-    std::vector<std::string> recoverAndCheck(Committed committed) {
+    std::vector<std::string> recoverAndCheck(const Committed& committed) {
         Recorder sameTable(m_trialDir, m_tableIndex);
         const files::ScopedFileCalls calls(sameTable);
         std::vector<std::string> faults;
@@ -449,12 +451,7 @@ class Simulation {
         }
         const KillCheck kill = m_checker.afterKill(m_trialDir);
         faults.insert(faults.end(), kill.faults.begin(), kill.faults.end());
-        if (kill.rowsNew != committed.before && kill.rowsNew != committed.withStepUnderWay) {
-            faults.push_back(std::to_string(committed.before) + " rows were committed (" +
-                             std::to_string(committed.withStepUnderWay) +
-                             " with the step under way), " + std::to_string(kill.rowsNew) +
-                             " hold their new values");
-        }
+        checkSteps(committed, faults);
         try {
             runRegisterPass(m_trialDir);
             const std::vector<std::string> pass = m_checker.afterPass(m_trialDir);
@@ -467,7 +464,36 @@ class Simulation {
 
     // Cuts the recovery of `state` at every call: nothing pending kept, all kept whole, all kept
     // torn at 512 bytes.
-    void secondCuts(const Images& state, Committed committed, const std::string& where) {
+    // Every committed write holds its new bytes; the step under way all its new bytes or all
+    // its old ones (the table's bytes before the pass: no two writes of a pass overlap).
+    void checkSteps(const Committed& committed, std::vector<std::string>& faults) const {
+        const std::string table = readBytes(m_reg.dbFile(m_trialDir));
+        const auto holds = [&](const Operation* write, const std::string& bytes, std::size_t at) {
+            return table.compare(write->offset, write->bytes.size(), bytes, at,
+                                 write->bytes.size()) == 0;
+        };
+        for (const Operation* write : committed.before) {
+            if (!holds(write, write->bytes, 0)) {
+                faults.push_back("a committed write at byte " + std::to_string(write->offset) +
+                                 " lost its new bytes");
+                return;
+            }
+        }
+        std::size_t stepNew = 0;
+        std::size_t stepOld = 0;
+        for (const Operation* write : committed.underWay) {
+            stepNew += holds(write, write->bytes, 0) ? 1 : 0;
+            stepOld += holds(write, m_pristineTable, write->offset) ? 1 : 0;
+        }
+        const std::size_t writes = committed.underWay.size();
+        if (stepNew != writes && stepOld != writes) {
+            faults.push_back("the step under way is in part: " + std::to_string(stepNew) +
+                             " of its " + std::to_string(writes) + " writes new, " +
+                             std::to_string(stepOld) + " old");
+        }
+    }
+
+    void secondCuts(const Images& state, const Committed& committed, const std::string& where) {
         std::vector<Operation> ops;
         {
             Recorder recorder(m_trialDir, m_tableIndex);
@@ -504,6 +530,7 @@ class Simulation {
     fs::path m_recordDir;
     fs::path m_trialDir;
     std::uint64_t m_tableIndex = 0;  // the recorded table's file index
+    std::string m_pristineTable;     // the table's bytes before the pass
     PowerCutResult m_result;
 };
 
