@@ -4,6 +4,7 @@
 #include <map>
 
 #include "normalisation/DuplicateDocuments.h"
+#include "normalisation/Register.h"
 #include "platform/data/Errors.h"
 
 namespace report {
@@ -16,16 +17,14 @@ std::optional<std::string> valueOf(const data::TStringField& field) {
     return field.isNull() ? std::nullopt : std::optional<std::string>(field.asString());
 }
 
-// Reads every row of the open table, from the first, as the pass visits them.
+// Reads the rows of the open table as the pass visits them.
 template <typename Visit>
 void readRows(const RegisterFields& fields, Visit&& visit) {
-    const std::int64_t count = fields.clientes.recordCount();
-    for (std::int64_t row = 0; row < count; ++row) {
+    normalisation::visitRows(fields.clientes, [&] {
         ClientRow client{fields.cliente.asString(), valueOf(fields.cgc), valueOf(fields.tipo), {}};
         client.findings = normalisation::examineClient(client.cgc, client.tipo);
         visit(std::move(client));
-        fields.clientes.next();
-    }
+    });
 }
 
 Section sectionOfCategory(RowCategory category) {

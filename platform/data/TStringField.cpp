@@ -9,11 +9,12 @@
 namespace data {
 
 TStringField::TStringField(TTable& dataSet, std::string componentName, std::string fieldName,
-                           std::size_t size)
+                           std::size_t size, bool readOnly)
     : m_dataSet(dataSet),
       m_componentName(std::move(componentName)),
       m_fieldName(std::move(fieldName)),
-      m_size(size) {
+      m_size(size),
+      m_readOnly(readOnly) {
     m_dataSet.addField(*this);
 }
 

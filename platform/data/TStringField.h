@@ -12,9 +12,10 @@ class TTable;
 class TStringField {
   public:
     // Registers the field with its table. `componentName` names it ("TClientesCGC"),
-    // `fieldName` is the column it binds to, `size` the characters a written value is cut to.
+    // `fieldName` is the column it binds to, `size` the characters a written value is cut to;
+    // a `readOnly` field is never written (setReadOnly).
     TStringField(TTable& dataSet, std::string componentName, std::string fieldName,
-                 std::size_t size);
+                 std::size_t size, bool readOnly = false);
     TStringField(const TStringField&) = delete;
     TStringField& operator=(const TStringField&) = delete;
 

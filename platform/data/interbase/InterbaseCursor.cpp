@@ -32,7 +32,8 @@ InterbaseCursor::InterbaseCursor(std::shared_ptr<Attachment> attachment,
     for (std::size_t k : m_schema.key) {
         m_keyNames.push_back(m_schema.columns[k].name);
     }
-    m_readOnly = m_schema.key.empty() || m_attachment->isReadOnly();
+    m_readOnly =
+        m_schema.key.empty() || m_attachment->isReadOnly() || m_attachment->openedReadOnly();
     m_sql.emplace(m_schema.name, names, m_keyNames);
     m_open = true;
     if (m_schema.key.empty()) {
@@ -316,6 +317,9 @@ void InterbaseCursor::rollBackQuietly() noexcept {
 }
 
 std::vector<std::string> InterbaseCursor::readOnlyLines() const {
+    if (m_attachment->openedReadOnly()) {
+        return {"Table: " + m_schema.name, data::kOpenedReadOnlyReason};
+    }
     return {"Table: " + m_schema.name,
             m_attachment->isReadOnly()
                 ? "Reason: the database is read-only (gfix -mode read_write makes it writable)"

@@ -113,10 +113,11 @@ std::vector<data::ColumnInfo> describeColumns(const Header& header, const AlphaC
 }  // namespace
 
 Table::Table(const std::string& directory, const std::string& tableName, DriverOptions options,
-             const std::vector<std::string>& changeableFields)
+             data::OpenMode mode, const std::vector<std::string>& changeableFields)
     : m_family(findFamily(directory, tableName)),
-      m_file(options.readOnly ? files::File(m_family.tablePath, files::File::Mode::ReadOnly)
-                              : files::File::openForUpdate(m_family.tablePath, m_writable)),
+      m_readOnlyOpen(mode == data::OpenMode::ReadOnly),
+      m_file(m_readOnlyOpen ? files::File(m_family.tablePath, files::File::Mode::ReadOnly)
+                            : files::File::openForUpdate(m_family.tablePath, m_writable)),
       m_header(readTableHeader(*m_file)),
       m_codec(tableCodePage(m_header, m_family.tablePath)),
       m_columns(describeColumns(m_header, m_codec)),
@@ -140,7 +141,7 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
     // even to undo a stopped step (edit() says why).
     m_originalEngineIn = !m_family.originalEngineLocks.empty();
     m_headerContradiction = headerContradiction(m_header, m_chain, std::uint64_t(m_file->size()));
-    if (m_options.readOnly) {
+    if (m_readOnlyOpen) {
         // Only looked at: a step left in the journal stays there for a writer to undo.
         m_unfinishedStep = files::File::sizeOf(m_journal->path()).value_or(0) > 0;
     } else if (m_writable && !m_originalEngineIn && m_headerContradiction.empty()) {
@@ -162,7 +163,7 @@ Table::~Table() {
 }
 
 std::vector<std::string> Table::howToUndoAStoppedStep() const {
-    if (!m_headerContradiction.empty() && m_writable && !m_options.readOnly) {
+    if (!m_headerContradiction.empty() && m_writable && !m_readOnlyOpen) {
         return {
             "Ela s\xF3 pode ser desfeita numa tabela cujo cabe\xE7"
             "alho confere com o arquivo; o campo que n\xE3o confere: " +
@@ -188,6 +189,9 @@ std::vector<std::string> Table::howToUndoAStoppedStep() const {
 }
 
 std::vector<std::string> Table::readOnlyLines() const {
+    if (m_readOnlyOpen) {
+        return {"Table: " + tableText(), data::kOpenedReadOnlyReason};
+    }
     return {"Table: " + tableText(),
             m_header.writeProtected
                 ? "Reason: the table is write-protected in its header (Paradox's protection of "

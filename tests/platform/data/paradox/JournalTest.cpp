@@ -80,7 +80,8 @@ const std::vector<testsupport::Row> kAfter = registerRows(true);
 std::string runPass(const fs::path& dir, LockScope scope, int stopAfterRow = -1,
                     const std::function<void()>& atStop = {}) {
     return engineErrorOf([&] {
-        auto cursor = openTable(dir, "Cad_Clientes", {2000ms, scope}, kPassFields);
+        auto cursor =
+            openTable(dir, "Cad_Clientes", {2000ms, scope}, data::OpenMode::ReadWrite, kPassFields);
         const std::size_t cgc = columnIndex(*cursor, "CGC");
         const std::size_t tipo = columnIndex(*cursor, "Tipo");
         for (int row = 0; row < cursor->recordCount(); ++row) {
@@ -170,7 +171,10 @@ class JournalTest : public ::testing::Test {
     fs::path table() const { return m_dir.path() / "Cad_Clientes.DB"; }
     fs::path journal() const { return m_dir.path() / "Cad_Clientes.DB-journal"; }
     std::vector<testsupport::Row> rows() const { return testsupport::dumpTable(table()).rows; }
-    void openAndClose() const { openTable(m_dir.path(), "Cad_Clientes", {}, kPassFields)->close(); }
+    void openAndClose() const {
+        openTable(m_dir.path(), "Cad_Clientes", {}, data::OpenMode::ReadWrite, kPassFields)
+            ->close();
+    }
 
     // Runs a pass in a child process that stops in the middle of its `nth` table write.
     void stopPassInWrite(LockScope scope, int nth) const {
@@ -860,9 +864,9 @@ TEST_F(JournalTest, AHeaderThatContradictsItsFileIsNeverWrittenUnder) {
         EXPECT_NE(error.find(c.field), std::string::npos) << error;
         EXPECT_EQ(readFile(table()), before);
         EXPECT_FALSE(fs::exists(journal()));
-        DriverOptions readOnly;
-        readOnly.readOnly = true;
-        EXPECT_EQ(openTable(m_dir.path(), "Cad_Clientes", readOnly)->recordCount(), c.rows);
+        EXPECT_EQ(
+            openTable(m_dir.path(), "Cad_Clientes", {}, data::OpenMode::ReadOnly)->recordCount(),
+            c.rows);
     }
 
     // A step left unfinished (a first-format journal, bound to nothing) is not undone under such
@@ -938,11 +942,9 @@ TEST_F(JournalTest, AFifoInPlaceOfATableFileIsRefusedWithoutWaiting) {
         makeRegister(m_dir.path());
         fs::remove(m_dir.path() / name);
         ASSERT_EQ(::mkfifo((m_dir.path() / name).c_str(), 0600), 0);
-        for (const bool readOnly : {false, true}) {
-            DriverOptions options;
-            options.readOnly = readOnly;
+        for (const data::OpenMode mode : {data::OpenMode::ReadWrite, data::OpenMode::ReadOnly}) {
             const std::string error =
-                engineErrorOf([&] { openTable(m_dir.path(), "Cad_Clientes", options); });
+                engineErrorOf([&] { openTable(m_dir.path(), "Cad_Clientes", {}, mode); });
             EXPECT_EQ(error.rfind("N\xE3o \xE9 poss\xEDvel abrir o arquivo: ele n\xE3o \xE9 um "
                                   "arquivo comum.",
                                   0),

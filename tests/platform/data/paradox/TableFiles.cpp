@@ -138,10 +138,10 @@ std::string pathOfHandle(files::FileHandle handle) {
 }
 
 std::unique_ptr<data::TableCursor> openTable(const fs::path& dir, const std::string& table,
-                                             DriverOptions options,
+                                             DriverOptions options, data::OpenMode mode,
                                              const std::vector<std::string>& changeableFields) {
     auto driver = makeDriver(options);
-    auto connection = driver->connect({{"PATH", dir.string()}}, "");
+    auto connection = driver->connect({{"PATH", dir.string()}}, "", mode);
     return changeableFields.empty() ? connection->openTable(table)
                                     : connection->openTableToChange(table, changeableFields);
 }
