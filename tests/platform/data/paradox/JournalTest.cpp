@@ -797,6 +797,23 @@ TEST_F(JournalTest, AJournalThatWouldWriteWhereAPassNeverWritesIsRefused) {
     EXPECT_EQ(rows(), kBefore);
 }
 
+// Guards J8: a table opened for a change of CGC and Tipo refuses a post to any other field,
+// before anything is noted.
+TEST_F(JournalTest, APostToAFieldTheOpenerDidNotNameIsRefused) {
+    auto cursor =
+        openTable(m_dir.path(), "Cad_Clientes", {}, data::OpenMode::ReadWrite, kPassFields);
+    cursor->edit();
+    const std::string error = engineErrorOf([&] {
+        cursor->post({{columnIndex(*cursor, "Nome"), std::string("Outro nome")}});
+    });
+    EXPECT_EQ(
+        error.rfind("O campo n\xE3o est\xE1 entre os que esta altera\xE7\xE3o pode mudar.", 0), 0u)
+        << error;
+    cursor->cancel();
+    cursor->close();
+    EXPECT_EQ(rows(), kBefore);
+}
+
 // Guards J8 and J11: a journal writes only inside the fields the pass's opener names (CGC and
 // Tipo), whichever format wrote it, even in an unkeyed table where every Alpha field could be
 // written; a version-3 journal that names another field is refused for it.
