@@ -10,17 +10,14 @@ ChangedColumns checkedChanges(const std::vector<ColumnInfo>& columns,
     ChangedColumns changed;
     for (const ColumnChange& change : changes) {
         if (change.column >= columns.size()) {
-            throw tableError("Column number " + std::to_string(change.column) + " is out of range.",
-                             table);
+            throw columnOutOfRange(change.column, table);
         }
         const ColumnInfo& column = columns[change.column];
         if (change.value && column.isText && column.size > 0 &&
             change.value->size() > column.size) {
-            std::vector<std::string> lines{"Field: " + column.name,
-                                           "Field size: " + std::to_string(column.size),
-                                           "Value length: " + std::to_string(change.value->size())};
-            lines.insert(lines.end(), rowLines.begin(), rowLines.end());
-            throw tableError(kValueTooLong, table, lines);
+            std::vector<std::string> where{tableLine(table)};
+            where.insert(where.end(), rowLines.begin(), rowLines.end());
+            throw valueTooLong(column.name, column.size, change.value->size(), where);
         }
         changed[change.column] = change.value;
     }

@@ -28,10 +28,9 @@ bool TStringField::isNull() const {
 
 void TStringField::setAsString(const std::string& value) {
     if (m_readOnly) {
-        throw EngineError(
-            std::vector<std::string>{m_dataSet.componentName() + ": O campo '" + m_fieldName +
-                                         "' \xE9 somente de leitura e n\xE3o pode ser alterado.",
-                                     "Nada foi gravado. Informe o suporte do programa."});
+        throw EngineError(std::vector<std::string>{
+            m_dataSet.componentName() + ": " + fieldIsReadOnly(m_fieldName),
+            kReadOnlyFieldWhatToDo});
     }
     m_dataSet.setFieldValue(*this, value.substr(0, m_size));
 }

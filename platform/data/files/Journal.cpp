@@ -8,6 +8,7 @@
 #include "platform/data/ClientYield.h"
 #include "platform/data/Errors.h"
 #include "platform/data/files/File.h"
+#include "platform/data/files/FileTexts.h"
 #include "platform/data/files/JournalFormat.h"
 #include "platform/data/files/RowLock.h"
 #include "platform/text/FileNameText.h"
@@ -24,16 +25,10 @@ constexpr std::size_t kRangesBetweenYields = 256;
 
 constexpr LockRange kJournalLock{kJournalLockOffset, 1};
 
-const char* const kNotOurs =
-    "The file under the table's journal name is not a journal of this program.";
-const char* const kStale =
-    "The table's journal was left by a pass over an earlier version of the table.";
-const char* const kDamaged =
-    "The table's journal is damaged: it would write where a pass never writes.";
-
-const char* const kMoveItOut =
-    "It was not applied and is left as it is. Move it out of the table's directory (keep it "
-    "until the table is known to be whole), then try again.";
+const char* const kNotOurs = texts::kNotOurJournal;
+const char* const kStale = texts::kStaleJournal;
+const char* const kDamaged = texts::kDamagedJournal;
+const char* const kMoveItOut = texts::kMoveTheJournalAside;
 
 }  // namespace
 
@@ -50,11 +45,10 @@ class Journal::LockGuard {
               const std::string& journalPath)
         : m_table(table), m_held(lockWithin(table, kJournalLock, kind, wait)) {
         if (!m_held) {
-            throw data::EngineError(
-                {"Another Tavelin process is writing this table and does not finish its change.",
-                 "Table: " + text::fileNameToCp1252(table.path()),
-                 "Journal: " + text::fileNameToCp1252(journalPath),
-                 "Close the other Tavelin programs that use the table, then try again."});
+            throw data::EngineError({texts::kAnotherWriterDoesNotFinish,
+                                     data::tableLine(text::fileNameToCp1252(table.path())),
+                                     texts::journalLine(text::fileNameToCp1252(journalPath)),
+                                     texts::kCloseOtherTavelins});
         }
     }
     ~LockGuard() {
@@ -81,10 +75,10 @@ Journal::Journal(File& table, std::string directory, std::string path, const Jou
       m_nonce(std::random_device{}()) {}
 
 void Journal::refuse(const std::string& what, const std::string& reason) const {
-    std::vector<std::string> lines = {what, "Table: " + text::fileNameToCp1252(m_table.path()),
-                                      "Journal: " + text::fileNameToCp1252(m_path)};
+    std::vector<std::string> lines = {what, data::tableLine(text::fileNameToCp1252(m_table.path())),
+                                      texts::journalLine(text::fileNameToCp1252(m_path))};
     if (!reason.empty()) {
-        lines.push_back("Reason: " + reason);
+        lines.push_back(data::reasonLine(reason));
     }
     lines.emplace_back(kMoveItOut);
     throw data::EngineError(lines);
@@ -96,18 +90,17 @@ std::optional<File> Journal::openExisting(bool forWriting) const {
         journal =
             File::openNoFollow(m_path, forWriting ? File::Mode::ReadWrite : File::Mode::ReadOnly);
     } catch (const LinkRefused&) {
-        refuse(kNotOurs, "it is a symbolic link");
+        refuse(kNotOurs, texts::kIsSymbolicLink);
     }
     if (!journal) {
         return journal;
     }
     const FileIdentity identity = journal->identity();
     if (!identity.regularFile) {
-        refuse(kNotOurs, "it is not a plain file");
+        refuse(kNotOurs, texts::kNotPlainFile);
     }
     if (identity.links != 1) {
-        refuse(kNotOurs, "it has " + std::to_string(identity.links) +
-                             " names (hard links), so it is also another file");
+        refuse(kNotOurs, texts::hardLinks(identity.links));
     }
     return journal;
 }
@@ -115,7 +108,7 @@ std::optional<File> Journal::openExisting(bool forWriting) const {
 StoredJournal Journal::examine(const File& journal) const {
     const FileOffset size = journal.size();
     if (std::uint64_t(size) > kMaxJournalBytes) {
-        refuse(kNotOurs, "it is larger than any journal this program writes");
+        refuse(kNotOurs, texts::kLargerThanJournal);
     }
     m_content.resize(static_cast<std::size_t>(size));
     m_content.resize(journal.readAt(0, m_content.data(), m_content.size()));
@@ -127,11 +120,10 @@ StoredJournal Journal::examine(const File& journal) const {
 void Journal::requireApplicable(const StoredJournal& stored) const {
     using Content = StoredJournal::Content;
     if (stored.content == Content::Foreign) {
-        refuse(kNotOurs, "its content is not a journal's");
+        refuse(kNotOurs, texts::kNotJournalContent);
     }
     if (stored.content == Content::NewerVersion) {
-        refuse("The table's journal was written by a newer version of Tavelin.",
-               "only that version can undo its step");
+        refuse(texts::kNewerJournal, texts::kOnlyThatVersion);
     }
     if (stored.content != Content::Step) {
         return;
@@ -150,10 +142,10 @@ void Journal::requireApplicable(const StoredJournal& stored) const {
 void Journal::requireSameTable(const StoredJournal& stored) const {
     const TableSnapshot now = m_layout.snapshot(m_table);
     if (stored.table.indexKept && now.indexKept && now.index != stored.table.index) {
-        refuse(kStale, "the table file has been replaced since");
+        refuse(kStale, texts::kTableReplaced);
     }
     if (now.size != stored.table.size || now.header != stored.table.header) {
-        refuse(kStale, "rows have been added, deleted or moved since, or the table was rebuilt");
+        refuse(kStale, texts::kRowsMoved);
     }
 }
 
@@ -167,9 +159,7 @@ std::map<std::uint64_t, std::vector<RecordRun>> Journal::requireInsideChangeable
     for (const ChangeableField& field : stored.fields) {
         const std::optional<RecordRun> run = m_layout.fieldRun(field);
         if (!run) {
-            refuse(kDamaged, "o campo " + std::to_string(field.number) + " (\"" + field.name +
-                                 "\") que ele nomeia n\xE3o \xE9 um que a passagem possa "
-                                 "alterar na tabela como ela est\xE1 agora");
+            refuse(kDamaged, texts::fieldNotChangeable(field.number, field.name));
         }
         fieldRuns.push_back(*run);
     }
@@ -198,8 +188,7 @@ std::map<std::uint64_t, std::vector<RecordRun>> Journal::requireInsideChangeable
             inRecord ? RecordRun{range.offset - *record, range.offset - *record + range.length}
                      : RecordRun{};
         if (!inRecord || !m_layout.mayWrite(run) || !insideNamedFields(run)) {
-            refuse(kDamaged, "a range at byte " + std::to_string(range.offset) +
-                                 " lies outside the fields a pass writes");
+            refuse(kDamaged, texts::rangeOutsideTheFields(range.offset));
         }
         spans.emplace_back(range.offset, range.offset + range.length);
         runsOf[*record].push_back(run);
@@ -207,7 +196,7 @@ std::map<std::uint64_t, std::vector<RecordRun>> Journal::requireInsideChangeable
     std::sort(spans.begin(), spans.end());
     for (std::size_t i = 1; i < spans.size(); ++i) {
         if (spans[i].first < spans[i - 1].second) {
-            refuse(kDamaged, "two ranges overlap at byte " + std::to_string(spans[i].first));
+            refuse(kDamaged, texts::rangesOverlap(spans[i].first));
         }
     }
     return runsOf;
@@ -220,8 +209,7 @@ void Journal::requireSameRows(const StoredJournal& stored,
     for (const StoredRange& range : stored.ranges) {
         m_table.readAt(FileOffset(range.recordStart), record.data(), record.size());
         if (m_layout.rowIdentity(record, runsOf.at(range.recordStart)) != range.row) {
-            refuse(kStale, "the record at byte " + std::to_string(range.recordStart) +
-                               " no longer holds the row the pass changed");
+            refuse(kStale, texts::recordNoLongerHoldsTheRow(range.recordStart));
         }
     }
 }
@@ -232,12 +220,8 @@ void Journal::commit(const JournalStep& step) {
     }
     if (step.journalSize() > kMaxJournalBytes) {
         throw data::EngineError(
-            {"Um passo da altera\xE7\xE3o \xE9 maior que qualquer journal que este programa "
-             "grava; nada dele foi gravado.",
-             "Table: " + text::fileNameToCp1252(m_table.path()),
-             "Journal: " + text::fileNameToCp1252(m_path),
-             "Informe o suporte do programa: o tamanho do passo configurado \xE9 grande "
-             "demais."});
+            {texts::kStepTooLarge, data::tableLine(text::fileNameToCp1252(m_table.path())),
+             texts::journalLine(text::fileNameToCp1252(m_path)), texts::kStepTooLargeWhatToDo});
     }
     const LockGuard guard(m_table, LockKind::Exclusive, m_lockWait, m_path);
     std::optional<File> journal = openExisting(true);
@@ -267,10 +251,9 @@ void Journal::commit(const JournalStep& step) {
         std::string outcome;
         try {
             undo(examine(*journal), *journal);
-            outcome = "The rows of the unfinished change were put back as they were.";
+            outcome = texts::kPutBack;
         } catch (const data::EngineError&) {
-            outcome = "The unfinished change is kept in " + text::fileNameToCp1252(m_path) +
-                      "; it is undone when the table is next opened for writing.";
+            outcome = texts::keptUntilNextWritingOpen(text::fileNameToCp1252(m_path));
         }
         throw data::EngineError(std::string(failure.what()) + "\n" + outcome);
     }
@@ -368,10 +351,7 @@ void Journal::recover() {
         undo(stored, *journal);
     } catch (const data::EngineError& failure) {
         throw data::EngineError(std::string(failure.what()) + "\n" +
-                                "A change that a stopped Tavelin process left unfinished could "
-                                "not be undone; it is kept in " +
-                                text::fileNameToCp1252(m_path) +
-                                " and undone when the table is next opened.");
+                                texts::notUndoneKeptIn(text::fileNameToCp1252(m_path)));
     }
 }
 
@@ -387,11 +367,9 @@ void Journal::refuseIfUnfinished(const std::vector<std::string>& whatToDo) const
     if (stored.content != StoredJournal::Content::Step) {
         return;  // never durable, so the table was never written by its step (J1)
     }
-    std::vector<std::string> lines = {
-        "A Tavelin process stopped in the middle of a change to this table; some of its rows may "
-        "be half written.",
-        "Table: " + text::fileNameToCp1252(m_table.path()),
-        "Journal: " + text::fileNameToCp1252(m_path)};
+    std::vector<std::string> lines = {texts::kStoppedMidChange,
+                                      data::tableLine(text::fileNameToCp1252(m_table.path())),
+                                      texts::journalLine(text::fileNameToCp1252(m_path))};
     lines.insert(lines.end(), whatToDo.begin(), whatToDo.end());
     throw data::EngineError(lines);
 }

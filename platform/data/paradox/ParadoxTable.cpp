@@ -8,7 +8,9 @@
 #include "platform/data/Errors.h"
 #include "platform/data/files/RowLock.h"
 #include "platform/data/paradox/Faults.h"
+#include "platform/data/paradox/FieldDisplay.h"
 #include "platform/data/paradox/OriginalEngineLocks.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileNameText.h"
@@ -20,32 +22,29 @@ Header readTableHeader(const files::File& file) {
     Header header = readHeader(file);
     const std::string& path = file.path();
     if (header.fileType != kKeyedTable && header.fileType != kUnkeyedTable) {
-        throwDamaged(
-            path, "this is not a table file (file type " + std::to_string(header.fileType) + ")");
+        throwDamaged(path, texts::damage::notATableFile(header.fileType));
     }
     if ((header.fileType == kKeyedTable) != (header.numKeyFields > 0)) {
-        throwDamaged(path, "the file type and the number of key fields disagree");
+        throwDamaged(path, texts::damage::kTypeAndKeyDisagree);
     }
     if (header.encrypted) {
-        throw data::EngineError(
-            {"The table is encrypted (password protected); encrypted "
-             "tables cannot be read.",
-             "Table: " + text::fileNameToCp1252(path)});
+        throw data::EngineError({texts::kEncrypted, data::tableLine(text::fileNameToCp1252(path)),
+                                 texts::kRemovePassword});
     }
     if (header.needsRebuild) {
-        throw data::EngineError({"The table is marked as needing a rebuild.",
-                                 "Table: " + text::fileNameToCp1252(path),
-                                 "Rebuild it with Paradox before running this program."});
+        throw data::EngineError({texts::kNeedsRebuild,
+                                 data::tableLine(text::fileNameToCp1252(path)),
+                                 texts::kRebuildFirst});
     }
     return header;
 }
 
 int tableCodePage(const Header& header, const std::string& path) {
     const int codePage = header.codePage ? int(*header.codePage) : kUndeclaredCodePage;
-    if (!text::isSupportedCodePage(codePage)) {
-        throw data::EngineError({"The table's text uses a code page this program cannot convert.",
-                                 "Table: " + text::fileNameToCp1252(path),
-                                 "Code page: " + std::to_string(codePage)});
+    if (!isConvertedCodePage(codePage)) {
+        throw data::EngineError(
+            {texts::kCodePageNotConverted, data::tableLine(text::fileNameToCp1252(path)),
+             texts::codePageLine(codePage), handledCodePages(), texts::kConvertCodePage});
     }
     return codePage;
 }
@@ -80,19 +79,14 @@ std::vector<bool> writableFields(const Header& header, const std::vector<std::st
 std::string headerContradiction(const Header& header, const std::vector<ChainBlock>& chain,
                                 std::uint64_t fileSize) {
     if (header.blocksInUse != chain.size()) {
-        return "blocos em uso (0x0A) diz " + std::to_string(header.blocksInUse) +
-               ", a cadeia de blocos tem " + std::to_string(chain.size());
+        return texts::blocksInUseDisagree(header.blocksInUse, chain.size());
     }
     const std::uint64_t fullEnd =
         header.headerSize + std::uint64_t(header.fileBlocks) * header.blockSize;
     const std::uint64_t lastStart = fullEnd - (header.fileBlocks > 0 ? header.blockSize : 0);
     if (fileSize > fullEnd || (header.fileBlocks > 0 && fileSize <= lastStart)) {
-        return "blocos no arquivo (0x0C) diz " + std::to_string(header.fileBlocks) + " blocos de " +
-               std::to_string(header.blockSize) +
-               " bytes (tamanho do bloco, 0x05) depois de um cabe\xE7"
-               "alho de " +
-               std::to_string(header.headerSize) + " bytes; o arquivo tem " +
-               std::to_string(fileSize) + " bytes";
+        return texts::fileSizeDisagrees(header.fileBlocks, header.blockSize, header.headerSize,
+                                        fileSize);
     }
     return {};
 }
@@ -133,8 +127,9 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
     }
     m_record.reserve(m_header.recordSize);
     if (!files::tryLock(*m_file, {files::kTableLockOffset, 1}, files::LockKind::Shared)) {
-        throw data::EngineError({"The table is in exclusive use by another Tavelin process.",
-                                 "Table: " + text::fileNameToCp1252(m_family.tablePath)});
+        throw data::EngineError({texts::kExclusiveUse,
+                                 data::tableLine(text::fileNameToCp1252(m_family.tablePath)),
+                                 texts::kCloseOtherTavelin});
     }
     m_journal.emplace(*m_file, directory, journalPathOf(m_family), m_layout, m_options.rowLockWait);
     // While the original engine's programs may be in, the table is read but not written: not
@@ -164,40 +159,27 @@ Table::~Table() {
 
 std::vector<std::string> Table::howToUndoAStoppedStep() const {
     if (!m_headerContradiction.empty() && m_writable && !m_readOnlyOpen) {
-        return {
-            "Ela s\xF3 pode ser desfeita numa tabela cujo cabe\xE7"
-            "alho confere com o arquivo; o campo que n\xE3o confere: " +
-                m_headerContradiction,
-            "Deixe o arquivo -journal onde est\xE1, restaure o arquivo da tabela de uma c\xF3pia "
-            "de seguran\xE7"
-            "a e tente de novo: a altera\xE7\xE3o \xE9 ent\xE3o desfeita."};
+        return {texts::undoneOnlyUnderAnAgreeingHeader(m_headerContradiction),
+                texts::kRestoreToUndo};
     }
     if (!m_originalEngineIn) {
-        return {
-            "Open the table once with Tavelin where it can be written: the change is then "
-            "undone."};
+        return {texts::kOpenToUndo};
     }
     // Their lock files are what keeps the change from being undone (P3).
-    std::vector<std::string> lines = {
-        "It can be undone only while no Paradox program uses the table; their lock files are in "
-        "the directory:"};
+    std::vector<std::string> lines = {texts::kUndoneOnlyWithoutParadox};
     const std::vector<std::string> locks = describeOriginalEngineLocks(m_family);
     lines.insert(lines.end(), locks.begin(), locks.end());
-    lines.emplace_back(
-        "Close every program that uses these tables, then try again: the change is then undone.");
+    lines.emplace_back(texts::kCloseToUndo);
     return lines;
 }
 
 std::vector<std::string> Table::readOnlyLines() const {
     if (m_readOnlyOpen) {
-        return {"Table: " + tableText(), data::kOpenedReadOnlyReason};
+        return {data::tableLine(tableText()), data::kOpenedReadOnlyReason};
     }
-    return {"Table: " + tableText(),
-            m_header.writeProtected
-                ? "Reason: the table is write-protected in its header (Paradox's protection of "
-                  "the table); clear it in Paradox"
-                : "Reason: the file cannot be opened for writing: no write permission for this "
-                  "user, the read-only attribute, or a read-only share or medium"};
+    return {data::tableLine(tableText()),
+            data::reasonLine(m_header.writeProtected ? texts::kWriteProtected
+                                                     : texts::kNotOpenForWriting)};
 }
 
 std::string Table::tableText() const {
@@ -242,8 +224,7 @@ std::uint16_t Table::loadBlock(std::size_t position, std::vector<char>& buffer) 
     const std::size_t got = m_file->readAt(files::FileOffset(m_header.blockOffset(number)),
                                            buffer.data(), buffer.size());
     if (got < kBlockHeaderSize) {
-        throwDamaged(m_family.tablePath,
-                     "block " + std::to_string(number) + " lies beyond the end of the file");
+        throwDamaged(m_family.tablePath, texts::damage::blockBeyondEnd(number));
     }
     const BlockHeader block =
         parseBlockHeader(reinterpret_cast<const unsigned char*>(buffer.data()));
@@ -273,15 +254,13 @@ data::FieldValue Table::value(std::size_t column) const {
         throw data::tableError(data::kNoCurrentRecord, tableText());
     }
     if (column >= m_columns.size()) {
-        throw data::EngineError({"Field number out of range.",
-                                 "Table: " + text::fileNameToCp1252(m_family.tablePath),
-                                 "Field number: " + std::to_string(column)});
+        throw data::EngineError({texts::kFieldNumberOutOfRange, data::tableLine(tableText()),
+                                 texts::fieldNumberLine(column)});
     }
     const FieldDescriptor& field = m_header.fields[column];
     if (field.typeCode != kAlphaType) {
-        throw data::EngineError({"This field cannot be read as text.",
-                                 "Field: " + m_columns[column].name,
-                                 "Type: " + m_columns[column].typeName});
+        throw data::EngineError({texts::kNotReadableAsText, data::fieldLine(m_columns[column].name),
+                                 texts::typeLine(m_columns[column].typeName)});
     }
     return m_codec.decode(currentRecord().substr(field.offset, field.width));
 }
@@ -289,8 +268,7 @@ data::FieldValue Table::value(std::size_t column) const {
 void Table::edit() {
     requireIntact();
     if (m_editing) {
-        throw data::tableError(data::kAlreadyEditing, tableText(),
-                               {"Row: " + describeCurrentRow()});
+        throw data::tableError(data::kAlreadyEditing, tableText(), {describeCurrentRow()});
     }
     if (!m_writable) {
         throw data::EngineError([&] {
@@ -303,16 +281,10 @@ void Table::edit() {
         refuseWhileOriginalEngineIn(m_family);
     }
     if (!m_headerContradiction.empty()) {
-        throw data::EngineError(
-            {"A tabela n\xE3o pode ser alterada: o cabe\xE7"
-             "alho dela contradiz o arquivo.",
-             "Table: " + text::fileNameToCp1252(m_family.tablePath),
-             "Campo do cabe\xE7"
-             "alho: " +
-                 m_headerContradiction,
-             "Nada foi gravado. Reconstrua a tabela com o programa que mant\xE9m o banco de "
-             "dados (ou restaure uma c\xF3pia de seguran\xE7"
-             "a) e tente de novo."});
+        throw data::EngineError({texts::kHeaderContradictsFile,
+                                 data::tableLine(text::fileNameToCp1252(m_family.tablePath)),
+                                 texts::headerFieldLine(m_headerContradiction),
+                                 texts::kRebuildOrRestore});
     }
     if (!m_hasRow) {
         throw data::tableError(data::kNoCurrentRecord, tableText());
@@ -401,15 +373,14 @@ void Table::releaseLock() {
 void Table::applyChanges(const std::vector<data::ColumnChange>& changes, char* record) {
     for (const data::ColumnChange& change : changes) {
         if (change.column >= m_columns.size()) {
-            throw data::EngineError({"Field number out of range.",
-                                     "Table: " + text::fileNameToCp1252(m_family.tablePath),
-                                     "Field number: " + std::to_string(change.column)});
+            throw data::EngineError({texts::kFieldNumberOutOfRange, data::tableLine(tableText()),
+                                     texts::fieldNumberLine(change.column)});
         }
         const FieldDescriptor& field = m_header.fields[change.column];
         const std::string& name = m_columns[change.column].name;
         if (field.typeCode != kAlphaType) {
-            throw data::EngineError({"This field cannot be written as text.", "Field: " + name,
-                                     "Type: " + m_columns[change.column].typeName});
+            throw data::EngineError({texts::kNotWritableAsText, data::fieldLine(name),
+                                     texts::typeLine(m_columns[change.column].typeName)});
         }
         char* stored = record + field.offset;
         // The value as it was read: nothing to write. This also keeps stored characters that
@@ -418,37 +389,34 @@ void Table::applyChanges(const std::vector<data::ColumnChange>& changes, char* r
             continue;
         }
         std::array<char, 256> bytes;  // an alpha field holds at most 255 bytes
+        if (change.value && change.value->size() > field.width) {
+            // Which row of which table, so that the operator can mend that client.
+            throw data::valueTooLong(name, field.width, change.value->size(),
+                                     {data::tableLine(tableText()), describeCurrentRow()});
+        }
         try {
             m_codec.encodeInto(change.value, bytes.data(), field.width, name);
         } catch (const data::EngineError& error) {
             // Which row of which table, so that the operator can mend that client.
-            throw data::EngineError(std::string(error.what()) + "\nTable: " + tableText() +
-                                    "\nRow: " + describeCurrentRow());
+            throw data::EngineError(std::string(error.what()) + "\n" +
+                                    data::tableLine(tableText()) + "\n" + describeCurrentRow());
         }
         if (std::memcmp(bytes.data(), stored, field.width) == 0) {
             continue;
         }
         if (!m_named[change.column]) {
-            throw data::EngineError(
-                {"O campo n\xE3o est\xE1 entre os que esta altera\xE7\xE3o pode mudar.",
-                 "Field: " + name, "Row: " + describeCurrentRow(),
-                 "Table: " + text::fileNameToCp1252(m_family.tablePath),
-                 "Nada foi gravado nesta linha. Informe o suporte do programa: quem abriu a "
-                 "tabela n\xE3o nomeou este campo."});
+            throw data::EngineError({texts::kFieldNotNamed, data::fieldLine(name),
+                                     describeCurrentRow(), data::tableLine(tableText()),
+                                     texts::kFieldNotNamedWhatToDo});
         }
         const std::string& index = m_indexOf[change.column];
         if (!index.empty()) {
             const bool key = change.column < m_header.numKeyFields;
             throw data::EngineError(
-                {key ? "Cannot change a field of the primary key."
-                     : "Cannot change an indexed field.",
-                 "Field: " + name, "Index: " + text::fileNameToCp1252(index),
-                 "Row: " + describeCurrentRow(),
-                 "Table: " + text::fileNameToCp1252(m_family.tablePath),
-                 key ? "To go on, take the field out of the table's key with the program that "
-                       "maintains the database, run the pass again, then restore the key."
-                     : "To go on, remove the field from the index with the program that "
-                       "maintains the database, run the pass again, then rebuild the index."});
+                {key ? texts::kKeyFieldUnchangeable : texts::kIndexedFieldUnchangeable,
+                 data::fieldLine(name), texts::indexLine(text::fileNameToCp1252(index)),
+                 describeCurrentRow(), data::tableLine(tableText()),
+                 key ? texts::kTakeOutOfKey : texts::kRemoveFromIndex});
         }
         std::memcpy(stored, bytes.data(), field.width);
     }
@@ -465,28 +433,15 @@ std::string Table::describeRow(std::string_view record, std::size_t chainPositio
         for (std::size_t position = 0; position < chainPosition; ++position) {
             number += m_chain[position].records;
         }
-        return "record " + std::to_string(number);
+        return data::recordLine(number);
     }
-    std::string text = "key";
+    std::vector<data::KeyPart> key;
     for (std::size_t i = 0; i < m_header.numKeyFields; ++i) {
         const FieldDescriptor& field = m_header.fields[i];
-        text += (i == 0 ? " " : ", ") + m_columns[i].name + " = ";
-        const std::string_view stored = record.substr(field.offset, field.width);
-        if (field.typeCode == kAlphaType) {
-            // Appended piece by piece: GCC 12 misjudges "'" + std::string&& at -O3 (-Wrestrict).
-            text += '\'';
-            text += m_codec.decode(stored).value_or("");
-            text += '\'';
-            continue;
-        }
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        text += "0x";
-        for (const char byte : stored) {
-            text += kHex[(static_cast<unsigned char>(byte) >> 4) & 0xF];
-            text += kHex[static_cast<unsigned char>(byte) & 0xF];
-        }
+        key.push_back({m_columns[i].name,
+                       shownValue(field, record.substr(field.offset, field.width), m_codec)});
     }
-    return text;
+    return data::keyLine(key);
 }
 
 void Table::post(const std::vector<data::ColumnChange>& changes) {
@@ -511,6 +466,7 @@ void Table::post(const std::vector<data::ColumnChange>& changes) {
         // before the step, so the journal keeps what the file holds.
         m_step.dropFrom(m_stepRecordRanges);
     } else {
+        ++m_stepRows;
         m_stepRecord = start;
         m_stepRecordRanges = m_step.ranges().size();
         m_stepRecordBefore.swap(m_record);
@@ -595,17 +551,36 @@ void Table::commitStep() {
         m_step.clear();
         m_stepRecord = kNoRecord;
         releaseLocksSetAside();
+        m_stepRows = 0;
         std::string message = failure.what();
-        if (message.find("\nTable: ") == std::string::npos) {
-            message += "\nTable: " + tableText();
+        const std::string table = data::tableLine(tableText());
+        if (message.find("\n" + table) == std::string::npos) {
+            message += "\n" + table;
         }
-        throw data::EngineError(
-            message + "\nLast row posted: " +
-            describeRow(m_stepRecordBefore, m_lastPostedPosition, m_lastPostedIndex));
+        for (const std::string& line : whatTheTableHolds()) {
+            message += "\n" + line;
+        }
+        throw data::EngineError(message);
     }
+    if (m_stepRows > 0) {
+        m_rowsKept += m_stepRows;
+        m_lastKept = m_stepRecordBefore;  // its key fields, which a post never changes
+        m_lastKeptPosition = m_lastPostedPosition;
+        m_lastKeptIndex = m_lastPostedIndex;
+    }
+    m_stepRows = 0;
     m_step.clear();
     m_stepRecord = kNoRecord;
     releaseLocksSetAside();
+}
+
+std::vector<std::string> Table::whatTheTableHolds() const {
+    if (m_rowsKept == 0) {
+        return {data::kNoChangeKept, data::kNextPressFromTheStart};
+    }
+    return {data::changesKeptLine(m_rowsKept),
+            data::lastKeptLine(describeRow(m_lastKept, m_lastKeptPosition, m_lastKeptIndex)),
+            data::kNextPressFromTheStart};
 }
 
 void Table::cancel() {
@@ -618,7 +593,7 @@ void Table::cancel() {
 void Table::next() {
     requireIntact();
     if (m_editing) {
-        throw data::tableError(data::kEditPending, tableText(), {"Row: " + describeCurrentRow()});
+        throw data::tableError(data::kEditPending, tableText(), {describeCurrentRow()});
     }
     if (m_options.lockScope == LockScope::Row || !m_hasRow || m_recordIndex + 1 >= m_blockRecords) {
         // Leaving the block: its lock stays until its rows are in the table, and the rows are
@@ -667,8 +642,7 @@ void Table::close() {
     }
     if (m_writeFailed) {
         // Reported when it happened; closing must not look like success all the same.
-        throw data::EngineError({"The table was closed with changes missing: a write to it failed.",
-                                 "Table: " + text::fileNameToCp1252(m_family.tablePath)});
+        throw data::EngineError({texts::kClosedWithChangesMissing, data::tableLine(tableText())});
     }
 }
 

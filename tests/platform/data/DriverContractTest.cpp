@@ -746,7 +746,8 @@ TEST_P(DriverContract, AValueTooLongIsRefusedAtThePostAndTheEditGoesOn) {
         cursor->post({{nome, std::string("Bia")}, {cgc, std::string(21, '9')}});
     });
     EXPECT_THAT(refusal, StartsWith(std::string(data::kValueTooLong) + "\n"));
-    EXPECT_THAT(text::asciiUpper(refusal), HasSubstr("\nFIELD: CGC\n"));
+    EXPECT_THAT(text::asciiUpper(refusal),
+                HasSubstr(text::asciiUpper("\n" + data::fieldLine("CGC") + "\n")));
     EXPECT_EQ(errorOf([&] { cursor->next(); }).rfind(data::kEditPending, 0), 0u)
         << "the edit goes on";
     cursor->post({{nome, std::string("Bia")}});
