@@ -11,6 +11,7 @@
 #include "platform/data/paradox/FieldDisplay.h"
 #include "platform/data/paradox/OriginalEngineLocks.h"
 #include "platform/data/paradox/ParadoxTexts.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileNameText.h"
 
@@ -48,14 +49,46 @@ int tableCodePage(const Header& header, const std::string& path) {
     return codePage;
 }
 
-// Per field: whether a post may change it (W3): an Alpha field that no key or index holds.
-std::vector<bool> writableFields(const Header& header, const std::vector<std::string>& indexOf) {
+// Per column: whether the table's opener named it among the fields a change may touch (all
+// when it named none).
+std::vector<bool> namedColumns(const std::vector<data::ColumnInfo>& columns,
+                               const std::vector<std::string>& names) {
+    std::vector<bool> named(columns.size(), names.empty());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        for (const std::string& name : names) {
+            named[i] = named[i] || text::equalsIgnoringAsciiCase(columns[i].name, name);
+        }
+    }
+    return named;
+}
+
+// Per field: whether a post may change it (W3): an Alpha field that no key or index holds,
+// among those the opener named.
+std::vector<bool> writableFields(const Header& header, const std::vector<std::string>& indexOf,
+                                 const std::vector<bool>& named) {
     std::vector<bool> writable(header.fields.size(), false);
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
         writable[i] = header.fields[i].typeCode == kAlphaType && indexOf[i].empty() &&
-                      i >= header.numKeyFields;
+                      i >= header.numKeyFields && named[i];
     }
     return writable;
+}
+
+// What in `header` contradicts the file of `fileSize` bytes whose chain is `chain`: the field
+// and how, or "" when nothing does (the checks paradox-check makes of them).
+std::string headerContradiction(const Header& header, const std::vector<ChainBlock>& chain,
+                                std::uint64_t fileSize) {
+    if (header.blocksInUse != chain.size()) {
+        return texts::blocksInUseDisagree(header.blocksInUse, chain.size());
+    }
+    const std::uint64_t fullEnd =
+        header.headerSize + std::uint64_t(header.fileBlocks) * header.blockSize;
+    const std::uint64_t lastStart = fullEnd - (header.fileBlocks > 0 ? header.blockSize : 0);
+    if (fileSize > fullEnd || (header.fileBlocks > 0 && fileSize <= lastStart)) {
+        return texts::fileSizeDisagrees(header.fileBlocks, header.blockSize, header.headerSize,
+                                        fileSize);
+    }
+    return {};
 }
 
 std::vector<data::ColumnInfo> describeColumns(const Header& header, const AlphaCodec& codec) {
@@ -93,12 +126,13 @@ Table::OpenedTable Table::openTable(const std::string& directory, const std::str
 }
 
 Table::Table(const std::string& directory, const std::string& tableName, DriverOptions options,
-             data::OpenMode mode)
+             data::OpenMode mode, const std::vector<std::string>& changeableFields)
     : Table(openTable(directory, tableName, mode == data::OpenMode::ReadOnly), directory, tableName,
-            options, mode) {}
+            options, mode, changeableFields) {}
 
 Table::Table(OpenedTable table, const std::string& directory, const std::string& tableName,
-             DriverOptions options, data::OpenMode mode)
+             DriverOptions options, data::OpenMode mode,
+             const std::vector<std::string>& changeableFields)
     : m_family(std::move(table.family)),
       m_writable(table.writable),
       m_readOnlyOpen(mode == data::OpenMode::ReadOnly),
@@ -107,8 +141,9 @@ Table::Table(OpenedTable table, const std::string& directory, const std::string&
       m_codec(tableCodePage(m_header, m_family.tablePath)),
       m_columns(describeColumns(m_header, m_codec)),
       m_indexOf(indexOfEachField(m_family, m_header)),
+      m_named(namedColumns(m_columns, changeableFields)),
       m_chain(walkChain(*m_file, m_header)),
-      m_layout(m_header, m_chain, writableFields(m_header, m_indexOf)),
+      m_layout(m_header, m_chain, writableFields(m_header, m_indexOf, m_named)),
       m_directory(directory),
       m_tableName(tableName),
       m_options(options) {
@@ -125,10 +160,11 @@ Table::Table(OpenedTable table, const std::string& directory, const std::string&
     // While the original engine's programs may be in, the table is read but not written: not
     // even to undo a stopped step (edit() says why).
     m_originalEngineIn = !m_family.originalEngineLocks.empty();
+    m_headerContradiction = headerContradiction(m_header, m_chain, std::uint64_t(m_file->size()));
     if (m_readOnlyOpen) {
         // Only looked at: a step left in the journal stays there for a writer to undo.
         m_unfinishedStep = files::File::sizeOf(m_journal->path()).value_or(0) > 0;
-    } else if (m_writable && !m_originalEngineIn) {
+    } else if (m_writable && !m_originalEngineIn && m_headerContradiction.empty()) {
         m_journal->recover();
     } else {
         m_journal->refuseIfUnfinished(howToUndoAStoppedStep());
@@ -147,6 +183,10 @@ Table::~Table() {
 }
 
 std::vector<std::string> Table::howToUndoAStoppedStep() const {
+    if (!m_headerContradiction.empty() && m_writable && !m_readOnlyOpen) {
+        return {texts::undoneOnlyUnderAnAgreeingHeader(m_headerContradiction),
+                texts::kRestoreToUndo};
+    }
     if (!m_originalEngineIn) {
         return {texts::kOpenToUndo};
     }
@@ -230,6 +270,12 @@ data::FieldValue Table::readValue(std::size_t column) const {
 void Table::refuseEditOfStore() const {
     if (m_originalEngineIn) {
         refuseWhileOriginalEngineIn(m_family);
+    }
+    if (!m_headerContradiction.empty()) {
+        throw data::EngineError({texts::kHeaderContradictsFile,
+                                 data::tableLine(text::fileNameToCp1252(m_family.tablePath)),
+                                 texts::headerFieldLine(m_headerContradiction),
+                                 texts::kRebuildOrRestore});
     }
 }
 
@@ -341,6 +387,11 @@ void Table::applyChanges(const std::vector<data::ColumnChange>& changes, char* r
         }
         if (std::memcmp(bytes.data(), stored, field.width) == 0) {
             continue;
+        }
+        if (!m_named[change.column]) {
+            throw data::EngineError({texts::kFieldNotNamed, data::fieldLine(name),
+                                     describeCurrentRow(), data::tableLine(tableText()),
+                                     texts::kFieldNotNamedWhatToDo});
         }
         const std::string& index = m_indexOf[change.column];
         if (!index.empty()) {
@@ -538,7 +589,8 @@ void Table::closeStore() {
     try {
         setLockAside();
         commitStep();
-        if (m_writable && !writeHasFailed() && !m_originalEngineIn) {
+        if (m_writable && !writeHasFailed() && !m_originalEngineIn &&
+            m_headerContradiction.empty()) {
             // Also when this open wrote nothing: success is never reported over rows that an
             // earlier process wrote and did not sync.
             m_file->syncData();

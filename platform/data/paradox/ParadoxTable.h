@@ -25,9 +25,11 @@ class Table final : public data::CursorSkeleton {
   public:
     // Finds, validates and opens `tableName` in `directory`, standing on its first row.
     // `options` say what edit() locks and how long it waits for it; opened
-    // data::OpenMode::ReadOnly, the table only reads (J12).
+    // data::OpenMode::ReadOnly, the table only reads (J12). A post may change only
+    // `changeableFields` (names, ASCII case ignored; none named: every field W3 allows), and the
+    // journal puts back nothing else (J8).
     Table(const std::string& directory, const std::string& tableName, DriverOptions options,
-          data::OpenMode mode);
+          data::OpenMode mode, const std::vector<std::string>& changeableFields = {});
     ~Table() override;
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
@@ -42,7 +44,8 @@ class Table final : public data::CursorSkeleton {
     static OpenedTable openTable(const std::string& directory, const std::string& tableName,
                                  bool readOnly);
     Table(OpenedTable table, const std::string& directory, const std::string& tableName,
-          DriverOptions options, data::OpenMode mode);
+          DriverOptions options, data::OpenMode mode,
+          const std::vector<std::string>& changeableFields);
 
     // data::CursorSkeleton
     // The table's file name for messages, in the program's text.
@@ -52,7 +55,8 @@ class Table final : public data::CursorSkeleton {
     std::vector<std::string> readOnlyReason() const override;
     std::int64_t countRows() override { return m_header.recordCount; }
     data::FieldValue readValue(std::size_t column) const override;
-    // While the original engine's programs may be in, nothing is written (P3).
+    // While the original engine's programs may be in, nothing is written (P3); nor under a
+    // header that contradicts its file.
     void refuseEditOfStore() const override;
     void lockRow() override;
     void writeRow(const std::vector<data::ColumnChange>& changes) override;
@@ -104,12 +108,16 @@ class Table final : public data::CursorSkeleton {
     bool m_writable;  // the file opened for writing and its header not write-protected
     bool m_originalEngineIn = false;  // their lock files are in the directory: nothing is written
     bool m_readOnlyOpen = false;      // opened data::OpenMode::ReadOnly (J12)
-    bool m_unfinishedStep = false;    // opened read-only: the journal has content
+    // Where the header contradicts the file (blocks in use, block count, block size), read as it
+    // stands and never written: the header's field that disagrees, and how.
+    std::string m_headerContradiction;
+    bool m_unfinishedStep = false;  // opened read-only: the journal has content
     std::optional<files::File> m_file;
     Header m_header;
     AlphaCodec m_codec;
     std::vector<data::ColumnInfo> m_columns;
     std::vector<std::string> m_indexOf;  // per field: an index holding it, or ""
+    std::vector<bool> m_named;           // per field: among the fields a change may touch
     std::vector<ChainBlock> m_chain;
     TableLayout m_layout;
     std::string m_directory;
