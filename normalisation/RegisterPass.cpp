@@ -17,17 +17,26 @@ namespace {
 // rewritten, never overwritten with a form of the older one.
 void treatCurrentRow(data::TTable& clientes, data::TStringField& cgc, data::TStringField& tipo) {
     clientes.edit();
-    const RowWrite write = rowWrite(cgc.asString(), tipo.isNull());
-    if (write.documento.kind != DocumentKind::None) {
-        if (write.tipoFilled) {
-            tipo.setAsString(std::string(1, *write.tipoFilled));
-        }
-        cgc.setAsString(write.documento.written);
+    for (const data::FieldSetting& setting :
+         passSettings(rowWrite(cgc.asString(), tipo.isNull()), cgc, tipo)) {
+        setting.field->setAsString(setting.value);
     }
     clientes.post();
 }
 
 }  // namespace
+
+std::vector<data::FieldSetting> passSettings(const RowWrite& write, data::TStringField& cgc,
+                                             data::TStringField& tipo) {
+    std::vector<data::FieldSetting> settings;
+    if (write.documento.kind != DocumentKind::None) {
+        if (write.tipoFilled) {
+            settings.push_back({&tipo, std::string(1, *write.tipoFilled)});
+        }
+        settings.push_back({&cgc, write.documento.written});
+    }
+    return settings;
+}
 
 void normalizarCadastro(data::TTable& clientes, data::TStringField& cgc, data::TStringField& tipo,
                         const RowDone& rowDone) {

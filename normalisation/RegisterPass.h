@@ -4,11 +4,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "normalisation/RowRule.h"
 #include "platform/data/TStringField.h"
 #include "platform/data/TTable.h"
 
 namespace normalisation {
+
+// The fields the pass sets on a row for `write`, in the order it sets them: "Tipo" when it fills
+// it, then "CGC" when a document is recognised (also when the written form is the stored one).
+// The pass sets them between edit() and post(); the register report asks the table whether that
+// post would be accepted (TTable::refusalOfPost).
+std::vector<data::FieldSetting> passSettings(const RowWrite& write, data::TStringField& cgc,
+                                             data::TStringField& tipo);
 
 // Opens the register, reads its record count once and visits that many rows from where the
 // table stands after opening: each row is put into edit mode (which re-reads and locks it),

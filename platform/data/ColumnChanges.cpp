@@ -4,10 +4,10 @@
 
 namespace data {
 
-ChangedColumns checkedChanges(const std::vector<ColumnInfo>& columns,
-                              const std::vector<ColumnChange>& changes, const std::string& table,
-                              const std::vector<std::string>& rowLines) {
-    ChangedColumns changed;
+PostCheck checkColumnSizes(const std::vector<ColumnInfo>& columns,
+                           const std::vector<ColumnChange>& changes, const std::string& table,
+                           const std::vector<std::string>& rowLines) {
+    PostCheck check;
     for (const ColumnChange& change : changes) {
         if (change.column >= columns.size()) {
             throw tableError("Column number " + std::to_string(change.column) + " is out of range.",
@@ -16,12 +16,19 @@ ChangedColumns checkedChanges(const std::vector<ColumnInfo>& columns,
         const ColumnInfo& column = columns[change.column];
         if (change.value && column.isText && column.size > 0 &&
             change.value->size() > column.size) {
-            std::vector<std::string> lines{"Field: " + column.name,
-                                           "Field size: " + std::to_string(column.size),
-                                           "Value length: " + std::to_string(change.value->size())};
-            lines.insert(lines.end(), rowLines.begin(), rowLines.end());
-            throw tableError(kValueTooLong, table, lines);
+            check.reasons.push_back(valueTooLong(column.name, column.size, change.value->size()));
         }
+    }
+    if (!check.accepted()) {
+        check.where = {"Table: " + table};
+        check.where.insert(check.where.end(), rowLines.begin(), rowLines.end());
+    }
+    return check;
+}
+
+ChangedColumns byColumn(const std::vector<ColumnChange>& changes) {
+    ChangedColumns changed;
+    for (const ColumnChange& change : changes) {
         changed[change.column] = change.value;
     }
     return changed;

@@ -1,6 +1,7 @@
 #include "platform/data/Errors.h"
 
 #include <exception>
+#include <string_view>
 
 namespace data {
 namespace {
@@ -21,11 +22,29 @@ std::string joinLines(const std::vector<std::string>& lines) {
 EngineError::EngineError(const std::vector<std::string>& lines)
     : std::runtime_error(joinLines(lines)) {}
 
+std::string widenFieldLine(std::size_t length) {
+    return "To go on, widen the field to at least " + std::to_string(length) +
+           " characters with the program that maintains the database, then run the pass again.";
+}
+
 EngineError tableError(const std::string& first, const std::string& table,
                        const std::vector<std::string>& more) {
     std::vector<std::string> lines{first, "Table: " + table};
     lines.insert(lines.end(), more.begin(), more.end());
     return EngineError(lines);
+}
+
+std::vector<std::string> linesOf(const std::exception& error) {
+    std::vector<std::string> lines;
+    const std::string_view text = error.what();
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos;
+         end = text.find('\n', start)) {
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    lines.emplace_back(text.substr(start));
+    return lines;
 }
 
 EngineError settingOutOfRange(const std::string& name, const std::string& value, int lowest,

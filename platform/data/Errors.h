@@ -2,6 +2,7 @@
 // The two kinds of error the data layer raises, and the one way a driver words a failure. Both
 // kinds carry a message an operator can act on; neither ever carries a password.
 
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -39,13 +40,29 @@ inline constexpr const char* kNoCurrentRecord = "The table has no current record
 inline constexpr const char* kConnectionLost =
     "The connection to the server was lost; the next press connects again.";
 inline constexpr const char* kValueTooLong = "Value is longer than the field.";
+// A post that would change a field of the table's primary key, or of another index, where the
+// driver cannot maintain the index.
+inline constexpr const char* kKeyFieldChanged = "Cannot change a field of the primary key.";
+inline constexpr const char* kIndexedFieldChanged = "Cannot change an indexed field.";
+inline constexpr const char* kKeyFieldWayOut =
+    "To go on, take the field out of the table's key with the program that maintains the "
+    "database, run the pass again, then restore the key.";
+inline constexpr const char* kIndexedFieldWayOut =
+    "To go on, remove the field from the index with the program that maintains the database, "
+    "run the pass again, then rebuild the index.";
 inline constexpr const char* kWriteFailed =
     "The table cannot be changed any further: a write to it failed.";
+
+// The way out of a value too long: widen the field to at least `length` characters.
+std::string widenFieldLine(std::size_t length);
 
 // The error of a table: `first`, then "Table: <table>", then `more` (the row, the store's own
 // diagnostics).
 EngineError tableError(const std::string& first, const std::string& table,
                        const std::vector<std::string>& more = {});
+
+// The lines of an error's message (split at its line breaks).
+std::vector<std::string> linesOf(const std::exception& error);
 
 // The error of a setting whose value is not a whole number from `lowest` to `highest`.
 EngineError settingOutOfRange(const std::string& name, const std::string& value, int lowest,

@@ -22,7 +22,7 @@ bool TStringField::isNull() const {
 }
 
 void TStringField::setAsString(const std::string& value) {
-    m_dataSet.setFieldValue(*this, value.substr(0, m_size));
+    m_dataSet.setFieldValue(*this, valueToSet(value));
 }
 
 }  // namespace data

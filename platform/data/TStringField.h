@@ -26,8 +26,10 @@ class TStringField {
     // The value of the current row, whole as stored, in Windows-1252; null reads as "".
     std::string asString() const;
     bool isNull() const;
-    // Sets the value of the row being edited, cut to size(); raises when not editing.
+    // Sets the value of the row being edited, valueToSet(value); raises when not editing.
     void setAsString(const std::string& value);
+    // What setAsString(value) sets: `value` cut to size().
+    std::string valueToSet(const std::string& value) const { return value.substr(0, m_size); }
 
   private:
     TTable& m_dataSet;

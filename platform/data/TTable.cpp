@@ -149,11 +149,7 @@ void TTable::edit() {
         return;
     }
     if (m_cursor->isReadOnly()) {
-        std::string message = "Cannot modify a read-only dataset.";
-        for (const std::string& line : m_cursor->readOnlyLines()) {
-            message += "\n" + line;
-        }
-        fail(message);
+        throw DatabaseError(readOnlyMessage());
     }
     if (!m_cursor->hasRow()) {
         fail("Cannot edit: the table has no rows");
@@ -182,6 +178,48 @@ void TTable::post() {
     m_state = DataSetState::Browse;
     m_editBuffer.clear();
     m_modified.clear();
+}
+
+std::string TTable::readOnlyMessage() const {
+    std::string message = m_componentName + ": Cannot modify a read-only dataset.";
+    for (const std::string& line : m_cursor->readOnlyLines()) {
+        message += "\n" + line;
+    }
+    return message;
+}
+
+std::optional<PostRefusal> TTable::refusalOfPost(const std::vector<FieldSetting>& settings) const {
+    requireActive();
+    if (m_cursor->readOnlyForWriters()) {
+        const std::string message = readOnlyMessage();
+        return PostRefusal{message, {message.substr(0, message.find('\n'))}};
+    }
+    if (const std::vector<std::string> lines = m_cursor->editRefusalLines(); !lines.empty()) {
+        return PostRefusal{EngineError(lines).what(), {lines.front()}};
+    }
+    if (!m_cursor->hasRow()) {
+        return std::nullopt;
+    }
+    // The changes as post() gathers them: one per field set, in the fields' order.
+    std::vector<std::optional<std::string>> set(m_fields.size());
+    for (const FieldSetting& setting : settings) {
+        set[boundColumn(*setting.field)] = setting.field->valueToSet(setting.value);
+    }
+    std::vector<ColumnChange> changes;
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        if (set[i]) {
+            changes.push_back(ColumnChange{m_columnOfField[i], std::move(set[i])});
+        }
+    }
+    const PostCheck check = m_cursor->checkPost(changes);
+    if (check.accepted()) {
+        return std::nullopt;
+    }
+    PostRefusal refusal{refusedPost(check).what(), {}};
+    for (const PostReason& reason : check.reasons) {
+        refusal.reasons.push_back(reason.front());
+    }
+    return refusal;
 }
 
 void TTable::cancel() {

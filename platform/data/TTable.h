@@ -17,6 +17,18 @@ class TDatabase;
 
 enum class DataSetState { Inactive, Browse, Edit };
 
+// A field's value as a pass sets it between edit() and post() (TStringField::setAsString).
+struct FieldSetting {
+    TStringField* field;
+    std::string value;
+};
+
+// Why edit() and post() of a row would be refused (TTable::refusalOfPost).
+struct PostRefusal {
+    std::string message;               // the error's text, as edit() or post() would raise it
+    std::vector<std::string> reasons;  // the first line of each reason, in the message's order
+};
+
 class TTable {
   public:
     // `componentName` prefixes the component's own checks ("TClientes: ...").
@@ -60,6 +72,13 @@ class TTable {
     // Moves to the following row (posting a pending edit first); stays on the last row.
     void next();
 
+    // What edit(), setAsString() of each of `settings` and post() of the current row would be
+    // refused with, found without editing, locking or writing: the read-only table, the refusal
+    // of every edit, then the post's own check (TableCursor::checkPost), the one the post runs;
+    // nullopt when they would be accepted or there is no row. A table opened read-only on
+    // request answers as a writer's open would. While browsing.
+    std::optional<PostRefusal> refusalOfPost(const std::vector<FieldSetting>& settings) const;
+
   private:
     friend class TStringField;
     friend class TDatabase;
@@ -76,6 +95,8 @@ class TTable {
     FieldValue fieldValue(const TStringField& field) const;
     void setFieldValue(const TStringField& field, FieldValue value);
     [[noreturn]] void fail(const std::string& text) const;
+    // The message of an edit() of a read-only table.
+    std::string readOnlyMessage() const;
     void requireActive() const;
 
     std::string m_componentName;

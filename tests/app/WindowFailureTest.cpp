@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "app/UTavelin.h"
+#include "platform/data/Errors.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TStringField.h"
 #include "platform/data/TTable.h"
@@ -104,8 +105,8 @@ TEST_F(WindowFailureTest, AFailedPostCancelsTheRowClosesTheRegisterThenReports) 
     ASSERT_EQ(presenter.dialogs.size(), 1u) << "one error box and no completion message";
     EXPECT_EQ(presenter.dialogs[0].kind, uitest::RecordedDialog::Kind::Error);
     EXPECT_EQ(presenter.dialogs[0].text.toStdString(),
-              "Value is longer than the field.\nField: CGC\nField size: 14\nValue length: 18\n"
-              "Table: " +
+              "Value is longer than the field.\nField: CGC\nField size: 14\nValue length: 18\n" +
+                  data::widenFieldLine(18) + "\nTable: " +
                   registerFile().string() + "\nRow: key Cliente = '0002'")
         << "the table and the row to mend";
     expectAbandonedPass();

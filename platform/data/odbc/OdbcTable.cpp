@@ -396,13 +396,18 @@ void OdbcTable::edit() {
     m_protocol->edit();
 }
 
+data::PostCheck OdbcTable::checkPost(const std::vector<data::ColumnChange>& changes) const {
+    requireOpen();
+    return data::checkColumnSizes(m_columns, changes, m_meta.displayName, rowLines());
+}
+
 void OdbcTable::post(const std::vector<data::ColumnChange>& changes) {
     requireOpen();
     if (!m_protocol->isEditing()) {
         throw data::tableError(data::kNotEditing, m_meta.displayName);
     }
-    const data::ChangedColumns changed =
-        data::checkedChanges(m_columns, changes, m_meta.displayName, rowLines());
+    data::requireAccepted(checkPost(changes));
+    const data::ChangedColumns changed = data::byColumn(changes);
     Row updated = *m_current;
     Identifiers names;
     std::vector<Parameter> parameters;

@@ -18,9 +18,9 @@ std::vector<std::string> describeOriginalEngineLocks(const TableFamily& family) 
     return lines;
 }
 
-void refuseWhileOriginalEngineIn(const TableFamily& family) {
+std::vector<std::string> originalEngineInLines(const TableFamily& family) {
     if (family.originalEngineLocks.empty()) {
-        return;
+        return {};
     }
     std::vector<std::string> lines = {
         "The table's directory holds lock files of the Paradox programs: they may be using the "
@@ -31,7 +31,14 @@ void refuseWhileOriginalEngineIn(const TableFamily& family) {
     lines.push_back(
         "Close every program that uses these tables, then try again. If none is running, the "
         "files were left over from a crash and may be deleted.");
-    throw data::EngineError(lines);
+    return lines;
+}
+
+void refuseWhileOriginalEngineIn(const TableFamily& family) {
+    const std::vector<std::string> lines = originalEngineInLines(family);
+    if (!lines.empty()) {
+        throw data::EngineError(lines);
+    }
 }
 
 }  // namespace paradox

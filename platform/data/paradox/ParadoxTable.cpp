@@ -90,6 +90,17 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
     if (m_header.writeProtected) {
         m_writable = false;
     }
+    m_readOnlyForWriters = !m_writable;
+    if (m_options.readOnly) {
+        // W7: what a writer's open would find, the file closed again at once.
+        try {
+            bool writerCanWrite = false;
+            File::openForUpdate(m_family.tablePath, writerCanWrite);
+            m_readOnlyForWriters = !writerCanWrite || m_header.writeProtected;
+        } catch (const data::EngineError& failure) {
+            m_writerOpenFailure = {failure.what()};
+        }
+    }
     m_record.reserve(m_header.recordSize);
     if (!tryLock(*m_file, {kTableLockOffset, 1}, LockKind::Shared)) {
         throw data::EngineError({"The table is in exclusive use by another Tavelin process.",
@@ -228,6 +239,22 @@ data::FieldValue Table::value(std::size_t column) const {
     return m_codec.decode(currentRecord().substr(field.offset, field.width));
 }
 
+std::vector<std::string> Table::editRefusalLines() const {
+    if (!m_writerOpenFailure.empty()) {
+        return m_writerOpenFailure;
+    }
+    return originalEngineInLines(m_family);
+}
+
+data::PostCheck Table::checkPost(const std::vector<data::ColumnChange>& changes) const {
+    requireOpen();
+    if (!m_hasRow) {
+        throw data::tableError(data::kNoCurrentRecord, tableText());
+    }
+    std::string record;
+    return checkChanges(changes, record);
+}
+
 void Table::edit() {
     requireIntact();
     if (m_editing) {
@@ -326,8 +353,10 @@ void Table::releaseLock() {
     }
 }
 
-void Table::applyChanges(const std::vector<data::ColumnChange>& changes) {
-    m_record.assign(currentRecord());
+data::PostCheck Table::checkChanges(const std::vector<data::ColumnChange>& changes,
+                                    std::string& record) const {
+    data::PostCheck check;
+    record.assign(currentRecord());
     for (const data::ColumnChange& change : changes) {
         if (change.column >= m_columns.size()) {
             throw data::EngineError({"Field number out of range.",
@@ -340,39 +369,44 @@ void Table::applyChanges(const std::vector<data::ColumnChange>& changes) {
             throw data::EngineError({"This field cannot be written as text.", "Field: " + name,
                                      "Type: " + m_columns[change.column].typeName});
         }
-        char* stored = m_record.data() + field.offset;
+        char* stored = record.data() + field.offset;
         // The value as it was read: nothing to write. This also keeps stored characters that
         // read back as '?' (no Windows-1252 form) when a caller writes the whole row back.
         if (m_codec.readsAs({stored, field.width}, change.value)) {
             continue;
         }
         std::array<char, 256> bytes;  // an alpha field holds at most 255 bytes
+        bool encoded = true;
         try {
             m_codec.encodeInto(change.value, bytes.data(), field.width, name);
         } catch (const data::EngineError& error) {
-            // Which row of which table, so that the operator can mend that client.
-            throw data::EngineError(std::string(error.what()) + "\nTable: " + tableText() +
-                                    "\nRow: " + describeCurrentRow());
+            encoded = false;
+            data::PostReason reason = data::linesOf(error);
+            if (reason.front() == data::kValueTooLong) {
+                reason = data::valueTooLong(name, field.width, change.value->size());
+            }
+            check.reasons.push_back(std::move(reason));
         }
-        if (std::memcmp(bytes.data(), stored, field.width) == 0) {
+        // A value that cannot be stored changes the field all the same, as far as an index of
+        // it is concerned: both reasons are said at once.
+        if (encoded && std::memcmp(bytes.data(), stored, field.width) == 0) {
             continue;
         }
         const std::string& index = m_indexOf[change.column];
         if (!index.empty()) {
             const bool key = change.column < m_header.numKeyFields;
-            throw data::EngineError(
-                {key ? "Cannot change a field of the primary key."
-                     : "Cannot change an indexed field.",
-                 "Field: " + name, "Index: " + text::fileNameToCp1252(index),
-                 "Row: " + describeCurrentRow(),
-                 "Table: " + text::fileNameToCp1252(m_family.tablePath),
-                 key ? "To go on, take the field out of the table's key with the program that "
-                       "maintains the database, run the pass again, then restore the key."
-                     : "To go on, remove the field from the index with the program that "
-                       "maintains the database, run the pass again, then rebuild the index."});
+            check.reasons.push_back(
+                {key ? data::kKeyFieldChanged : data::kIndexedFieldChanged, "Field: " + name,
+                 "Index: " + text::fileNameToCp1252(index),
+                 key ? data::kKeyFieldWayOut : data::kIndexedFieldWayOut});
+        } else if (encoded) {
+            std::memcpy(stored, bytes.data(), field.width);
         }
-        std::memcpy(stored, bytes.data(), field.width);
     }
+    if (!check.accepted()) {
+        check.where = {"Table: " + tableText(), "Row: " + describeCurrentRow()};
+    }
+    return check;
 }
 
 std::string Table::describeCurrentRow() const {
@@ -415,7 +449,7 @@ void Table::post(const std::vector<data::ColumnChange>& changes) {
     if (!m_editing) {
         throw data::tableError(data::kNotEditing, tableText());
     }
-    applyChanges(changes);
+    data::requireAccepted(checkChanges(changes, m_record));
     const std::uint64_t start = recordOffset();
     if (m_stepRecord == start) {
         // Posted again in the same step: its ranges are taken anew against its bytes from

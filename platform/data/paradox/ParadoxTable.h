@@ -33,6 +33,9 @@ class Table final : public data::TableCursor {
     const std::vector<data::ColumnInfo>& columns() const override { return m_columns; }
     bool isReadOnly() const override { return !m_writable; }
     std::vector<std::string> readOnlyLines() const override;
+    bool readOnlyForWriters() const override { return m_readOnlyForWriters; }
+    std::vector<std::string> editRefusalLines() const override;
+    data::PostCheck checkPost(const std::vector<data::ColumnChange>& changes) const override;
     std::int64_t recordCount() override;
     bool holdsUnfinishedChange() const override { return m_unfinishedStep; }
     bool hasRow() const override { return m_hasRow; }
@@ -66,9 +69,10 @@ class Table final : public data::TableCursor {
     // under it, released otherwise.
     void setLockAside();
     [[noreturn]] void failRowMoved();
-    // Puts the new bytes of the current record after `changes` in m_record, validated; throws
-    // before anything is written.
-    void applyChanges(const std::vector<data::ColumnChange>& changes);
+    // The post's check (W3): puts the current record's bytes after `changes` in `record` and
+    // says every reason the post is refused for; `record` is to be written only when accepted.
+    data::PostCheck checkChanges(const std::vector<data::ColumnChange>& changes,
+                                 std::string& record) const;
     // The current row for messages: its key values, or its record number in an unkeyed table.
     std::string describeCurrentRow() const;
     // Adds to the step the bytes of the current record that m_record changes, field by field.
@@ -86,6 +90,8 @@ class Table final : public data::TableCursor {
     void releaseLocksSetAside();
     TableFamily m_family;
     bool m_writable = false;
+    bool m_readOnlyForWriters = false;             // what a writer's open finds (W7)
+    std::vector<std::string> m_writerOpenFailure;  // read-only option: how a writer's open fails
     bool m_originalEngineIn = false;  // their lock files are in the directory: nothing is written
     bool m_unfinishedStep = false;    // read-only option: the journal has content
     std::optional<File> m_file;

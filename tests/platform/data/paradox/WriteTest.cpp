@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "case",
                 "C",
                 "x",
-                {"Cannot change an indexed field.", "Index: case.X01", "\nRow: record 1\n"}}),
+                {"Cannot change an indexed field.", "Index: case.X01", "\nRow: record 1"}}),
     [](const auto& info) { return info.param.name; });
 
 // Guards W3: a refused post keeps the row.
