@@ -7,10 +7,40 @@
 namespace report {
 namespace {
 
-// One cell, from Windows-1252 text.
-std::string cell(std::string_view value) {
+// Whether a spreadsheet could read the cell as a formula (OWASP's list for CSV injection).
+bool mayBeReadAsFormula(std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    if (text[0] == '\t' || text[0] == '\r' || text[0] == '\n') {
+        return true;
+    }
+    const std::size_t first = text.find_first_not_of(" \"'");
+    if (first == std::string_view::npos) {
+        return false;
+    }
+    const char c = text[first];
+    return c == '=' || c == '+' || c == '-' || c == '@';
+}
+
+std::string line(std::initializer_list<std::string_view> values) {
+    std::string text;
+    bool first = true;
+    for (const std::string_view value : values) {
+        if (!first) {
+            text += ';';
+        }
+        first = false;
+        text += csvCell(value);
+    }
+    return text + "\r\n";
+}
+
+}  // namespace
+
+std::string csvCell(std::string_view value) {
     std::string text = text::cp1252ToUtf8(value);
-    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@')) {
+    if (mayBeReadAsFormula(text)) {
         text.insert(0, 1, '\'');
     }
     if (text.find_first_of(";\"\r\n") == std::string::npos) {
@@ -26,32 +56,31 @@ std::string cell(std::string_view value) {
     return quoted + "\"";
 }
 
-std::string line(std::initializer_list<std::string_view> values) {
-    std::string text;
-    bool first = true;
-    for (const std::string_view value : values) {
-        if (!first) {
-            text += ';';
-        }
-        first = false;
-        text += cell(value);
-    }
-    return text + "\r\n";
-}
-
-}  // namespace
-
 std::string csvHeader() {
     return "\xEF\xBB\xBF" + line({"Cliente", "CGC gravado", "Tipo gravado", "Categoria", "Motivo",
-                                  "CGC escrito", "Tipo a preencher"});
+                                  "CGC escrito", "Tipo a preencher", "Efeito do processo",
+                                  "D\xEDgitos verificadores", "Repetido em",
+                                  "Zeros \xE0 esquerda", "Observa\xE7\xE3o"});
 }
 
 std::string csvLine(const ClientRow& row) {
     const auto& filled = row.findings.write.tipoFilled;
     const std::string tipoToFill = filled ? std::string(1, *filled) : std::string();
+    std::string reason;
+    if (row.refusal) {
+        for (const std::string& refused : row.refusal->reasons) {
+            reason += (reason.empty() ? "" : "; ") + refused;
+        }
+    }
+    const std::string found = reasonText(row.findings, row.repeated);
+    if (!found.empty()) {
+        reason += (reason.empty() ? "" : "; ") + found;
+    }
     return line({row.key, row.cgc.value_or(""), row.tipo.value_or(""),
-                 categoryText(row.findings.category), reasonText(row.findings, row.repeated),
-                 row.findings.write.documento.written, tipoToFill});
+                 categoryText(row.findings.category), reason, row.findings.write.documento.written,
+                 tipoToFill, effectText(row.effect), checkDigitsText(row.findings.checkDigits),
+                 row.repeatedIn, leadingZerosText(row.findings, row.tipo),
+                 observationText(row.findings)});
 }
 
 }  // namespace report

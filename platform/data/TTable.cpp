@@ -192,10 +192,10 @@ std::optional<PostRefusal> TTable::refusalOfPost(const std::vector<FieldSetting>
     requireActive();
     if (m_cursor->readOnlyForWriters()) {
         const std::string message = readOnlyMessage();
-        return PostRefusal{message, {message.substr(0, message.find('\n'))}};
+        return PostRefusal{message, {message.substr(0, message.find('\n'))}, true};
     }
     if (const std::vector<std::string> lines = m_cursor->editRefusalLines(); !lines.empty()) {
-        return PostRefusal{EngineError(lines).what(), {lines.front()}};
+        return PostRefusal{EngineError(lines).what(), {lines.front()}, true};
     }
     if (!m_cursor->hasRow()) {
         return std::nullopt;
@@ -215,7 +215,7 @@ std::optional<PostRefusal> TTable::refusalOfPost(const std::vector<FieldSetting>
     if (check.accepted()) {
         return std::nullopt;
     }
-    PostRefusal refusal{refusedPost(check).what(), {}};
+    PostRefusal refusal{refusedPost(check).what(), {}, false};
     for (const PostReason& reason : check.reasons) {
         refusal.reasons.push_back(reason.front());
     }
