@@ -149,7 +149,9 @@ bool isPlaceholder(std::string_view stored) {
 std::vector<DocumentoNormalizado> withLeadingZerosRestored(std::string_view stored) {
     std::vector<DocumentoNormalizado> readings;
     const std::optional<std::string> digits = digitsAlone(stored);
-    if (!digits || digits->size() < 9 || digits->size() > 13 || isPlaceholder(stored)) {
+    // 11 digits are a CPF to the pass: no zero is missing from them.
+    if (!digits || digits->size() < 9 || digits->size() > 13 || digits->size() == kCpfLength ||
+        isPlaceholder(stored)) {
         return readings;
     }
     if (digits->size() <= 10) {

@@ -14,8 +14,8 @@ namespace normalisation {
 
 // The documents `stored` becomes once its lost leading zeros are put back, each with right check
 // digits: a value of digits alone (blanks, ".", "/" and "-" allowed around them) of 9 or 10
-// digits read as a CPF, of 9 to 13 digits read as a CNPJ. Both readings when both hold (the CPF
-// first); none for a placeholder (placeholderDigits).
+// digits read as a CPF, of 9, 10, 12 or 13 digits read as a CNPJ (11 digits are a CPF to the
+// pass). Both readings when both hold (the CPF first); none for a placeholder (isPlaceholder).
 std::vector<DocumentoNormalizado> withLeadingZerosRestored(std::string_view stored);
 
 // Whether `stored` is a placeholder: a value of digits alone (as above) whose digits are all the

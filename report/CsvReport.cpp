@@ -66,15 +66,14 @@ std::string csvHeader() {
 std::string csvLine(const ClientRow& row) {
     const auto& filled = row.findings.write.tipoFilled;
     const std::string tipoToFill = filled ? std::string(1, *filled) : std::string();
+    // A row that stops the pass: the pass's reasons, each the first line of its message.
     std::string reason;
     if (row.refusal) {
         for (const std::string& refused : row.refusal->reasons) {
             reason += (reason.empty() ? "" : "; ") + refused;
         }
-    }
-    const std::string found = reasonText(row.findings, row.repeated);
-    if (!found.empty()) {
-        reason += (reason.empty() ? "" : "; ") + found;
+    } else {
+        reason = reasonText(row.findings, row.repeated);
     }
     return line({row.key, row.cgc.value_or(""), row.tipo.value_or(""),
                  categoryText(row.findings.category), reason, row.findings.write.documento.written,

@@ -18,8 +18,8 @@ namespace report {
 // verificadores; Repetido em; Zeros à esquerda; Observação.
 std::string csvHeader();
 
-// The client's line: key, stored "CGC", stored "Tipo", category, reason (the pass's refusal
-// first, for a row that stops it), the "CGC" the rule writes (empty when it leaves it), the
+// The client's line: key, stored "CGC", stored "Tipo", category, reason (for a row that stops
+// the pass its reasons alone, each the first line of the pass's message, joined by "; "), the "CGC" the rule writes (empty when it leaves it), the
 // "Tipo" it fills (empty when none), the pass's effect on the row, the check digits, the other
 // clients with the same document, the readings with lost leading zeros put back, and the
 // observation.

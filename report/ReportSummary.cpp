@@ -3,12 +3,19 @@
 #include <algorithm>
 
 namespace report {
+namespace {
+
+std::string clients(std::int64_t count) {
+    return brazilianCount(count) + (count == 1 ? " cliente" : " clientes");
+}
+
+}  // namespace
 
 PassSummary passSummary(const RegisterReport& report) {
     PassSummary summary;
     if (!report.stop) {
-        summary.outcome = "O processo gravaria " + brazilianCount(report.rowsWritten) +
-                          " clientes, deixaria os outros como est\xE3o e terminaria com "
+        summary.outcome = "O processo gravaria " + clients(report.rowsWritten) +
+                          ", deixaria os outros como est\xE3o e terminaria com "
                           "\"Processo realizado com sucesso\".";
         return summary;
     }
@@ -22,8 +29,8 @@ PassSummary passSummary(const RegisterReport& report) {
         summary.outcome += " A tabela recusa qualquer altera\xE7\xE3o: nenhum cliente seria "
                            "gravado enquanto isso n\xE3o for resolvido.";
     } else if (others > 0) {
-        summary.outcome += " Outros " + brazilianCount(others) +
-                           " clientes tamb\xE9m o parariam: veja \"" +
+        summary.outcome += " Mais " + clients(others) + (others == 1 ? " o pararia" : " o parariam") +
+                           ": veja \"" +
                            sectionTitle(Section::StopsThePass) + "\".";
     }
     summary.message = stop.message;

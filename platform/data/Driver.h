@@ -109,8 +109,9 @@ class TableCursor {
     // reader can predict a pass; readOnlyLines() then say why.
     virtual bool readOnlyForWriters() const { return isReadOnly(); }
     // The lines of the refusal every edit() of this table meets before its row is looked at,
-    // when the table is not read-only (another program's lock files beside a Paradox table);
-    // empty when edits may go on. Answered as for a writer, as readOnlyForWriters().
+    // when the table is not read-only (another program's lock files beside a Paradox table), or
+    // of the failure a writer's open would meet; empty when edits may go on. Answered as for a
+    // writer, as readOnlyForWriters().
     virtual std::vector<std::string> editRefusalLines() const { return {}; }
 
     // The exact row count, else the driver's plain count, else -1.

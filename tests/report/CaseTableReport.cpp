@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <map>
 
 #include "normalisation/ClientFindings.h"
 #include "platform/text/CodePage.h"
 #include "tests/normalisation/ClientCases.h"
+#include "tests/report/ReportProgram.h"
 
 namespace reporttest {
 
@@ -19,12 +20,14 @@ std::vector<testsupport::Row> caseTableRows() {
 }
 
 const std::vector<std::pair<report::Section, int>>& caseTableSectionCounts() {
+    using report::Section;
     // clang-format off
-    static const std::vector<std::pair<report::Section, int>> counts{
-        {report::Section::RewrittenAsCpf, 4},   {report::Section::RewrittenAsCnpj, 2},
-        {report::Section::RewrittenAsAlphanumericCnpj, 1}, {report::Section::AlreadyStandard, 5},
-        {report::Section::LeftAsStored, 5},     {report::Section::WrongCheckDigits, 2},
-        {report::Section::Repeated, 3},         {report::Section::TipoDisagrees, 3},
+    static const std::vector<std::pair<Section, int>> counts{
+        {Section::StopsThePass, 0},   {Section::WrongCheckDigits, 3}, {Section::Repeated, 3},
+        {Section::TipoDisagrees, 3},  {Section::LeadingZeros, 0},     {Section::Placeholder, 0},
+        {Section::WordInPlace, 0},    {Section::LeftAsStored, 5},     {Section::NotReached, 0},
+        {Section::RewrittenAsCpf, 4}, {Section::RewrittenAsCnpj, 2},
+        {Section::RewrittenAsAlphanumericCnpj, 1}, {Section::AlreadyStandard, 5},
     };
     // clang-format on
     return counts;
@@ -41,30 +44,44 @@ void expectSpreadsheetBytes(const std::string& csvBytes) {
 
 void expectCsvOfTheCaseTable(const std::vector<std::vector<std::string>>& rows) {
     ASSERT_EQ(rows.size(), testcases::clientCases().size() + 1);
-    EXPECT_EQ(rows[0],
-              (std::vector<std::string>{"Cliente", "CGC gravado", "Tipo gravado", "Categoria",
-                                        "Motivo", "CGC escrito", "Tipo a preencher"}));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Cliente", "CGC gravado", "Tipo gravado",
+                                                 "Categoria", "Motivo", "CGC escrito",
+                                                 "Tipo a preencher", "Efeito do processo",
+                                                 "Dígitos verificadores", "Repetido em",
+                                                 "Zeros à esquerda", "Observação"}));
 
-    const std::set<std::string> repeated{"0001", "0002", "0003", "0017",
-                                         "0008", "0009", "0010", "0011"};
+    // The other clients of each repeated document.
+    const std::map<std::string, std::string> repeatedIn{
+        {"0001", "0002, 0003, 0017"}, {"0002", "0001, 0003, 0017"}, {"0003", "0001, 0002, 0017"},
+        {"0017", "0001, 0002, 0003"}, {"0008", "0009"}, {"0009", "0008"},
+        {"0010", "0011"}, {"0011", "0010"}};
     for (std::size_t i = 0; i < testcases::clientCases().size(); ++i) {
         const testcases::ClientCase& c = testcases::clientCases()[i];
         SCOPED_TRACE(c.key);
         const std::vector<std::string>& cells = rows[i + 1];
-        ASSERT_EQ(cells.size(), 7U);
+        ASSERT_EQ(cells.size(), kCsvColumns);
         EXPECT_EQ(cells[0], c.key);
         EXPECT_EQ(cells[1], c.cgc.value_or(""));
         EXPECT_EQ(cells[2], c.tipo.value_or(""));
         EXPECT_EQ(cells[3], utf8(report::categoryText(c.category)));
+        const auto repeated = repeatedIn.find(c.key);
         EXPECT_EQ(cells[4].find("mesmo documento em outro cliente") != std::string::npos,
-                  repeated.contains(c.key))
+                  repeated != repeatedIn.end())
             << cells[4];
+        const bool wrong =
+            c.wrongCheckDigits || c.reason == normalisation::LeftReason::AlphanumericWrongCheckDigits;
         EXPECT_EQ(cells[4].find(utf8("d\xEDgitos verificadores errados")) != std::string::npos,
-                  c.wrongCheckDigits ||
-                      c.reason == normalisation::LeftReason::AlphanumericWrongCheckDigits)
+                  wrong)
             << cells[4];
         EXPECT_EQ(cells[5], c.written);
         EXPECT_EQ(cells[6], c.tipoFilled ? std::string(1, c.tipoFilled) : std::string());
+        const bool rewritten = c.category != normalisation::RowCategory::AlreadyStandard &&
+                               c.category != normalisation::RowCategory::LeftAsStored;
+        EXPECT_EQ(cells[7], rewritten ? "reescrito" : "inalterado");
+        EXPECT_EQ(cells[8], wrong ? "errados" : *c.written ? "certos" : "");
+        EXPECT_EQ(cells[9], repeated != repeatedIn.end() ? repeated->second : "");
+        EXPECT_EQ(cells[10], "");
+        EXPECT_EQ(cells[11], "");
     }
 }
 
@@ -76,7 +93,7 @@ void expectHtmlOfTheCaseTable(const std::string& html) {
     EXPECT_EQ(html.find("passo inacabado"), std::string::npos);
     for (const auto& [section, count] : caseTableSectionCounts()) {
         const std::string title = utf8(report::sectionTitle(section));
-        EXPECT_NE(html.find("<h2>" + title + " (" + std::to_string(count) + ")</h2>"),
+        EXPECT_NE(html.find(">" + title + " (" + std::to_string(count) + ")</h3>"),
                   std::string::npos)
             << title;
     }

@@ -22,7 +22,7 @@ const std::vector<std::pair<report::Section, int>>& caseTableSectionCounts();
 // every line's end.
 void expectSpreadsheetBytes(const std::string& csvBytes);
 
-// The CSV's rows (cells in UTF-8, the column titles first, 7 cells each): every finding of
+// The CSV's rows (cells in UTF-8, the column titles first, kCsvColumns cells each): every finding of
 // every case.
 void expectCsvOfTheCaseTable(const std::vector<std::vector<std::string>>& rows);
 

@@ -11,7 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kCsvColumns = 7;
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;

@@ -115,6 +115,11 @@ TEST_F(ReportProgramTest, TheRegisterIsLeftByteForByteBesideLockFilesAndAStopped
 
     EXPECT_EQ(snapshot(registerDir()), before);
     EXPECT_NE(run.output.find("passo inacabado"), std::string::npos) << run.output;
+    // A pass would not write beside the lock files: the report says so first.
+    EXPECT_NE(run.output.find("O processo pararia no cliente 0001 (linha 1 da tabela), depois de "
+                              "gravar 0 clientes"),
+              std::string::npos)
+        << run.output;
     const std::string html = testsupport::readFileBytes(reportFile(".html"));
     EXPECT_LT(html.find("passo inacabado"), html.find("<h1>")) << "at the top of the report";
 }
@@ -150,7 +155,11 @@ TEST_F(ReportProgramTest, ARealBrowserReadsDrawsAndPrintsThePage) {
     };
 
     const std::string dom = browser("--dump-dom");
-    EXPECT_EQ(count(dom, "<table>"), report::kSectionCount);
+    std::size_t sectionsWithClients = 0;
+    for (const auto& [section, clients] : reporttest::caseTableSectionCounts()) {
+        sectionsWithClients += clients > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(count(dom, "<table>"), sectionsWithClients);
     EXPECT_EQ(count(dom, "<rect "), report::kSectionCount);
     EXPECT_NE(dom.find("dados pessoais"), std::string::npos);
 

@@ -113,6 +113,15 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
     if (m_options.readOnly) {
         // Only looked at: a step left in the journal stays there for a writer to undo.
         m_unfinishedStep = File::sizeOf(m_journal->path()).value_or(0) > 0;
+        // W7: a writer that cannot undo it refuses to open the table.
+        if (m_unfinishedStep && m_writerOpenFailure.empty() &&
+            (m_readOnlyForWriters || m_originalEngineIn)) {
+            try {
+                m_journal->refuseIfUnfinished(howToUndoAStoppedStep());
+            } catch (const data::EngineError& failure) {
+                m_writerOpenFailure = {failure.what()};
+            }
+        }
     } else if (m_writable && !m_originalEngineIn) {
         m_journal->recover();
     } else {

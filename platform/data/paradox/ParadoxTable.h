@@ -33,7 +33,11 @@ class Table final : public data::TableCursor {
     const std::vector<data::ColumnInfo>& columns() const override { return m_columns; }
     bool isReadOnly() const override { return !m_writable; }
     std::vector<std::string> readOnlyLines() const override;
-    bool readOnlyForWriters() const override { return m_readOnlyForWriters; }
+    // A writer whose open would fail never comes to a read-only table: editRefusalLines() says
+    // how it fails.
+    bool readOnlyForWriters() const override {
+        return m_readOnlyForWriters && m_writerOpenFailure.empty();
+    }
     std::vector<std::string> editRefusalLines() const override;
     data::PostCheck checkPost(const std::vector<data::ColumnChange>& changes) const override;
     std::int64_t recordCount() override;
