@@ -24,7 +24,7 @@ PassSummary passSummary(const RegisterReport& report) {
         report.sections[std::size_t(Section::StopsThePass)].total - 1;
     summary.outcome = "O processo pararia no cliente " + stop.key + " (linha " +
                       brazilianCount(stop.rowNumber) + " da tabela), depois de gravar " +
-                      brazilianCount(stop.rowsWrittenBefore) + " clientes, com a mensagem abaixo.";
+                      clients(stop.rowsWrittenBefore) + ", com a mensagem abaixo.";
     if (stop.wholeTable) {
         summary.outcome += " A tabela recusa qualquer altera\xE7\xE3o: nenhum cliente seria "
                            "gravado enquanto isso n\xE3o for resolvido.";

@@ -44,7 +44,7 @@ const char* sectionTitle(Section section) {
         case Section::Placeholder:
             return "N\xFAmeros de preenchimento";
         case Section::WordInPlace:
-            return "Palavras no lugar do n\xFAmero (isentos, estrangeiros)";
+            return "Palavras no lugar do n\xFAmero";
         case Section::LeftAsStored:
             return "Deixados como est\xE3o";
         case Section::NotReached:
