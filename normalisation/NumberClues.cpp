@@ -136,13 +136,24 @@ bool holdsPhrase(const std::vector<std::string>& words, std::string_view phrase)
 }  // namespace
 
 bool isPlaceholder(std::string_view stored) {
-    const std::optional<std::string> digits = digitsAlone(stored);
-    if (!digits) {
+    // Every row's number comes here: a first look that allocates nothing.
+    char first = 0;
+    bool allSame = true;
+    for (const char c : stored) {
+        if (isDigit(c)) {
+            first = first ? first : c;
+            allSame = allSame && c == first;
+        } else if (c != ' ' && c != '.' && c != '/' && c != '-') {
+            return false;
+        }
+    }
+    if (first == 0) {
         return false;
     }
-    if (std::ranges::all_of(*digits, [&](char c) { return c == digits->front(); })) {
+    if (allSame) {
         return true;
     }
+    const std::optional<std::string> digits = digitsAlone(stored);
     return std::ranges::find(kSequences, std::string_view(*digits)) != kSequences.end();
 }
 
@@ -168,6 +179,14 @@ std::vector<DocumentoNormalizado> withLeadingZerosRestored(std::string_view stor
 }
 
 WordInPlace wordInPlace(std::string_view stored) {
+    // Every row's number comes here: one without a letter is no word, found without allocating.
+    const bool hasLetter = std::ranges::any_of(stored, [](char c) {
+        const char folded = foldedLetter(static_cast<unsigned char>(c));
+        return folded >= 'A' && folded <= 'Z';
+    });
+    if (!hasLetter) {
+        return WordInPlace::None;
+    }
     const std::vector<std::string> words = foldedWords(stored);
     for (const Phrase& phrase : kPhrases) {
         if (holdsPhrase(words, phrase.words)) {

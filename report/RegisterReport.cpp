@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <exception>
-#include <map>
 
 #include "normalisation/DuplicateDocuments.h"
 #include "normalisation/RegisterPass.h"
 #include "platform/data/Errors.h"
+#include "report/RepeatedClients.h"
 
 namespace report {
 namespace {
@@ -20,19 +20,28 @@ std::optional<std::string> valueOf(const data::TStringField& field) {
     return field.isNull() ? std::nullopt : std::optional<std::string>(field.asString());
 }
 
-// Reads every row of the open table, from the first, as the pass visits them.
+// Calls `visit` on every row of the open table, from the first, as the pass visits them.
 template <typename Visit>
-void readRows(const RegisterFields& fields, Visit&& visit) {
+void eachRow(const RegisterFields& fields, Visit&& visit) {
     const std::int64_t count = fields.clientes.recordCount();
     for (std::int64_t row = 0; row < count; ++row) {
-        ClientRow client;
-        client.key = fields.cliente.asString();
-        client.cgc = valueOf(fields.cgc);
-        client.tipo = valueOf(fields.tipo);
-        client.findings = normalisation::examineClient(client.cgc, client.tipo);
-        visit(std::move(client));
+        visit();
         fields.clientes.next();
     }
+}
+
+// The document the pass writes for the current row (what rowWrite() writes into "CGC").
+normalisation::DocumentoNormalizado documentOf(const RegisterFields& fields) {
+    return normalisation::normalizarDocumento(fields.cgc.asString());
+}
+
+ClientRow currentClient(const RegisterFields& fields) {
+    ClientRow client;
+    client.key = fields.cliente.asString();
+    client.cgc = valueOf(fields.cgc);
+    client.tipo = valueOf(fields.tipo);
+    client.findings = normalisation::examineClient(client.cgc, client.tipo);
+    return client;
 }
 
 bool changesTheRow(RowCategory category) {
@@ -128,24 +137,6 @@ std::array<SectionTable, kSectionCount> emptySections() {
     return sections;
 }
 
-// The other clients' keys of a repeated document, joined by ", ".
-std::string othersThan(const std::vector<std::string>& keys, const std::string& own) {
-    std::string text;
-    bool ownSkipped = false;
-    for (const std::string& key : keys) {
-        if (key == own && !ownSkipped) {
-            ownSkipped = true;
-            continue;
-        }
-        text += (text.empty() ? "" : ", ") + key;
-    }
-    return text;
-}
-
-std::string allOf(const std::vector<std::string>& keys) {
-    return othersThan(keys, {});
-}
-
 // What the pass does to `row`, the `number`th it visits, given where it stopped so far.
 void decideEffect(const RegisterFields& fields, ClientRow& row, std::int64_t number,
                   RegisterReport& report) {
@@ -226,35 +217,44 @@ RegisterReport readRegister(const RegisterFields& fields, std::size_t rowsKept,
     RegisterReport report;
     report.sections = emptySections();
     normalisation::DuplicateDocuments duplicates;
-    // The clients of each repeated document, by written document.
-    std::map<std::string, std::vector<std::string>> repeatedKeys;
+    std::optional<RepeatedClients> repeatedClients;
+    // The repeated documents the page lists: the first rowsKept, by their place among them.
+    std::vector<std::pair<std::size_t, std::string>> repeatedShown;
     try {
         fields.clientes.open();
         report.unfinishedChange = fields.clientes.holdsUnfinishedChange();
         const std::int64_t count = fields.clientes.recordCount();
         duplicates.reserve(count > 0 ? std::size_t(count) : 0);
-        readRows(fields,
-                 [&](const ClientRow& row) { duplicates.add(row.findings.write.documento); });
+        eachRow(fields, [&] { duplicates.add(documentOf(fields)); });
         fields.clientes.close();
         duplicates.seal();
 
+        repeatedClients.emplace(duplicates.repeatedCount());
+        std::vector<bool> seen(duplicates.repeatedCount(), false);
         fields.clientes.open();
-        readRows(fields, [&](const ClientRow& row) {
-            if (duplicates.isRepeated(row.findings.write.documento)) {
-                repeatedKeys[row.findings.write.documento.written].push_back(row.key);
+        eachRow(fields, [&] {
+            const normalisation::DocumentoNormalizado documento = documentOf(fields);
+            if (const auto document = duplicates.repeatedIndex(documento)) {
+                repeatedClients->add(*document, fields.cliente.asString());
+                if (!seen[*document] && repeatedShown.size() < rowsKept) {
+                    repeatedShown.emplace_back(*document, documento.written);
+                }
+                seen[*document] = true;
             }
         });
         fields.clientes.close();
+        repeatedClients->seal();
         registerRead();
 
         fields.clientes.open();
         std::int64_t number = 0;
-        readRows(fields, [&](ClientRow&& row) {
+        eachRow(fields, [&] {
+            ClientRow row = currentClient(fields);
             ++report.clients;
             decideEffect(fields, row, ++number, report);
-            if (duplicates.isRepeated(row.findings.write.documento)) {
+            if (const auto document = duplicates.repeatedIndex(row.findings.write.documento)) {
                 row.repeated = true;
-                row.repeatedIn = othersThan(repeatedKeys[row.findings.write.documento.written], row.key);
+                row.repeatedIn = repeatedClients->othersThan(*document, row.key);
             }
             for (const Section section : sectionsOf(row)) {
                 if (section == Section::Repeated) {
@@ -274,11 +274,9 @@ RegisterReport readRegister(const RegisterFields& fields, std::size_t rowsKept,
     }
     SectionTable& repeated = report.sections[std::size_t(Section::Repeated)];
     repeated.total = std::int64_t(duplicates.repeatedCount());
-    for (const auto& [document, keys] : repeatedKeys) {
-        if (repeated.rows.size() == rowsKept) {
-            break;
-        }
-        repeated.rows.push_back({document, allOf(keys)});
+    std::ranges::sort(repeatedShown, {}, &std::pair<std::size_t, std::string>::second);
+    for (const auto& [document, written] : repeatedShown) {
+        repeated.rows.push_back({written, repeatedClients->all(document)});
     }
     return report;
 }

@@ -6,7 +6,8 @@
 // three times (the first read notes each document's digest to find those on more than one
 // client, the second gathers those clients' keys, the third hands each client with its findings
 // and the pass's effect on it to the caller, which writes the CSV line by line).
-// Memory: 16 bytes per document, the repeated documents' keys, the rows kept for the HTML.
+// Memory: 16 bytes per document, the first keys of each repeated document (RepeatedClients.h),
+// the rows kept for the HTML.
 
 #include <array>
 #include <cstdint>

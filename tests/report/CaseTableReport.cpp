@@ -42,7 +42,7 @@ void expectSpreadsheetBytes(const std::string& csvBytes) {
     }
 }
 
-void expectCsvOfTheCaseTable(const std::vector<std::vector<std::string>>& rows) {
+void expectCsvOfTheCaseTable(const std::vector<std::vector<std::string>>& rows, bool lockFiles) {
     ASSERT_EQ(rows.size(), testcases::clientCases().size() + 1);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"Cliente", "CGC gravado", "Tipo gravado",
                                                  "Categoria", "Motivo", "CGC escrito",
@@ -65,19 +65,27 @@ void expectCsvOfTheCaseTable(const std::vector<std::vector<std::string>>& rows) 
         EXPECT_EQ(cells[2], c.tipo.value_or(""));
         EXPECT_EQ(cells[3], utf8(report::categoryText(c.category)));
         const auto repeated = repeatedIn.find(c.key);
-        EXPECT_EQ(cells[4].find("mesmo documento em outro cliente") != std::string::npos,
-                  repeated != repeatedIn.end())
-            << cells[4];
         const bool wrong =
             c.wrongCheckDigits || c.reason == normalisation::LeftReason::AlphanumericWrongCheckDigits;
-        EXPECT_EQ(cells[4].find(utf8("d\xEDgitos verificadores errados")) != std::string::npos,
-                  wrong)
-            << cells[4];
+        const bool stops = lockFiles && i == 0;
+        if (stops) {
+            EXPECT_TRUE(cells[4].starts_with("The table's directory holds lock files")) << cells[4];
+        } else {
+            EXPECT_EQ(cells[4].find("mesmo documento em outro cliente") != std::string::npos,
+                      repeated != repeatedIn.end())
+                << cells[4];
+            EXPECT_EQ(cells[4].find(utf8("d\xEDgitos verificadores errados")) != std::string::npos,
+                      wrong)
+                << cells[4];
+        }
         EXPECT_EQ(cells[5], c.written);
         EXPECT_EQ(cells[6], c.tipoFilled ? std::string(1, c.tipoFilled) : std::string());
         const bool rewritten = c.category != normalisation::RowCategory::AlreadyStandard &&
                                c.category != normalisation::RowCategory::LeftAsStored;
-        EXPECT_EQ(cells[7], rewritten ? "reescrito" : "inalterado");
+        EXPECT_EQ(cells[7], stops                   ? "interrompe"
+                            : !rewritten            ? "inalterado"
+                            : lockFiles             ? utf8("n\xE3o alcan\xE7""ado")
+                                                    : "reescrito");
         EXPECT_EQ(cells[8], wrong ? "errados" : *c.written ? "certos" : "");
         EXPECT_EQ(cells[9], repeated != repeatedIn.end() ? repeated->second : "");
         EXPECT_EQ(cells[10], "");
@@ -85,17 +93,23 @@ void expectCsvOfTheCaseTable(const std::vector<std::vector<std::string>>& rows) 
     }
 }
 
-void expectHtmlOfTheCaseTable(const std::string& html) {
+void expectHtmlOfTheCaseTable(const std::string& html, bool lockFiles) {
     EXPECT_NE(html.substr(0, html.find('\n')).find("dados pessoais"), std::string::npos);
     EXPECT_EQ(html.find("<script"), std::string::npos);
     EXPECT_EQ(html.find("http", html.find("<svg")), html.find("http://www.w3.org/2000/svg"))
         << "nothing fetched from the network";
     EXPECT_EQ(html.find("passo inacabado"), std::string::npos);
-    for (const auto& [section, count] : caseTableSectionCounts()) {
-        const std::string title = utf8(report::sectionTitle(section));
-        EXPECT_NE(html.find(">" + title + " (" + std::to_string(count) + ")</h3>"),
-                  std::string::npos)
-            << title;
+    if (lockFiles) {
+        const std::size_t stop = html.find("O processo pararia no cliente 0001 (linha 1");
+        EXPECT_NE(stop, std::string::npos);
+        EXPECT_LT(stop, html.find("<svg")) << "said first";
+    } else {
+        for (const auto& [section, count] : caseTableSectionCounts()) {
+            const std::string title = utf8(report::sectionTitle(section));
+            EXPECT_NE(html.find(">" + title + " (" + std::to_string(count) + ")</h3>"),
+                      std::string::npos)
+                << title;
+        }
     }
     // The repeated documents with their clients' keys.
     EXPECT_NE(html.find("<td>390.533.447-05</td><td>0001, 0002, 0003, 0017</td>"),
