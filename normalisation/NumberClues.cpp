@@ -153,8 +153,18 @@ bool isPlaceholder(std::string_view stored) {
     if (allSame) {
         return true;
     }
-    const std::optional<std::string> digits = digitsAlone(stored);
-    return std::ranges::find(kSequences, std::string_view(*digits)) != kSequences.end();
+    std::array<char, kCnpjLength> digits{};
+    std::size_t count = 0;
+    for (const char c : stored) {
+        if (isDigit(c)) {
+            if (count == digits.size()) {
+                return false;  // longer than any sequence
+            }
+            digits[count++] = c;
+        }
+    }
+    return std::ranges::find(kSequences, std::string_view(digits.data(), count)) !=
+           kSequences.end();
 }
 
 std::vector<DocumentoNormalizado> withLeadingZerosRestored(std::string_view stored) {

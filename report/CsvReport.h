@@ -7,7 +7,6 @@
 // "-" or "@".
 
 #include <string>
-#include <string_view>
 
 #include "report/RegisterReport.h"
 
@@ -22,10 +21,7 @@ std::string csvHeader();
 // the pass its reasons alone, each the first line of the pass's message, joined by "; "), the "CGC" the rule writes (empty when it leaves it), the
 // "Tipo" it fills (empty when none), the pass's effect on the row, the check digits, the other
 // clients with the same document, the readings with lost leading zeros put back, and the
-// observation.
-std::string csvLine(const ClientRow& row);
-
-// One cell from Windows-1252 text, guarded and quoted as above, in UTF-8.
-std::string csvCell(std::string_view value);
+// observation. Appended to `out`, so that a caller reuses one buffer for every line.
+void appendCsvLine(std::string& out, const ClientRow& row);
 
 }  // namespace report

@@ -231,18 +231,21 @@ RegisterReport readRegister(const RegisterFields& fields, std::size_t rowsKept,
 
         repeatedClients.emplace(duplicates.repeatedCount());
         std::vector<bool> seen(duplicates.repeatedCount(), false);
-        fields.clientes.open();
-        eachRow(fields, [&] {
-            const normalisation::DocumentoNormalizado documento = documentOf(fields);
-            if (const auto document = duplicates.repeatedIndex(documento)) {
-                repeatedClients->add(*document, fields.cliente.asString());
-                if (!seen[*document] && repeatedShown.size() < rowsKept) {
-                    repeatedShown.emplace_back(*document, documento.written);
+        // Without a repeated document there are no keys to gather.
+        if (duplicates.repeatedCount() > 0) {
+            fields.clientes.open();
+            eachRow(fields, [&] {
+                const normalisation::DocumentoNormalizado documento = documentOf(fields);
+                if (const auto document = duplicates.repeatedIndex(documento)) {
+                    repeatedClients->add(*document, fields.cliente.asString());
+                    if (!seen[*document] && repeatedShown.size() < rowsKept) {
+                        repeatedShown.emplace_back(*document, documento.written);
+                    }
+                    seen[*document] = true;
                 }
-                seen[*document] = true;
-            }
-        });
-        fields.clientes.close();
+            });
+            fields.clientes.close();
+        }
         repeatedClients->seal();
         registerRead();
 

@@ -79,8 +79,12 @@ ReportFiles writeReport(const std::string& outputDirectory) {
     const RegisterFields fields{components.TClientes, components.TClientesCliente,
                                 components.TClientesCGC, components.TClientesTipo};
     ReportFiles files;
-    files.report = readRegister(fields, kRowsShown, createFiles,
-                                [&csv](const ClientRow& row) { csv->write(csvLine(row)); });
+    std::string line;
+    files.report = readRegister(fields, kRowsShown, createFiles, [&](const ClientRow& row) {
+        line.clear();
+        appendCsvLine(line, row);
+        csv->write(line);
+    });
     html->write(htmlReport(files.report, shownTime));
     csv->close();
     html->close();

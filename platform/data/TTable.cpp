@@ -200,15 +200,18 @@ std::optional<PostRefusal> TTable::refusalOfPost(const std::vector<FieldSetting>
     if (!m_cursor->hasRow()) {
         return std::nullopt;
     }
-    // The changes as post() gathers them: one per field set, in the fields' order.
-    std::vector<std::optional<std::string>> set(m_fields.size());
-    for (const FieldSetting& setting : settings) {
-        set[boundColumn(*setting.field)] = setting.field->valueToSet(setting.value);
-    }
+    // The changes as post() gathers them: one per field set (its last setting), in the fields'
+    // order.
     std::vector<ColumnChange> changes;
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
-        if (set[i]) {
-            changes.push_back(ColumnChange{m_columnOfField[i], std::move(set[i])});
+        const FieldSetting* last = nullptr;
+        for (const FieldSetting& setting : settings) {
+            if (boundColumn(*setting.field) == i) {
+                last = &setting;
+            }
+        }
+        if (last != nullptr) {
+            changes.push_back(ColumnChange{m_columnOfField[i], last->field->valueToSet(last->value)});
         }
     }
     const PostCheck check = m_cursor->checkPost(changes);

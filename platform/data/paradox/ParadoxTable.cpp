@@ -260,8 +260,7 @@ data::PostCheck Table::checkPost(const std::vector<data::ColumnChange>& changes)
     if (!m_hasRow) {
         throw data::tableError(data::kNoCurrentRecord, tableText());
     }
-    std::string record;
-    return checkChanges(changes, record);
+    return checkChanges(changes, m_checkedRecord);
 }
 
 void Table::edit() {

@@ -129,6 +129,7 @@ class Table final : public data::TableCursor {
     std::size_t m_stepRecordRanges = 0;      // where its ranges start in m_step
     std::string m_stepRecordBefore;          // its bytes before the step
     std::string m_record;                    // the record being posted, reused
+    mutable std::string m_checkedRecord;     // checkPost()'s record, reused
     std::vector<RecordRun> m_runs;           // the changed runs of the record being posted
     std::string m_lastPosted;                // the record posted last, for messages
     std::size_t m_lastPostedPosition = 0;    // and where: its block's place in the chain
