@@ -26,9 +26,10 @@
 #include "platform/data/Driver.h"
 #include "platform/data/EngineConfiguration.h"
 #include "platform/data/Errors.h"
-#include "platform/data/paradox/File.h"
-#include "platform/data/paradox/JournalFormat.h"
+#include "platform/data/files/File.h"
+#include "platform/data/files/JournalFormat.h"
 #include "platform/data/paradox/ParadoxDriver.h"
+#include "platform/data/paradox/TableLayout.h"
 #include "tools/TableWriter.h"
 
 namespace {
@@ -96,11 +97,11 @@ bool mayChange(const Register& reg, std::size_t offset) {
 
 // A journal of the current format around `payload`, bound to the table as it is.
 std::string framed(const Register& reg, std::uint8_t ranges, std::string_view payload) {
-    paradox::JournalStep none;
+    files::JournalStep none;
     std::vector<char> bytes;
     {
-        const paradox::File table(reg.table.string(), paradox::File::Mode::ReadOnly);
-        paradox::serialiseJournal(none, paradox::snapshotOf(table), 1, bytes);
+        const files::File table(reg.table.string(), files::File::Mode::ReadOnly);
+        files::serialiseJournal(none, paradox::snapshotOf(table), 1, bytes);
     }
     std::string journal(bytes.begin(), bytes.end());
     journal[8] = char(ranges);
@@ -109,8 +110,8 @@ std::string framed(const Register& reg, std::uint8_t ranges, std::string_view pa
     for (int i = 0; i < 8; ++i) {
         journal[16 + i] = char((size >> (8 * i)) & 0xFF);
     }
-    const std::uint64_t sum = paradox::journalDigest(std::string_view(journal).substr(40),
-                                                     paradox::journalDigest(journal.substr(0, 32)));
+    const std::uint64_t sum = files::journalDigest(std::string_view(journal).substr(40),
+                                                   files::journalDigest(journal.substr(0, 32)));
     for (int i = 0; i < 8; ++i) {
         journal[32 + i] = char((sum >> (8 * i)) & 0xFF);
     }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/data/files/File.h"
 #include "platform/data/paradox/Faults.h"
-#include "platform/data/paradox/File.h"
 #include "platform/data/paradox/Header.h"
 
 namespace paradox {
@@ -22,7 +22,7 @@ std::string blockName(std::uint16_t number) {
 // about, gets a read of one page, as before.
 class HeaderWindow {
   public:
-    explicit HeaderWindow(const File& file) : m_file(file) {}
+    explicit HeaderWindow(const files::File& file) : m_file(file) {}
 
     // Copies the `length` bytes at `offset` into `out`; false when the file ends before them.
     bool read(std::uint64_t offset, unsigned char* out, std::size_t length) {
@@ -31,7 +31,8 @@ class HeaderWindow {
             const bool forward = offset >= end && offset < end + kLargeWindow;
             m_start = offset;
             m_bytes.resize(forward ? kLargeWindow : kSmallWindow);
-            m_bytes.resize(m_file.readAt(FileOffset(offset), m_bytes.data(), m_bytes.size()));
+            m_bytes.resize(
+                m_file.readAt(files::FileOffset(offset), m_bytes.data(), m_bytes.size()));
             if (m_bytes.size() < length) {
                 return false;
             }
@@ -44,7 +45,7 @@ class HeaderWindow {
     static constexpr std::size_t kLargeWindow = std::size_t{1} << 20;
     static constexpr std::size_t kSmallWindow = 4096;
 
-    const File& m_file;
+    const files::File& m_file;
     std::uint64_t m_start = 0;
     std::vector<unsigned char> m_bytes;
 };
@@ -82,7 +83,7 @@ std::uint16_t recordsInBlock(const BlockHeader& block, std::uint16_t number, con
     return records;
 }
 
-std::vector<ChainBlock> walkChain(const File& file, const Header& header) {
+std::vector<ChainBlock> walkChain(const files::File& file, const Header& header) {
     const std::string& path = file.path();
     const std::uint64_t fileSize = std::uint64_t(file.size());
     std::vector<ChainBlock> chain;

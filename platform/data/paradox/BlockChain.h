@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-namespace paradox {
-
+namespace files {
 class File;
+}  // namespace files
+
+namespace paradox {
 struct Header;
 
 struct BlockHeader {
@@ -38,6 +40,6 @@ std::uint16_t recordsInBlock(const BlockHeader& block, std::uint16_t number, con
 // block, and record counts that add up to the header's. Where the chain runs forward through
 // the file, one read of 1 MiB serves the headers of the blocks in it; memory is 4 bytes per
 // block (a chain has at most 65535 blocks) and the window.
-std::vector<ChainBlock> walkChain(const File& file, const Header& header);
+std::vector<ChainBlock> walkChain(const files::File& file, const Header& header);
 
 }  // namespace paradox

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "platform/data/files/File.h"
 #include "platform/data/paradox/Faults.h"
 #include "platform/data/paradox/FieldCodec.h"
-#include "platform/data/paradox/File.h"
 
 namespace paradox {
 namespace {
@@ -100,10 +100,10 @@ void readFields(const Reader& in, Header& header, const std::string& path) {
 
 }  // namespace
 
-Header readHeader(const File& file) {
+Header readHeader(const files::File& file) {
     const std::string& path = file.path();
-    const FileOffset fileSize = file.size();
-    if (fileSize < FileOffset(kFixedPartSize)) {
+    const files::FileOffset fileSize = file.size();
+    if (fileSize < files::FileOffset(kFixedPartSize)) {
         throwDamaged(path, "the file is " + std::to_string(fileSize) +
                                " bytes long, shorter than a Paradox header");
     }

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
-namespace paradox {
-
+namespace files {
 class File;
+}  // namespace files
+
+namespace paradox {
 
 // File types (byte 0x04).
 enum FileType : std::uint8_t {
@@ -69,6 +71,6 @@ struct Header {
 // Reads and validates the header of `file`. A file that is too short, has values out of range,
 // an unknown field type or field widths that do not add up to the record size raises
 // EngineError naming the file and the fault.
-Header readHeader(const File& file);
+Header readHeader(const files::File& file);
 
 }  // namespace paradox

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/data/Errors.h"
-#include "platform/data/paradox/FileSystem.h"
+#include "platform/data/files/FileSystem.h"
 #include "platform/text/FileNameText.h"
 
 namespace paradox {
@@ -13,7 +13,7 @@ std::vector<std::string> describeOriginalEngineLocks(const TableFamily& family) 
     std::vector<std::string> lines;
     for (const std::string& path : family.originalEngineLocks) {
         lines.push_back("Lock file: " + text::fileNameToCp1252(path) + " (modified " +
-                        modificationTime(path) + ")");
+                        files::modificationTime(path) + ")");
     }
     return lines;
 }

@@ -64,8 +64,8 @@
 //     survives (a power cut before the removal reached the disk, or a directory where we may
 //     write files but not remove them) is not hot, and the pass still reports success.
 //
-// What binds a journal to its table (TableLayout.h, JournalFormat.h)
-// -----------------------------------------------------------------
+// What binds a journal to its table (files/JournaledTable.h, TableLayout.h, files/JournalFormat.h)
+// ------------------------------------------------------------------------------------------
 // A journal is put back only into the table it was written for, as it was then; one that does
 // not belong is never applied and never emptied or removed: opening the table (for writing or
 // not) is refused, naming the journal and saying to move it out of the directory.
@@ -173,7 +173,7 @@
 
 #include "platform/data/EngineConfiguration.h"
 #include "platform/data/Errors.h"
-#include "platform/data/paradox/FileSystem.h"
+#include "platform/data/files/FileSystem.h"
 #include "platform/data/paradox/ParadoxTable.h"
 #include "platform/text/AsciiCase.h"
 
@@ -220,7 +220,7 @@ class Driver final : public data::Driver {
         }
         const std::string pathAsGiven = paramValue(params, "PATH");
         const std::string directory = directoryFromPathParam(pathAsGiven);
-        if (!isDirectory(directory)) {
+        if (!files::isDirectory(directory)) {
             throw data::EngineError({"Directory not found.", "Directory: " + pathAsGiven});
         }
         return std::make_unique<Connection>(directory, m_options);
@@ -237,11 +237,11 @@ std::string directoryFromPathParam(const std::string& path) {
         const std::u8string current = std::filesystem::current_path().u8string();
         return std::string(current.begin(), current.end());
     }
-    std::string directory = nativePath(data::EngineConfiguration::current().localPath(path));
+    std::string directory = files::nativePath(data::EngineConfiguration::current().localPath(path));
     // The root ("/", "C:\") keeps its separator.
     const bool driveRoot = directory.size() == 3 && directory[1] == ':';
     while (directory.size() > 1 && !driveRoot &&
-           kPathSeparators.find(directory.back()) != std::string_view::npos) {
+           files::kPathSeparators.find(directory.back()) != std::string_view::npos) {
         directory.pop_back();
     }
     return directory;

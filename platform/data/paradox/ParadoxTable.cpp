@@ -6,16 +6,16 @@
 #include <exception>
 
 #include "platform/data/Errors.h"
+#include "platform/data/files/RowLock.h"
 #include "platform/data/paradox/Faults.h"
 #include "platform/data/paradox/OriginalEngineLocks.h"
-#include "platform/data/paradox/RowLock.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileNameText.h"
 
 namespace paradox {
 namespace {
 
-Header readTableHeader(const File& file) {
+Header readTableHeader(const files::File& file) {
     Header header = readHeader(file);
     const std::string& path = file.path();
     if (header.fileType != kKeyedTable && header.fileType != kUnkeyedTable) {
@@ -76,8 +76,8 @@ std::vector<data::ColumnInfo> describeColumns(const Header& header, const AlphaC
 
 Table::Table(const std::string& directory, const std::string& tableName, DriverOptions options)
     : m_family(findFamily(directory, tableName)),
-      m_file(options.readOnly ? File(m_family.tablePath, File::Mode::ReadOnly)
-                              : File::openForUpdate(m_family.tablePath, m_writable)),
+      m_file(options.readOnly ? files::File(m_family.tablePath, files::File::Mode::ReadOnly)
+                              : files::File::openForUpdate(m_family.tablePath, m_writable)),
       m_header(readTableHeader(*m_file)),
       m_codec(tableCodePage(m_header, m_family.tablePath)),
       m_columns(describeColumns(m_header, m_codec)),
@@ -95,14 +95,14 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
         // W7: what a writer's open would find, the file closed again at once.
         try {
             bool writerCanWrite = false;
-            File::openForUpdate(m_family.tablePath, writerCanWrite);
+            files::File::openForUpdate(m_family.tablePath, writerCanWrite);
             m_readOnlyForWriters = !writerCanWrite || m_header.writeProtected;
         } catch (const data::EngineError& failure) {
             m_writerOpenFailure = {failure.what()};
         }
     }
     m_record.reserve(m_header.recordSize);
-    if (!tryLock(*m_file, {kTableLockOffset, 1}, LockKind::Shared)) {
+    if (!files::tryLock(*m_file, {files::kTableLockOffset, 1}, files::LockKind::Shared)) {
         throw data::EngineError({"The table is in exclusive use by another Tavelin process.",
                                  "Table: " + text::fileNameToCp1252(m_family.tablePath)});
     }
@@ -112,7 +112,7 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
     m_originalEngineIn = !m_family.originalEngineLocks.empty();
     if (m_options.readOnly) {
         // Only looked at: a step left in the journal stays there for a writer to undo.
-        m_unfinishedStep = File::sizeOf(m_journal->path()).value_or(0) > 0;
+        m_unfinishedStep = files::File::sizeOf(m_journal->path()).value_or(0) > 0;
         // W7: a writer that cannot undo it refuses to open the table.
         if (m_unfinishedStep && m_writerOpenFailure.empty() &&
             (m_readOnlyForWriters || m_originalEngineIn)) {
@@ -201,8 +201,8 @@ std::string_view Table::currentRecord() const {
 std::uint16_t Table::loadBlock(std::size_t position, std::vector<char>& buffer) const {
     const std::uint16_t number = m_chain[position].number;
     buffer.resize(m_header.blockSize);
-    const std::size_t got =
-        m_file->readAt(FileOffset(m_header.blockOffset(number)), buffer.data(), buffer.size());
+    const std::size_t got = m_file->readAt(files::FileOffset(m_header.blockOffset(number)),
+                                           buffer.data(), buffer.size());
     if (got < kBlockHeaderSize) {
         throwDamaged(m_family.tablePath,
                      "block " + std::to_string(number) + " lies beyond the end of the file");
@@ -283,8 +283,8 @@ void Table::edit() {
         throw data::tableError(data::kNoCurrentRecord, tableText());
     }
     if (!m_lockHeld) {
-        const LockRange range = lockRangeOfCurrentRow();
-        if (!lockWithin(*m_file, range, LockKind::Exclusive, m_options.rowLockWait)) {
+        const files::LockRange range = lockRangeOfCurrentRow();
+        if (!files::lockWithin(*m_file, range, files::LockKind::Exclusive, m_options.rowLockWait)) {
             throw data::tableError(data::kRowHeld, tableText());
         }
         m_lockHeld = true;
@@ -303,12 +303,13 @@ void Table::edit() {
     m_editing = true;
 }
 
-LockRange Table::lockRangeOfCurrentRow() const {
+files::LockRange Table::lockRangeOfCurrentRow() const {
     if (m_options.lockScope == LockScope::Block) {
         const std::uint64_t block = m_header.blockOffset(m_chain[m_chainPosition].number);
-        return {kRowLockBase + FileOffset(block), FileOffset(m_header.blockSize)};
+        return {files::kRowLockBase + files::FileOffset(block),
+                files::FileOffset(m_header.blockSize)};
     }
-    return {kRowLockBase + FileOffset(recordOffset()), 1};
+    return {files::kRowLockBase + files::FileOffset(recordOffset()), 1};
 }
 
 void Table::rereadLockedRows() {
@@ -319,7 +320,8 @@ void Table::rereadLockedRows() {
     const std::size_t length =
         m_options.lockScope == LockScope::Block ? m_header.blockSize : recordEnd;
     m_spare.resize(length);
-    const FileOffset start = FileOffset(m_header.blockOffset(m_chain[m_chainPosition].number));
+    const files::FileOffset start =
+        files::FileOffset(m_header.blockOffset(m_chain[m_chainPosition].number));
     const std::size_t got = m_file->readAt(start, m_spare.data(), length);
     if (got < recordEnd) {
         failRowMoved();
@@ -357,7 +359,7 @@ void Table::releaseLock() {
     m_editing = false;
     if (m_lockHeld && m_file) {
         m_lockHeld = false;
-        unlock(*m_file, m_lock);
+        files::unlock(*m_file, m_lock);
     }
 }
 
@@ -490,8 +492,8 @@ void Table::addChangedRanges(std::uint64_t recordStart) {
     const char* before = m_stepRecordBefore.data();
     const char* after = m_record.data();
     std::size_t runBegin = 0;
-    std::size_t runEnd = 0;                 // no run while runEnd == runBegin
-    std::vector<RecordRun>& runs = m_runs;  // reused, so that a post never allocates
+    std::size_t runEnd = 0;                        // no run while runEnd == runBegin
+    std::vector<files::RecordRun>& runs = m_runs;  // reused, so that a post never allocates
     runs.clear();
     const auto flush = [&] {
         if (runEnd > runBegin) {
@@ -528,13 +530,13 @@ void Table::setLockAside() {
     if (m_postedUnderLock) {
         m_setAside.push_back(m_lock);
     } else {
-        unlock(*m_file, m_lock);
+        files::unlock(*m_file, m_lock);
     }
 }
 
 void Table::releaseLocksSetAside() {
-    for (const LockRange& range : m_setAside) {
-        unlock(*m_file, range);
+    for (const files::LockRange& range : m_setAside) {
+        files::unlock(*m_file, range);
     }
     m_setAside.clear();
 }

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "platform/data/Driver.h"
+#include "platform/data/files/File.h"
+#include "platform/data/files/Journal.h"
+#include "platform/data/files/RowLock.h"
 #include "platform/data/paradox/BlockChain.h"
 #include "platform/data/paradox/FieldCodec.h"
-#include "platform/data/paradox/File.h"
 #include "platform/data/paradox/Header.h"
-#include "platform/data/paradox/Journal.h"
 #include "platform/data/paradox/ParadoxDriver.h"
-#include "platform/data/paradox/RowLock.h"
 #include "platform/data/paradox/TableFamily.h"
 #include "platform/data/paradox/TableLayout.h"
 
@@ -64,7 +64,7 @@ class Table final : public data::TableCursor {
     // (position unchanged) when there is none.
     bool enterBlockFrom(std::size_t position);
     // The lock edit() takes for the current row, as the lock scope defines it.
-    LockRange lockRangeOfCurrentRow() const;
+    files::LockRange lockRangeOfCurrentRow() const;
     // Re-reads what the lock just taken covers (the current record, or the whole block) and
     // checks the current row is still the one the cursor stands on.
     void rereadLockedRows();
@@ -98,7 +98,7 @@ class Table final : public data::TableCursor {
     std::vector<std::string> m_writerOpenFailure;  // read-only option: how a writer's open fails
     bool m_originalEngineIn = false;  // their lock files are in the directory: nothing is written
     bool m_unfinishedStep = false;    // read-only option: the journal has content
-    std::optional<File> m_file;
+    std::optional<files::File> m_file;
     Header m_header;
     AlphaCodec m_codec;
     std::vector<data::ColumnInfo> m_columns;
@@ -118,19 +118,20 @@ class Table final : public data::TableCursor {
 
     bool m_editing = false;   // between edit() and post()/cancel()
     bool m_lockHeld = false;  // m_lock is held (with block scope, also after a post)
-    LockRange m_lock;
-    bool m_postedUnderLock = false;     // a row was posted since m_lock was taken
-    std::vector<LockRange> m_setAside;  // locks kept until the step holding their rows commits
-    bool m_writeFailed = false;         // a write failed: later changes are refused, close() raises
+    files::LockRange m_lock;
+    bool m_postedUnderLock = false;  // a row was posted since m_lock was taken
+    std::vector<files::LockRange>
+        m_setAside;              // locks kept until the step holding their rows commits
+    bool m_writeFailed = false;  // a write failed: later changes are refused, close() raises
 
-    std::optional<Journal> m_journal;
-    JournalStep m_step;                      // rows posted and not yet in the table
+    std::optional<files::Journal> m_journal;
+    files::JournalStep m_step;               // rows posted and not yet in the table
     std::uint64_t m_stepRecord = kNoRecord;  // the record posted last in the step, by offset
     std::size_t m_stepRecordRanges = 0;      // where its ranges start in m_step
     std::string m_stepRecordBefore;          // its bytes before the step
     std::string m_record;                    // the record being posted, reused
     mutable std::string m_checkedRecord;     // checkPost()'s record, reused
-    std::vector<RecordRun> m_runs;           // the changed runs of the record being posted
+    std::vector<files::RecordRun> m_runs;    // the changed runs of the record being posted
     std::string m_lastPosted;                // the record posted last, for messages
     std::size_t m_lastPostedPosition = 0;    // and where: its block's place in the chain
     std::size_t m_lastPostedIndex = 0;       // and its place in the block

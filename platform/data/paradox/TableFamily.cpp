@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/data/Errors.h"
+#include "platform/data/files/File.h"
+#include "platform/data/files/FileSystem.h"
 #include "platform/data/paradox/Faults.h"
-#include "platform/data/paradox/File.h"
-#include "platform/data/paradox/FileSystem.h"
 #include "platform/data/paradox/Header.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/FileNameText.h"
@@ -106,7 +106,7 @@ void noteUnnumberedFields(std::vector<std::string>& indexOf, const std::string& 
 
 void addSecondaryIndex(std::vector<std::string>& indexOf, const std::string& path,
                        const Header& table) {
-    const File file(path, File::Mode::ReadOnly);
+    const files::File file(path, files::File::Mode::ReadOnly);
     const Header index = readHeader(file);
     if (index.fileType != kSecondaryIndex && index.fileType != kMaintainedIndex &&
         index.fileType != kCompositeIndex && index.fileType != kMaintainedComposite) {
@@ -126,7 +126,7 @@ void addSecondaryIndex(std::vector<std::string>& indexOf, const std::string& pat
 }  // namespace
 
 std::string fileNameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of(kPathSeparators);
+    const std::size_t slash = path.find_last_of(files::kPathSeparators);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -139,18 +139,18 @@ TableFamily findFamily(const std::string& directory, const std::string& tableNam
         return data::EngineError({"Table does not exist.", "Table: " + tableName,
                                   "Directory: " + text::fileNameToCp1252(directory)});
     };
-    if (stem.empty() || stem.find_first_of(kPathSeparators) != std::string::npos ||
+    if (stem.empty() || stem.find_first_of(files::kPathSeparators) != std::string::npos ||
         stem.find('\0') != std::string::npos) {
         throw notFound();
     }
     std::vector<std::string> tables;
     std::vector<std::string> primaries;
     TableFamily family;
-    for (const std::string& name : listDirectory(directory)) {
+    for (const std::string& name : files::listDirectory(directory)) {
         if (text::equalsIgnoringAsciiCase(name, "PARADOX.LCK") ||
             text::equalsIgnoringAsciiCase(name, "PDOXUSRS.LCK") ||
             text::equalsIgnoringAsciiCase(name, stem + ".LCK")) {
-            family.originalEngineLocks.push_back(directory + kPathSeparator + name);
+            family.originalEngineLocks.push_back(directory + files::kPathSeparator + name);
             continue;
         }
         const std::size_t dot = name.rfind('.');
@@ -158,7 +158,7 @@ TableFamily findFamily(const std::string& directory, const std::string& tableNam
             continue;
         }
         const std::string ext = text::asciiUpper(name.substr(dot + 1));
-        const std::string path = directory + kPathSeparator + name;
+        const std::string path = directory + files::kPathSeparator + name;
         if (ext == "DB") {
             tables.push_back(name);
             family.tablePath = path;
@@ -198,7 +198,7 @@ std::vector<std::string> indexOfEachField(const TableFamily& family, const Heade
                  "Missing: " + text::fileNameToCp1252(name.substr(0, name.rfind('.'))) + ".PX",
                  "Restore the file or rebuild the table's primary index."});
         }
-        const File file(*family.primaryIndex, File::Mode::ReadOnly);
+        const files::File file(*family.primaryIndex, files::File::Mode::ReadOnly);
         const Header index = readHeader(file);
         if (index.fileType != kPrimaryIndex) {
             throwDamaged(*family.primaryIndex, "this is not a primary index file");
@@ -223,6 +223,26 @@ std::vector<std::string> indexOfEachField(const TableFamily& family, const Heade
         addSecondaryIndex(indexOf, path, table);
     }
     return indexOf;
+}
+
+std::string journalPathOf(const TableFamily& family) {
+    if (family.journals.empty()) {
+        return family.tablePath + "-journal";
+    }
+    if (family.journals.size() == 1) {
+        return family.journals.front();
+    }
+    std::vector<std::string> lines = {
+        "The table has several journals whose names differ only in case, so which one belongs "
+        "to it cannot be told.",
+        "Table: " + text::fileNameToCp1252(family.tablePath)};
+    for (const std::string& journal : family.journals) {
+        lines.push_back("Journal: " + text::fileNameToCp1252(journal));
+    }
+    lines.emplace_back(
+        "None was applied and all are left as they are. Move them out of the table's directory "
+        "(keep them until the table is known to be whole), then try again.");
+    throw data::EngineError(lines);
 }
 
 }  // namespace paradox

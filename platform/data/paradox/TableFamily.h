@@ -36,6 +36,11 @@ TableFamily findFamily(const std::string& directory, const std::string& tableNam
 // valid Paradox index raise EngineError naming the file.
 std::vector<std::string> indexOfEachField(const TableFamily& family, const Header& table);
 
+// The journal's path for the table of `family`: the one entry beside the table named as it with
+// "-journal" after it, in any case (a table renamed by case keeps its journal), or that name
+// when there is none. Two entries whose names differ only in case are refused, naming both.
+std::string journalPathOf(const TableFamily& family);
+
 // The last component of a path.
 std::string fileNameOf(const std::string& path);
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "platform/data/paradox/File.h"
-#include "platform/data/paradox/JournalFormat.h"
+#include "platform/data/files/File.h"
+#include "platform/data/files/JournalFormat.h"
 
 namespace paradox {
 
-TableSnapshot snapshotOf(const File& table) {
-    const FileIdentity identity = table.identity();
-    TableSnapshot snapshot;
+files::TableSnapshot snapshotOf(const files::File& table) {
+    const files::FileIdentity identity = table.identity();
+    files::TableSnapshot snapshot;
     snapshot.volume = identity.volume;
     snapshot.index = identity.index;
     snapshot.size = std::uint64_t(table.size());
@@ -64,12 +64,7 @@ std::optional<std::uint64_t> TableLayout::recordSlotOf(std::uint64_t offset) con
     return offset - (inBlock - kBlockHeaderSize) % m_recordSize;
 }
 
-bool TableLayout::isRecordSlot(std::uint64_t recordStart) const {
-    const std::optional<std::uint64_t> slot = recordSlotOf(recordStart);
-    return slot && *slot == recordStart;
-}
-
-bool TableLayout::mayWrite(const RecordRun& run) const {
+bool TableLayout::mayWrite(const files::RecordRun& run) const {
     const auto [begin, end] = run;
     return begin < end && end <= m_recordSize &&
            std::all_of(m_writableByte.begin() + std::ptrdiff_t(begin),
@@ -77,22 +72,22 @@ bool TableLayout::mayWrite(const RecordRun& run) const {
 }
 
 std::uint64_t TableLayout::rowIdentity(std::string_view record,
-                                       const std::vector<RecordRun>& runs) const {
+                                       const std::vector<files::RecordRun>& runs) const {
     if (m_keyBytes > 0) {
-        return journalDigest(record.substr(0, m_keyBytes));
+        return files::journalDigest(record.substr(0, m_keyBytes));
     }
-    std::uint64_t digest = journalDigest({});
+    std::uint64_t digest = files::journalDigest({});
     std::size_t from = 0;
-    std::vector<RecordRun> sorted = runs;
+    std::vector<files::RecordRun> sorted = runs;
     std::sort(sorted.begin(), sorted.end());
     for (const auto& [begin, end] : sorted) {
         if (begin > from) {
-            digest = journalDigest(record.substr(from, begin - from), digest);
+            digest = files::journalDigest(record.substr(from, begin - from), digest);
         }
         from = std::max(from, end);
     }
     if (from < record.size()) {
-        digest = journalDigest(record.substr(from), digest);
+        digest = files::journalDigest(record.substr(from), digest);
     }
     return digest;
 }

@@ -1,10 +1,11 @@
 #pragma once
-// What binds a journal step to the table it was written for, and where a step may write:
-//  - the table file's identity, its size and the header fields that another program changes
-//    when it adds, deletes, packs, restructures or rebuilds (TableSnapshot);
+// A Paradox table as the journal sees it (files::JournaledTable):
+//  - the snapshot: the table file's identity, its size and the header fields that another
+//    program changes when it adds, deletes, packs, restructures or rebuilds;
 //  - the record slots of the data blocks of the table's chain, and within a record the bytes of
-//    the fields a post may change: Alpha fields that no key or index holds (TableLayout);
-//  - the identity of the row a record holds (TableLayout::rowIdentity).
+//    the fields a post may change: Alpha fields that no key or index holds;
+//  - the identity of the row a record holds: its primary key, or in an unkeyed table the bytes
+//    a step does not change.
 // A step is put back only into the same file in the same state, inside those fields, and into
 // records that still hold the same rows (rules J7 to J9 in ParadoxDriver.cpp).
 
@@ -16,12 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/data/files/JournaledTable.h"
 #include "platform/data/paradox/BlockChain.h"
 #include "platform/data/paradox/Header.h"
 
 namespace paradox {
-
-class File;
 
 // The header's bytes that the journal binds a step to, as (offset, length): record size,
 // header size, file type, block size, record count, blocks in use, blocks in the file, first
@@ -36,44 +36,35 @@ inline constexpr std::size_t kWatchedHeaderBytes = [] {
     }
     return bytes;
 }();
-
-struct TableSnapshot {
-    std::uint64_t volume = 0;
-    std::uint64_t index = 0;
-    std::uint64_t size = 0;
-    std::array<char, kWatchedHeaderBytes> header{};
-
-    bool operator==(const TableSnapshot&) const = default;
-};
+static_assert(kWatchedHeaderBytes <= files::kSnapshotHeaderBytes, "the snapshot holds them");
 
 // The snapshot of the table open as `table`, read from the file now.
-TableSnapshot snapshotOf(const File& table);
+files::TableSnapshot snapshotOf(const files::File& table);
 
-// A run of bytes of one record: [begin, end) counted from the record's start.
-using RecordRun = std::pair<std::size_t, std::size_t>;
+using files::RecordRun;
 
-class TableLayout {
+class TableLayout final : public files::JournaledTable {
   public:
     // `writableFields[i]` says whether a post may change field i of `header`.
     TableLayout(const Header& header, const std::vector<ChainBlock>& chain,
                 const std::vector<bool>& writableFields);
 
-    std::size_t recordSize() const { return m_recordSize; }
+    files::TableSnapshot snapshot(const files::File& table) const override {
+        return snapshotOf(table);
+    }
 
-    // Whether `recordStart` is the first byte of a record of a block of the chain.
-    bool isRecordSlot(std::uint64_t recordStart) const;
+    std::size_t recordSize() const override { return m_recordSize; }
 
-    // The start of the record slot that holds byte `offset`, or nothing when no record of the
-    // chain holds it (the header, a block header, past a block's last record, free blocks).
-    std::optional<std::uint64_t> recordSlotOf(std::uint64_t offset) const;
+    // No record of the chain holds the header, a block header, the bytes past a block's last
+    // record or a free block.
+    std::optional<std::uint64_t> recordSlotOf(std::uint64_t offset) const override;
 
-    // Whether the run [begin, end) of a record lies inside fields a post may change.
-    bool mayWrite(const RecordRun& run) const;
+    bool mayWrite(const files::RecordRun& run) const override;
 
-    // The identity of the row `record` holds, whose `runs` a step changes: a digest of the
-    // primary key's bytes in a keyed table, of the record's bytes outside `runs` in an unkeyed
-    // one.
-    std::uint64_t rowIdentity(std::string_view record, const std::vector<RecordRun>& runs) const;
+    // A digest of the primary key's bytes in a keyed table, of the record's bytes outside
+    // `runs` in an unkeyed one.
+    std::uint64_t rowIdentity(std::string_view record,
+                              const std::vector<files::RecordRun>& runs) const override;
 
   private:
     std::uint64_t m_headerSize;

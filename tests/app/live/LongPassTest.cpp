@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/UTavelin.h"
+#include "platform/data/files/FileCalls.h"
 #include "platform/ui/TApplication.h"
 #include "tests/platform/ui/LiveWindowSystem.h"
 #include "tests/support/ParadoxFixture.h"
@@ -25,8 +27,26 @@ namespace fs = std::filesystem;
 namespace live = uitest::live;
 using namespace std::chrono_literals;
 
-// Rows enough for a pass of about a second here (several journal steps).
+// Rows enough for several journal steps.
 constexpr int kRows = 400000;
+
+// Every write of the pass takes a little longer until the operator is done, so that the pass is
+// still running when the pings and keys have been sent however fast the machine is. Between two
+// of the commit's calls to the window (every 256 ranges) the delay adds about 13 ms.
+class WritesSlowedUntil : public files::FileCalls {
+  public:
+    explicit WritesSlowedUntil(const std::atomic<bool>& done) : m_done(done) {}
+    std::int64_t write(files::FileHandle file, const void* buffer, std::size_t length,
+                       files::FileOffset offset) override {
+        if (!m_done) {
+            std::this_thread::sleep_for(50us);
+        }
+        return FileCalls::write(file, buffer, length, offset);
+    }
+
+  private:
+    const std::atomic<bool>& m_done;
+};
 
 TEST(LongPassTest, TheWindowAnswersAllAlongAndKeysTypedAheadLeaveTheErrorBoxOpen) {
     if (const std::string unavailable = live::start(); !unavailable.empty()) {
@@ -50,6 +70,9 @@ TEST(LongPassTest, TheWindowAnswersAllAlongAndKeysTypedAheadLeaveTheErrorBoxOpen
 
     std::vector<bool> answered;
     bool passRanAllAlong = false;
+    std::atomic<bool> operatorDone = false;
+    WritesSlowedUntil slowWrites(operatorDone);
+    const files::ScopedFileCalls slowed(slowWrites);
     std::thread operatorAndSystem([&] {
         for (int wait = 0; wait < 1000 && !fs::exists(journal); ++wait) {
             std::this_thread::sleep_for(5ms);
@@ -60,6 +83,7 @@ TEST(LongPassTest, TheWindowAnswersAllAlongAndKeysTypedAheadLeaveTheErrorBoxOpen
         }
         live::typeReturnThenAltF4();
         passRanAllAlong = fs::exists(journal);
+        operatorDone = true;
     });
     FTavelin->Button1.click();
     operatorAndSystem.join();

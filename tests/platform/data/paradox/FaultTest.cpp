@@ -16,9 +16,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/data/paradox/File.h"
-#include "platform/data/paradox/FileCalls.h"
-#include "platform/data/paradox/FileSystem.h"
+#include "platform/data/files/File.h"
+#include "platform/data/files/FileCalls.h"
+#include "platform/data/files/FileSystem.h"
 #include "platform/os/SystemError.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 #include "tests/support/ParadoxFixture.h"
@@ -52,32 +52,36 @@ std::string systemReason(Fault fault) {
 
 // Fails the `nth` call of one kind (counting from 1) once; every other call is the system's
 // (syncs excepted, below).
-class FaultPlan final : public FileCalls {
+class FaultPlan final : public files::FileCalls {
   public:
     FaultPlan(Call call, Fault fault, int nth) : m_call(call), m_fault(fault), m_nth(nth) {}
 
-    std::int64_t read(FileHandle file, void* buffer, std::size_t length,
-                      FileOffset offset) override {
+    std::int64_t read(files::FileHandle file, void* buffer, std::size_t length,
+                      files::FileOffset offset) override {
         if (hit(Call::Read, length)) {
-            return m_fault == Fault::Short ? FileCalls::read(file, buffer, length / 2, offset)
-                                           : fail();
+            return m_fault == Fault::Short
+                       ? files::FileCalls::read(file, buffer, length / 2, offset)
+                       : fail();
         }
-        return FileCalls::read(file, buffer, length, offset);
+        return files::FileCalls::read(file, buffer, length, offset);
     }
-    std::int64_t write(FileHandle file, const void* buffer, std::size_t length,
-                       FileOffset offset) override {
+    std::int64_t write(files::FileHandle file, const void* buffer, std::size_t length,
+                       files::FileOffset offset) override {
         if (hit(Call::Write, length)) {
-            return m_fault == Fault::Short ? FileCalls::write(file, buffer, length / 2, offset)
-                                           : fail();
+            return m_fault == Fault::Short
+                       ? files::FileCalls::write(file, buffer, length / 2, offset)
+                       : fail();
         }
-        return FileCalls::write(file, buffer, length, offset);
+        return files::FileCalls::write(file, buffer, length, offset);
     }
     // What the driver does with each call's result is the subject here, not the disk: the syncs
     // that pass return at once, so that a sweep over hundreds of calls stays quick.
-    int syncData(FileHandle /*file*/) override { return hit(Call::Sync, 0) ? int(fail()) : 0; }
-    int sync(FileHandle /*file*/) override { return hit(Call::Sync, 0) ? int(fail()) : 0; }
-    int truncate(FileHandle file, FileOffset length) override {
-        return hit(Call::Truncate, 0) ? int(fail()) : FileCalls::truncate(file, length);
+    int syncData(files::FileHandle /*file*/) override {
+        return hit(Call::Sync, 0) ? int(fail()) : 0;
+    }
+    int sync(files::FileHandle /*file*/) override { return hit(Call::Sync, 0) ? int(fail()) : 0; }
+    int truncate(files::FileHandle file, files::FileOffset length) override {
+        return hit(Call::Truncate, 0) ? int(fail()) : files::FileCalls::truncate(file, length);
     }
 
     // Calls of the planned kind made so far.
@@ -105,12 +109,12 @@ class FaultPlan final : public FileCalls {
 };
 
 // Every call passes through; the writes are counted, the journal's apart from the table's.
-class CallCounter final : public FileCalls {
+class CallCounter final : public files::FileCalls {
   public:
-    std::int64_t write(FileHandle file, const void* buffer, std::size_t length,
-                       FileOffset offset) override {
+    std::int64_t write(files::FileHandle file, const void* buffer, std::size_t length,
+                       files::FileOffset offset) override {
         ++(pathOfHandle(file).ends_with("-journal") ? journalWrites : tableWrites);
-        return FileCalls::write(file, buffer, length, offset);
+        return files::FileCalls::write(file, buffer, length, offset);
     }
     int journalWrites = 0;
     int tableWrites = 0;
@@ -121,37 +125,41 @@ enum class OtherCall { Open, Unlink, Stat, ReadDirectory, Lock, SetPermissions }
 // Fails the calls of one kind on files whose path ends with `suffix` (any file when it is "";
 // a listing's entries have no path, so only "" reaches them) with EIO (ERROR_IO_DEVICE): only
 // the `nth` such call (counting from 1), or every one when `nth` is 0.
-class OtherCallFault final : public FileCalls {
+class OtherCallFault final : public files::FileCalls {
   public:
     OtherCallFault(OtherCall call, std::string suffix, int nth = 0)
         : m_call(call), m_suffix(std::move(suffix)), m_nth(nth) {}
 
-    FileHandle open(const std::string& path, const OpenFlags& how) override {
-        return hit(OtherCall::Open, path) ? failedFileHandle() : FileCalls::open(path, how);
+    files::FileHandle open(const std::string& path, const files::OpenFlags& how) override {
+        return hit(OtherCall::Open, path) ? files::failedFileHandle()
+                                          : files::FileCalls::open(path, how);
     }
     int unlink(const std::string& path) override {
-        return hit(OtherCall::Unlink, path) ? -1 : FileCalls::unlink(path);
+        return hit(OtherCall::Unlink, path) ? -1 : files::FileCalls::unlink(path);
     }
-    int stat(const std::string& path, FileStatus& status) override {
-        return hit(OtherCall::Stat, path) ? -1 : FileCalls::stat(path, status);
+    int stat(const std::string& path, files::FileStatus& status) override {
+        return hit(OtherCall::Stat, path) ? -1 : files::FileCalls::stat(path, status);
     }
-    int fstat(FileHandle file, FileStatus& status) override {
-        return hit(OtherCall::Stat, pathOfHandle(file)) ? -1 : FileCalls::fstat(file, status);
+    int fstat(files::FileHandle file, files::FileStatus& status) override {
+        return hit(OtherCall::Stat, pathOfHandle(file)) ? -1
+                                                        : files::FileCalls::fstat(file, status);
     }
-    int readDirectory(DirectoryHandle listing, std::string& name) override {
-        return hit(OtherCall::ReadDirectory, "") ? -1 : FileCalls::readDirectory(listing, name);
+    int readDirectory(files::DirectoryHandle listing, std::string& name) override {
+        return hit(OtherCall::ReadDirectory, "") ? -1
+                                                 : files::FileCalls::readDirectory(listing, name);
     }
 #ifndef _WIN32
-    int setPermissions(FileHandle file, std::uint32_t permissions) override {
+    int setPermissions(files::FileHandle file, std::uint32_t permissions) override {
         return hit(OtherCall::SetPermissions, pathOfHandle(file))
                    ? -1
-                   : FileCalls::setPermissions(file, permissions);
+                   : files::FileCalls::setPermissions(file, permissions);
     }
 #endif
-    int lock(FileHandle file, FileOffset offset, FileOffset length, bool exclusive) override {
+    int lock(files::FileHandle file, files::FileOffset offset, files::FileOffset length,
+             bool exclusive) override {
         return hit(OtherCall::Lock, pathOfHandle(file))
                    ? -1
-                   : FileCalls::lock(file, offset, length, exclusive);
+                   : files::FileCalls::lock(file, offset, length, exclusive);
     }
 
     // Calls of the planned kind on the planned files so far, and how many of them failed.
@@ -248,8 +256,8 @@ std::string runPass(const fs::path& dir, LockScope scope) {
 }
 
 // The pass with `calls` in place of the system's while it runs; as runPass.
-std::string runPassThrough(FileCalls& calls, const fs::path& dir, LockScope scope) {
-    const ScopedFileCalls faults(calls);
+std::string runPassThrough(files::FileCalls& calls, const fs::path& dir, LockScope scope) {
+    const files::ScopedFileCalls faults(calls);
     return runPass(dir, scope);
 }
 
@@ -380,9 +388,9 @@ INSTANTIATE_TEST_SUITE_P(Paradox, FaultTest, ::testing::ValuesIn(faultCases()),
 // disk. A File whose sync failed keeps failing, without asking the system again. Guards W6.
 TEST_F(FileFaultTest, ASyncThatFailedIsNeverReportedAsSuccessLater) {
     const fs::path table = freshRegister() / "Cad_Clientes.DB";
-    File file(table.string(), File::Mode::ReadWrite);
+    files::File file(table.string(), files::File::Mode::ReadWrite);
     FaultPlan plan(Call::Sync, Fault::Eio, 1);
-    ScopedFileCalls faults(plan);
+    files::ScopedFileCalls faults(plan);
     const std::string first = engineErrorOf([&] { file.syncData(); });
     EXPECT_EQ(first.rfind(firstLineOf(Call::Sync), 0), 0u) << first;
     EXPECT_EQ(engineErrorOf([&] { file.syncData(); }), first);
@@ -395,7 +403,7 @@ TEST_F(FileFaultTest, AfterAFailedWriteEveryStepAndCloseRaise) {
     for (LockScope scope : {LockScope::Row, LockScope::Block}) {
         const fs::path dir = freshRegister();
         FaultPlan plan(Call::Write, Fault::Eio, 1);
-        ScopedFileCalls faults(plan);
+        files::ScopedFileCalls faults(plan);
         auto cursor = openTable(dir, "Cad_Clientes", {2000ms, scope});
         const std::size_t cgc = columnIndex(*cursor, "CGC");
         std::string error;
@@ -430,7 +438,7 @@ TEST_F(FileFaultTest, EachChangedFieldIsOneWriteAndAStepJournalsItsRowsTogether)
         const fs::path dir = freshRegister();
         CallCounter counter;
         {
-            ScopedFileCalls counting(counter);
+            files::ScopedFileCalls counting(counter);
             EXPECT_EQ(runPass(dir, scope), "");
         }
         EXPECT_EQ(counter.journalWrites, journalWrites);
@@ -464,7 +472,7 @@ TEST_P(OtherCallFaultTest, AFailedCallIsAnErrorNamingWhatFailed) {
     OtherCallFault plan(c.call, "");
     std::string error;
     {
-        ScopedFileCalls faults(plan);
+        files::ScopedFileCalls faults(plan);
         error = engineErrorOf([&] { c.operation(file, dir.string()); });
     }
     EXPECT_EQ(error, c.expected(file, dir.string(), systemReason(Fault::Eio)));
@@ -480,24 +488,26 @@ INSTANTIATE_TEST_SUITE_P(
                           return "Cannot open file.\nFile: " + file + "\nReason: " + reason;
                       },
                       [](const std::string& file, const std::string&) {
-                          const File opened(file, File::Mode::ReadWrite);
+                          const files::File opened(file, files::File::Mode::ReadWrite);
                       }},
-        OtherCallCase{"Unlink", OtherCall::Unlink,
-                      [](const std::string& file, const std::string&, const std::string& reason) {
-                          return "Cannot remove file.\nFile: " + file + "\nReason: " + reason;
-                      },
-                      [](const std::string& file, const std::string&) { File::remove(file); }},
-        OtherCallCase{"StatOfAName", OtherCall::Stat,
-                      [](const std::string& file, const std::string&, const std::string& reason) {
-                          return "Cannot examine file.\nFile: " + file + "\nReason: " + reason;
-                      },
-                      [](const std::string& file, const std::string&) { File::sizeOf(file); }},
+        OtherCallCase{
+            "Unlink", OtherCall::Unlink,
+            [](const std::string& file, const std::string&, const std::string& reason) {
+                return "Cannot remove file.\nFile: " + file + "\nReason: " + reason;
+            },
+            [](const std::string& file, const std::string&) { files::File::remove(file); }},
+        OtherCallCase{
+            "StatOfAName", OtherCall::Stat,
+            [](const std::string& file, const std::string&, const std::string& reason) {
+                return "Cannot examine file.\nFile: " + file + "\nReason: " + reason;
+            },
+            [](const std::string& file, const std::string&) { files::File::sizeOf(file); }},
         OtherCallCase{"StatOfAnOpenFile", OtherCall::Stat,
                       [](const std::string& file, const std::string&, const std::string& reason) {
                           return "Cannot examine the file.\nFile: " + file + "\nReason: " + reason;
                       },
                       [](const std::string& file, const std::string&) {
-                          File(file, File::Mode::ReadOnly).identity();
+                          files::File(file, files::File::Mode::ReadOnly).identity();
                       }},
         OtherCallCase{
             "ReadDirectory", OtherCall::ReadDirectory,
@@ -505,13 +515,15 @@ INSTANTIATE_TEST_SUITE_P(
                 return "Cannot read the directory.\nDirectory: " + directory +
                        "\nReason: " + reason;
             },
-            [](const std::string&, const std::string& directory) { listDirectory(directory); }},
+            [](const std::string&, const std::string& directory) {
+                files::listDirectory(directory);
+            }},
         OtherCallCase{"Lock", OtherCall::Lock,
                       [](const std::string&, const std::string&, const std::string& reason) {
                           return "Cannot lock the table.\nReason: " + reason;
                       },
                       [](const std::string& file, const std::string&) {
-                          File(file, File::Mode::ReadWrite).tryLock(0, 1, true);
+                          files::File(file, files::File::Mode::ReadWrite).tryLock(0, 1, true);
                       }}),
     [](const auto& info) { return info.param.name; });
 

@@ -1,7 +1,7 @@
 // What the file layer says of the entries of a shared directory: opening without following
 // links, creating only what is not there, and which file an open file is.
 
-#include "platform/data/paradox/File.h"
+#include "platform/data/files/File.h"
 
 #include <gtest/gtest.h>
 
@@ -21,40 +21,43 @@ class FileTest : public ::testing::Test {
 
 TEST_F(FileTest, ACreatedFileIsNewAndKnownByItsIdentity) {
     const std::string journal = path("Cad_Clientes.DB-journal");
-    File created = File::createExclusive(journal, 0640);
+    files::File created = files::File::createExclusive(journal, 0640);
     created.writeAt(0, "abc", 3);
-    const FileIdentity identity = created.identity();
+    const files::FileIdentity identity = created.identity();
     EXPECT_TRUE(identity.regularFile);
     EXPECT_EQ(identity.links, 1u);
 #ifndef _WIN32
     EXPECT_EQ(identity.permissions, 0640u);  // exactly, whatever the umask
 #endif
-    EXPECT_EQ(File::sizeOf(journal), FileOffset(3));
+    EXPECT_EQ(files::File::sizeOf(journal), files::FileOffset(3));
 
-    const std::string again = engineErrorOf([&] { File::createExclusive(journal, 0640); });
+    const std::string again = engineErrorOf([&] { files::File::createExclusive(journal, 0640); });
     EXPECT_EQ(again.rfind("Cannot create file.\nFile: " + journal + "\nReason: ", 0), 0u) << again;
 
-    const File reopened(journal, File::Mode::ReadOnly);
+    const files::File reopened(journal, files::File::Mode::ReadOnly);
     EXPECT_TRUE(reopened.identity().sameFileAs(identity));
     writeFile(path("other"), "abc");
-    EXPECT_FALSE(File(path("other"), File::Mode::ReadOnly).identity().sameFileAs(identity));
+    EXPECT_FALSE(
+        files::File(path("other"), files::File::Mode::ReadOnly).identity().sameFileAs(identity));
 
     fs::create_hard_link(journal, path("Cad_Clientes.PX"));
-    EXPECT_EQ(File(journal, File::Mode::ReadOnly).identity().links, 2u);
+    EXPECT_EQ(files::File(journal, files::File::Mode::ReadOnly).identity().links, 2u);
 }
 
 TEST_F(FileTest, OpeningWithoutFollowingTellsWhatTheEntryIs) {
-    EXPECT_FALSE(File::openNoFollow(path("missing"), File::Mode::ReadWrite));
-    EXPECT_FALSE(File::sizeOf(path("missing")));
+    EXPECT_FALSE(files::File::openNoFollow(path("missing"), files::File::Mode::ReadWrite));
+    EXPECT_FALSE(files::File::sizeOf(path("missing")));
 
     writeFile(path("plain"), "abc");
-    const std::optional<File> plain = File::openNoFollow(path("plain"), File::Mode::ReadWrite);
+    const std::optional<files::File> plain =
+        files::File::openNoFollow(path("plain"), files::File::Mode::ReadWrite);
     ASSERT_TRUE(plain);
     EXPECT_TRUE(plain->identity().regularFile);
     EXPECT_EQ(plain->identity().links, 1u);
 
     fs::create_directory(m_dir.path() / "folder");
-    const std::optional<File> folder = File::openNoFollow(path("folder"), File::Mode::ReadOnly);
+    const std::optional<files::File> folder =
+        files::File::openNoFollow(path("folder"), files::File::Mode::ReadOnly);
     ASSERT_TRUE(folder);
     EXPECT_FALSE(folder->identity().regularFile);
 }
@@ -67,10 +70,11 @@ TEST_F(FileTest, ASymbolicLinkIsNeitherOpenedNorCreatedThrough) {
     fs::create_symlink(path("nowhere"), path("dangling"));
     for (const std::string name : {"link", "dangling"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(engineErrorOf([&] { File::openNoFollow(path(name), File::Mode::ReadWrite); }),
+        EXPECT_EQ(engineErrorOf(
+                      [&] { files::File::openNoFollow(path(name), files::File::Mode::ReadWrite); }),
                   "Cannot open file: it is a symbolic link.\nFile: " + path(name));
         EXPECT_EQ(engineErrorOf([&] {
-                      File::createExclusive(path(name), 0600);
+                      files::File::createExclusive(path(name), 0600);
                   }).rfind("Cannot create file.\nFile: " + path(name), 0),
                   0u);
     }

@@ -26,9 +26,10 @@
 #include <vector>
 
 #include "platform/data/ClientYield.h"
-#include "platform/data/paradox/File.h"
-#include "platform/data/paradox/FileCalls.h"
-#include "platform/data/paradox/JournalFormat.h"
+#include "platform/data/files/File.h"
+#include "platform/data/files/FileCalls.h"
+#include "platform/data/files/JournalFormat.h"
+#include "platform/data/paradox/TableLayout.h"
 #include "tests/platform/data/paradox/ChildProcess.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 
@@ -116,22 +117,22 @@ std::string storedNome(const std::string& text) {
     return text + std::string(40 - text.size(), '\0');
 }
 
-bool isJournal(FileHandle file) {
+bool isJournal(files::FileHandle file) {
     return pathOfHandle(file).ends_with("-journal");
 }
 
 // Ends the process in the middle of its `nth` write to the table, with half of that write in
 // the file: what a kill, a crash or a power cut can leave.
-class StopInTableWrite final : public FileCalls {
+class StopInTableWrite final : public files::FileCalls {
   public:
     explicit StopInTableWrite(int nth) : m_nth(nth) {}
-    std::int64_t write(FileHandle file, const void* buffer, std::size_t length,
-                       FileOffset offset) override {
+    std::int64_t write(files::FileHandle file, const void* buffer, std::size_t length,
+                       files::FileOffset offset) override {
         if (!isJournal(file) && ++m_writes == m_nth) {
-            FileCalls::write(file, buffer, length / 2 + 1, offset);
+            files::FileCalls::write(file, buffer, length / 2 + 1, offset);
             std::_Exit(9);
         }
-        return FileCalls::write(file, buffer, length, offset);
+        return files::FileCalls::write(file, buffer, length, offset);
     }
 
   private:
@@ -143,7 +144,7 @@ class StopInTableWrite final : public FileCalls {
 // and ends the process in the middle of its table write number args[2].
 int stopPassInWriteRole(const std::vector<std::string>& args) {
     StopInTableWrite stop(std::stoi(args[2]));
-    ScopedFileCalls calls(stop);
+    files::ScopedFileCalls calls(stop);
     runPass(args[0], args[1] == "row" ? LockScope::Row : LockScope::Block);
     return 0;
 }
@@ -472,14 +473,14 @@ struct CraftedRange {
 
 // A journal of the current format with a checksum that holds, bound to `table` as it is now.
 std::string craftJournal(const fs::path& table, const std::vector<CraftedRange>& ranges) {
-    const File file(table.string(), File::Mode::ReadOnly);
-    JournalStep step;
+    const files::File file(table.string(), files::File::Mode::ReadOnly);
+    files::JournalStep step;
     for (const CraftedRange& range : ranges) {
         step.add(range.offset, range.oldBytes.data(), range.newBytes.data(), range.oldBytes.size(),
                  range.recordStart, 0);
     }
     std::vector<char> bytes;
-    serialiseJournal(step, snapshotOf(file), 1, bytes);
+    files::serialiseJournal(step, snapshotOf(file), 1, bytes);
     return {bytes.begin(), bytes.end()};
 }
 
@@ -502,7 +503,7 @@ std::string formerJournal(const std::vector<CraftedRange>& ranges) {
     put(header, 0, 4);
     put(header, payload.size(), 8);
     put(header, 0x1234, 8);
-    put(header, journalDigest(payload, journalDigest(header)), 8);
+    put(header, files::journalDigest(payload, files::journalDigest(header)), 8);
     return header + payload;
 }
 
@@ -780,7 +781,7 @@ TEST_F(JournalTest, TwoJournalsDifferingByCaseAreBothRefused) {
 
 // Refuses to remove the journal, as a directory does where we may write files but not delete
 // them.
-class RefuseJournalRemoval final : public FileCalls {
+class RefuseJournalRemoval final : public files::FileCalls {
   public:
     int unlink(const std::string& path) override {
         if (path.ends_with("-journal")) {
@@ -791,7 +792,7 @@ class RefuseJournalRemoval final : public FileCalls {
 #endif
             return -1;
         }
-        return FileCalls::unlink(path);
+        return files::FileCalls::unlink(path);
     }
 };
 
@@ -799,7 +800,7 @@ class RefuseJournalRemoval final : public FileCalls {
 // reports success and the next one runs too.
 TEST_F(JournalTest, AnEmptyJournalThatCannotBeRemovedIsNoFailure) {
     RefuseJournalRemoval refuse;
-    const ScopedFileCalls calls(refuse);
+    const files::ScopedFileCalls calls(refuse);
     EXPECT_EQ(runPass(m_dir.path(), LockScope::Block), "");
     EXPECT_EQ(rows(), kAfter);
     ASSERT_TRUE(fs::exists(journal()));

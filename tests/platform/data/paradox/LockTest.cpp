@@ -7,8 +7,8 @@
 #include <random>
 #include <thread>
 
-#include "platform/data/paradox/File.h"
-#include "platform/data/paradox/RowLock.h"
+#include "platform/data/files/File.h"
+#include "platform/data/files/RowLock.h"
 #include "tests/platform/data/paradox/ChildProcess.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 #include "tests/support/ParadoxFixture.h"
@@ -252,8 +252,10 @@ TEST_F(LockTest, PostCancelAndCloseReleaseTheRow) {
 // Guards L1: the table's own lock byte (RowLock.h).
 TEST_F(LockTest, TableHeldExclusivelyCannotBeOpened) {
     {
-        const File holder((m_dir.path() / "CUSTOMER.DB").string(), File::Mode::ReadWrite);
-        ASSERT_TRUE(tryLock(holder, {kTableLockOffset, 1}, LockKind::Exclusive));
+        const files::File holder((m_dir.path() / "CUSTOMER.DB").string(),
+                                 files::File::Mode::ReadWrite);
+        ASSERT_TRUE(
+            files::tryLock(holder, {files::kTableLockOffset, 1}, files::LockKind::Exclusive));
         const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "CUSTOMER"); });
         EXPECT_NE(error.find("exclusive use"), std::string::npos) << error;
     }

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/data/paradox/FileSystem.h"
+#include "platform/data/files/FileSystem.h"
 #include "platform/data/paradox/TableFamily.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 #include "tests/support/ScopedLocale.h"
@@ -31,7 +31,7 @@ class NameCaseTest : public ::testing::Test {
     }
 
     std::string inDirectory(const std::string& name) const {
-        return m_dir.path().string() + kPathSeparator + name;
+        return m_dir.path().string() + files::kPathSeparator + name;
     }
 
     // Opens the table, edits its first row and posts a new CGC: the error, "" when none.
@@ -109,7 +109,7 @@ TEST(TableFamilyTest, TheJournalsAreTheTablesNameWithJournalAfterItInAnyCase) {
     const std::string directory = dir.path().string();
     std::vector<std::string> expected;
     for (const std::string& name : journals) {
-        expected.push_back(directory + kPathSeparator + name);
+        expected.push_back(directory + files::kPathSeparator + name);
     }
     std::ranges::sort(expected);
     EXPECT_EQ(findFamily(directory, "Cad_Clientes").journals, expected);

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/data/paradox/File.h"
+#include "platform/data/files/File.h"
 #include "platform/data/paradox/Header.h"
 #include "platform/data/paradox/TableFamily.h"
 #include "tests/platform/data/paradox/TableFiles.h"
@@ -42,7 +42,7 @@ TEST_F(SecondaryIndexTest, EachFieldIsNamedWithTheIndexThatHoldsIt) {
     testsupport::makeTable(m_dir.path(), "fk4", "ID:A4:key,FK1:A4,B1:A4,FK:A4",
                            {{"0001", "a", "b", "c"}}, {"--index", "FK1+FK"});
     const TableFamily family = findFamily(m_dir.path().string(), "fk4");
-    const Header header = readHeader(File(family.tablePath, File::Mode::ReadOnly));
+    const Header header = readHeader(files::File(family.tablePath, files::File::Mode::ReadOnly));
     EXPECT_EQ(indexOfEachField(family, header),
               (std::vector<std::string>{"fk4.PX", "fk4.XG0", "", "fk4.XG0"}));
 }

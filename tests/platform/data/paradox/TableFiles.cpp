@@ -125,7 +125,7 @@ std::uint32_t readDword(const fs::path& file, std::size_t at) {
     return readWord(file, at) | (std::uint32_t(readWord(file, at + 2)) << 16);
 }
 
-std::string pathOfHandle(FileHandle handle) {
+std::string pathOfHandle(files::FileHandle handle) {
 #ifdef _WIN32
     wchar_t path[32768];
     const DWORD length = GetFinalPathNameByHandleW(handle, path, 32768, FILE_NAME_NORMALIZED);

@@ -12,7 +12,7 @@
 
 #include "platform/data/Driver.h"
 #include "platform/data/Errors.h"
-#include "platform/data/paradox/FileCalls.h"
+#include "platform/data/files/FileCalls.h"
 #include "platform/data/paradox/ParadoxDriver.h"
 #include "tests/support/ParadoxFixture.h"
 
@@ -59,7 +59,7 @@ std::uint16_t readWord(const std::filesystem::path& file, std::size_t at);
 std::uint32_t readDword(const std::filesystem::path& file, std::size_t at);
 
 // The path of the file open as `handle` ("" when the system does not tell).
-std::string pathOfHandle(FileHandle handle);
+std::string pathOfHandle(files::FileHandle handle);
 
 // Opens `table` in `dir` through the driver, as the engine does.
 std::unique_ptr<data::TableCursor> openTable(const std::filesystem::path& dir,

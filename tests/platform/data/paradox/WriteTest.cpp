@@ -8,7 +8,7 @@
 #include <unistd.h>
 #endif
 
-#include "platform/data/paradox/File.h"
+#include "platform/data/files/File.h"
 #include "platform/data/paradox/Header.h"
 #include "platform/data/paradox/TableFamily.h"
 #include "tests/platform/data/paradox/TableFiles.h"

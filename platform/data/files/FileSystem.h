@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace paradox {
+namespace files {
 
 // The separator the driver puts between a directory and a name: '/', or '\' on Windows.
 extern const char kPathSeparator;
@@ -31,4 +31,4 @@ std::vector<std::string> listDirectory(const std::string& directory);
 // the file cannot be examined.
 std::string modificationTime(const std::string& path);
 
-}  // namespace paradox
+}  // namespace files

@@ -1,9 +1,10 @@
 #pragma once
-// One open file of a Paradox family, owned for its whole life (RAII over the system's handle).
+// One open file of a table's family, owned for its whole life (RAII over the system's handle).
 // Every failure is an EngineError naming the operation, the file and the reason, so callers never
 // see a bare system error. Every call to the system goes through fileCalls() (FileCalls.h, which
-// also holds FileIdentity). Paths are UTF-8 (UTF-16 for the system on Windows). The system's half
-// is posix/File.cpp or win32/File.cpp.
+// also holds FileIdentity). Paths are UTF-8 (UTF-16 for the system on Windows). What File does on
+// every system is File.cpp; how it opens files and what the system's error codes mean are its
+// system's half, posix/File.cpp or win32/File.cpp.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +13,9 @@
 #include <utility>
 
 #include "platform/data/Errors.h"
-#include "platform/data/paradox/FileCalls.h"
+#include "platform/data/files/FileCalls.h"
 
-namespace paradox {
+namespace files {
 
 // What File::openNoFollow raises for an entry that is a symbolic link (a reparse point on
 // Windows), so that a caller can tell it from a failure to open.
@@ -64,8 +65,9 @@ class File {
     // other failure raises.
     static bool removeIfAllowed(const std::string& path);
 
-    // The size of the file `path` (a link followed), or nothing when there is no such file.
-    // Raises when it cannot be examined: a failure is never taken for absence.
+    // The size of the file `path` (a link followed), or nothing when there is no such file (a
+    // directory is none). Raises when it cannot be examined: a failure is never taken for
+    // absence.
     static std::optional<FileOffset> sizeOf(const std::string& path);
 
     // Makes the directory entries of `directory` durable (fsync of the directory), so that a
@@ -106,19 +108,31 @@ class File {
     bool tryLock(FileOffset offset, FileOffset length, bool exclusive) const;
 
     // Releases a range taken by tryLock with the same offset and length; nothing when it is
-    // not held.
+    // not held (on both systems); any other failure raises.
     void unlock(FileOffset offset, FileOffset length) const;
 
     // The system's error code of the calling thread's last failed call (errno, GetLastError()).
     static unsigned long lastSystemError();
+    // True when that error only says the call was interrupted and is to be made again.
+    static bool isInterruption(unsigned long error);
 
   private:
     File(FileHandle handle, std::string path) : m_handle(handle), m_path(std::move(path)) {}
     void close() noexcept;
+    FileStatus status(const char* whatFailed) const;
+    // Makes the file's data and metadata durable (fsync), a directory's entries included.
+    void syncEntries() const;
     [[noreturn]] void fail(const std::string& what, const std::string& reason) const;
     [[noreturn]] void failWithSystemError(const std::string& what, unsigned long error) const;
-    // True when that error only says the call was interrupted and is to be made again.
-    static bool isInterruption(unsigned long error);
+
+    // What the system's error codes mean (the system's half).
+    static bool isNotFound(unsigned long error);
+    // Removal refused by permissions, a read-only volume or a file in use.
+    static bool isRemovalRefused(unsigned long error);
+    // Another open file holds a conflicting lock.
+    static bool isLockHeldByAnother(unsigned long error);
+    // The range to unlock was not locked.
+    static bool isNotLocked(unsigned long error);
 
 #ifdef _WIN32
     static constexpr FileHandle kNoHandle = nullptr;
@@ -130,4 +144,4 @@ class File {
     unsigned long m_syncError = 0;  // the system's error code of the first failed sync
 };
 
-}  // namespace paradox
+}  // namespace files

@@ -7,9 +7,9 @@
 
 #include <cerrno>
 
-#include "platform/data/paradox/FileCalls.h"
+#include "platform/data/files/FileCalls.h"
 
-namespace paradox {
+namespace files {
 namespace {
 
 void fill(const struct stat& info, FileStatus& status) {
@@ -112,4 +112,4 @@ int FileCalls::unlock(FileHandle file, FileOffset offset, FileOffset length) {
     return setLock(file, offset, length, F_UNLCK);
 }
 
-}  // namespace paradox
+}  // namespace files

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace paradox {
+namespace files {
 
 inline OVERLAPPED overlappedAt(std::int64_t offset) {
     OVERLAPPED overlapped{};
@@ -23,4 +23,4 @@ inline DWORD highHalf(std::int64_t value) {
     return DWORD(std::uint64_t(value) >> 32);
 }
 
-}  // namespace paradox
+}  // namespace files

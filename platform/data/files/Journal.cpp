@@ -1,4 +1,4 @@
-#include "platform/data/paradox/Journal.h"
+#include "platform/data/files/Journal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,13 +7,12 @@
 
 #include "platform/data/ClientYield.h"
 #include "platform/data/Errors.h"
-#include "platform/data/paradox/File.h"
-#include "platform/data/paradox/JournalFormat.h"
-#include "platform/data/paradox/RowLock.h"
-#include "platform/data/paradox/TableFamily.h"
+#include "platform/data/files/File.h"
+#include "platform/data/files/JournalFormat.h"
+#include "platform/data/files/RowLock.h"
 #include "platform/text/FileNameText.h"
 
-namespace paradox {
+namespace files {
 namespace {
 
 // Far more than any step writes (a step is about a megabyte): a larger file is not our journal.
@@ -32,50 +31,6 @@ const char* const kMoveItOut =
     "until the table is known to be whole), then try again.";
 
 }  // namespace
-
-std::string journalPathOf(const TableFamily& family) {
-    if (family.journals.empty()) {
-        return family.tablePath + "-journal";
-    }
-    if (family.journals.size() == 1) {
-        return family.journals.front();
-    }
-    std::vector<std::string> lines = {
-        "The table has several journals whose names differ only in case, so which one belongs "
-        "to it cannot be told.",
-        "Table: " + text::fileNameToCp1252(family.tablePath)};
-    for (const std::string& journal : family.journals) {
-        lines.push_back("Journal: " + text::fileNameToCp1252(journal));
-    }
-    lines.emplace_back(
-        "None was applied and all are left as they are. Move them out of the table's directory "
-        "(keep them until the table is known to be whole), then try again.");
-    throw data::EngineError(lines);
-}
-
-void JournalStep::add(std::uint64_t offset, const char* oldBytes, const char* newBytes,
-                      std::size_t length, std::uint64_t recordStart, std::uint64_t row) {
-    m_ranges.push_back({offset, std::uint32_t(length), recordStart, row, m_bytes.size()});
-    m_bytes.append(oldBytes, length);
-    m_bytes.append(newBytes, length);
-}
-
-void JournalStep::dropFrom(std::size_t count) {
-    if (count >= m_ranges.size()) {
-        return;
-    }
-    m_bytes.resize(m_ranges[count].at);
-    m_ranges.resize(count);
-}
-
-void JournalStep::clear() {
-    m_ranges.clear();
-    m_bytes.clear();
-}
-
-std::size_t JournalStep::journalSize() const {
-    return journalSizeOf(m_ranges.size(), m_bytes.size());
-}
 
 // The journal lock, held for the life of the object. A process holds it from before it writes
 // a step's journal until that journal is emptied (J1 to J4), so a journal with content whose
@@ -101,7 +56,7 @@ class Journal::LockGuard {
     const File& m_table;
 };
 
-Journal::Journal(File& table, std::string directory, std::string path, const TableLayout& layout,
+Journal::Journal(File& table, std::string directory, std::string path, const JournaledTable& layout,
                  std::chrono::milliseconds lockWait)
     : m_table(table),
       m_directory(std::move(directory)),
@@ -176,7 +131,7 @@ void Journal::requireApplicable(const StoredJournal& stored) const {
         "The table's journal is damaged: it would write where a pass never writes.";
     if (stored.version >= 2) {
         // J7: the same file, in the same state.
-        const TableSnapshot now = snapshotOf(m_table);
+        const TableSnapshot now = m_layout.snapshot(m_table);
         if (now.volume != stored.table.volume || now.index != stored.table.index) {
             refuse(stale, "the table file has been replaced since");
         }
@@ -231,7 +186,7 @@ void Journal::commit(const JournalStep& step) {
     } else if (journal->size() != 0) {
         undo(examine(*journal), *journal);  // J5: a stopped step is undone before ours begins
     }
-    serialiseJournal(step, snapshotOf(m_table), ++m_nonce, m_buffer);
+    serialiseJournal(step, m_layout.snapshot(m_table), ++m_nonce, m_buffer);
     journal->writeAt(0, m_buffer.data(), m_buffer.size());
     journal->syncData();  // J1: the old bytes are durable before the table changes
     data::yieldToClient();
@@ -353,4 +308,4 @@ void Journal::removeIfIdle() {
     File::removeIfAllowed(m_path);  // J6: an empty journal that stays is harmless
 }
 
-}  // namespace paradox
+}  // namespace files

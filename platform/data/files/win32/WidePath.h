@@ -6,7 +6,7 @@
 
 #include "platform/os/WindowsPath.h"
 
-namespace paradox {
+namespace files {
 
 inline std::wstring widePath(const std::string& path) {
     return os::windowsPath(path);
@@ -16,4 +16,4 @@ inline std::string utf8Path(const wchar_t* path) {
     return os::utf8FromWindows(path);
 }
 
-}  // namespace paradox
+}  // namespace files

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-namespace paradox {
+namespace files {
 
 // The system's handle of an open file: a descriptor, or a HANDLE on Windows.
 #ifdef _WIN32
@@ -136,4 +136,4 @@ class ScopedFileCalls {
     FileCalls* m_previous;
 };
 
-}  // namespace paradox
+}  // namespace files

@@ -1,10 +1,10 @@
-#include "platform/data/paradox/RowLock.h"
+#include "platform/data/files/RowLock.h"
 
 #include <thread>
 
-#include "platform/data/paradox/File.h"
+#include "platform/data/files/File.h"
 
-namespace paradox {
+namespace files {
 namespace {
 
 constexpr auto kRetryInterval = std::chrono::milliseconds(10);
@@ -30,4 +30,4 @@ void unlock(const File& file, LockRange range) {
     file.unlock(range.offset, range.length);
 }
 
-}  // namespace paradox
+}  // namespace files

@@ -1,7 +1,7 @@
 #pragma once
 // The changes of one journal step, in memory: byte ranges of the .DB with the bytes they hold
 // before the step and the bytes the step writes, each with the record it lies in and that
-// record's row identity (TableLayout::rowIdentity). Ranges never overlap.
+// record's row identity (JournaledTable::rowIdentity). Ranges never overlap.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace paradox {
+namespace files {
 
 class JournalStep {
   public:
@@ -43,4 +43,4 @@ class JournalStep {
     std::string m_bytes;
 };
 
-}  // namespace paradox
+}  // namespace files

@@ -1,7 +1,8 @@
 #pragma once
 // The rollback journal that keeps every row of a table whole whatever stops a change: a kill, a
 // crash, a power cut, a full disk or an I/O error. Its file lies beside the table
-// (CAD_CLIENTES.DB-journal; not a Paradox name, so the original engine ignores it). The order
+// (CAD_CLIENTES.DB-journal; not a Paradox name, so the original engine ignores it). It knows the
+// table only through JournaledTable.h. The order
 // of its writes and syncs is the one of rules J1 to J6 in ParadoxDriver.cpp ("The journal"); what
 // binds it to its table, and how its file is opened, are rules J7 to J11. Its bytes are laid out
 // in JournalFormat.h.
@@ -12,26 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/data/paradox/JournalStep.h"
-#include "platform/data/paradox/TableLayout.h"
+#include "platform/data/files/JournalStep.h"
+#include "platform/data/files/JournaledTable.h"
 
-namespace paradox {
+namespace files {
 
 class File;
 struct StoredJournal;
-struct TableFamily;
-
-// The journal's path for the table of `family`: the one entry beside the table named as it with
-// "-journal" after it, in any case (a table renamed by case keeps its journal), or that name
-// when there is none. Two entries whose names differ only in case are refused, naming both.
-std::string journalPathOf(const TableFamily& family);
 
 class Journal {
   public:
     // The journal `path` in `directory` of the table open as `table`, laid out as `layout`
     // says (both must outlive the journal). Waits up to `lockWait` for another Tavelin process
     // that is committing a step of the same table.
-    Journal(File& table, std::string directory, std::string path, const TableLayout& layout,
+    Journal(File& table, std::string directory, std::string path, const JournaledTable& layout,
             std::chrono::milliseconds lockWait);
 
     const std::string& path() const { return m_path; }
@@ -72,11 +67,11 @@ class Journal {
     File& m_table;
     std::string m_directory;
     std::string m_path;
-    const TableLayout& m_layout;
+    const JournaledTable& m_layout;
     std::chrono::milliseconds m_lockWait;
     std::uint64_t m_nonce;
     std::vector<char> m_buffer;  // reused for the journal's bytes
     mutable std::vector<char> m_content;
 };
 
-}  // namespace paradox
+}  // namespace files

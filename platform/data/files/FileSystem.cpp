@@ -1,15 +1,15 @@
 // What the file system layer is on every system: the checks and listings made of the calls of
 // FileCalls, whose system halves are in posix/ and win32/.
 
-#include "platform/data/paradox/FileSystem.h"
+#include "platform/data/files/FileSystem.h"
 
 #include "platform/data/Errors.h"
-#include "platform/data/paradox/File.h"
-#include "platform/data/paradox/FileCalls.h"
+#include "platform/data/files/File.h"
+#include "platform/data/files/FileCalls.h"
 #include "platform/os/SystemError.h"
 #include "platform/text/FileNameText.h"
 
-namespace paradox {
+namespace files {
 
 bool isDirectory(const std::string& path) {
     FileStatus status;
@@ -45,4 +45,4 @@ std::vector<std::string> listDirectory(const std::string& directory) {
     return names;
 }
 
-}  // namespace paradox
+}  // namespace files

@@ -1,4 +1,4 @@
-// File on POSIX: descriptors, pread/pwrite, fdatasync, and open-file-description locks, all
+// File on POSIX: descriptors opened with the flags each use needs, and what errno says, all
 // through fileCalls().
 
 #include <fcntl.h>
@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/data/Errors.h"
-#include "platform/data/paradox/File.h"
+#include "platform/data/files/File.h"
 #include "platform/os/SystemError.h"
 #include "platform/text/FileNameText.h"
 
-namespace paradox {
+namespace files {
 namespace {
 
 int openFlags(File::Mode mode) {
@@ -119,49 +119,12 @@ File File::openOrCreate(const std::string& path, bool& created) {
     return File(path, Mode::ReadWrite);
 }
 
-void File::remove(const std::string& path) {
-    if (fileCalls().unlink(path) != 0 && errno != ENOENT) {
-        throw data::EngineError({"Cannot remove file.", "File: " + text::fileNameToCp1252(path),
-                                 "Reason: " + os::systemErrorText(errno)});
-    }
-}
-
-bool File::removeIfAllowed(const std::string& path) {
-    if (fileCalls().unlink(path) == 0 || errno == ENOENT) {
-        return true;
-    }
-    if (errno == EACCES || errno == EPERM || errno == EROFS || errno == EBUSY) {
-        return false;
-    }
-    throw data::EngineError({"Cannot remove file.", "File: " + text::fileNameToCp1252(path),
-                             "Reason: " + os::systemErrorText(errno)});
-}
-
-std::optional<FileOffset> File::sizeOf(const std::string& path) {
-    FileStatus status;
-    if (fileCalls().stat(path, status) != 0) {
-        if (errno == ENOENT) {
-            return std::nullopt;
-        }
-        throw data::EngineError({"Cannot examine file.", "File: " + text::fileNameToCp1252(path),
-                                 "Reason: " + os::systemErrorText(errno)});
-    }
-    return status.size;
-}
-
 void File::syncDirectory(const std::string& directory) {
     const int fd = openFile(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         failOpen(directory, errno);
     }
-    const File dir(fd, directory);
-    int rc = 0;
-    do {
-        rc = fileCalls().sync(fd);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        dir.failWithSystemError("Cannot make the changes durable (sync failed).", errno);
-    }
+    File(fd, directory).syncEntries();
 }
 
 void File::close() noexcept {
@@ -169,22 +132,6 @@ void File::close() noexcept {
         ::close(m_handle);
         m_handle = kNoHandle;
     }
-}
-
-FileOffset File::size() const {
-    FileStatus status;
-    if (fileCalls().fstat(m_handle, status) != 0) {
-        failWithSystemError("Cannot read the file's size.", errno);
-    }
-    return status.size;
-}
-
-FileIdentity File::identity() const {
-    FileStatus status;
-    if (fileCalls().fstat(m_handle, status) != 0) {
-        failWithSystemError("Cannot examine the file.", errno);
-    }
-    return status.identity;
 }
 
 unsigned long File::lastSystemError() {
@@ -195,61 +142,21 @@ bool File::isInterruption(unsigned long error) {
     return error == EINTR;
 }
 
-void File::syncData() {
-    constexpr const char* kSyncFailed = "Cannot make the changes durable (sync failed).";
-    if (m_syncError != 0) {
-        failWithSystemError(kSyncFailed, m_syncError);
-    }
-    FileCalls& calls = fileCalls();
-    int rc = 0;
-    do {
-        rc = calls.syncData(m_handle);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        m_syncError = errno;
-        failWithSystemError(kSyncFailed, m_syncError);
-    }
+bool File::isNotFound(unsigned long error) {
+    return error == ENOENT;
 }
 
-void File::truncate(FileOffset length) {
-    int rc = 0;
-    do {
-        rc = fileCalls().truncate(m_handle, length);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        failWithSystemError("Cannot shorten the file.", errno);
-    }
+bool File::isRemovalRefused(unsigned long error) {
+    return error == EACCES || error == EPERM || error == EROFS || error == EBUSY;
 }
 
-bool File::tryLock(FileOffset offset, FileOffset length, bool exclusive) const {
-    FileCalls& calls = fileCalls();
-    while (calls.lock(m_handle, offset, length, exclusive) != 0) {
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno == EAGAIN || errno == EACCES) {
-            return false;
-        }
-        throw data::EngineError(os::systemError("Cannot lock the table.", errno));
-    }
-    return true;
+bool File::isLockHeldByAnother(unsigned long error) {
+    return error == EAGAIN || error == EACCES;
 }
 
-void File::unlock(FileOffset offset, FileOffset length) const {
-    FileCalls& calls = fileCalls();
-    while (calls.unlock(m_handle, offset, length) != 0) {
-        if (errno != EINTR) {
-            throw data::EngineError(os::systemError("Cannot unlock the table.", errno));
-        }
-    }
+// F_UNLCK over a range not held succeeds.
+bool File::isNotLocked(unsigned long /*error*/) {
+    return false;
 }
 
-void File::fail(const std::string& what, const std::string& reason) const {
-    throw data::EngineError({what, "File: " + text::fileNameToCp1252(m_path), "Reason: " + reason});
-}
-
-void File::failWithSystemError(const std::string& what, unsigned long error) const {
-    fail(what, os::systemErrorText(int(error)));
-}
-
-}  // namespace paradox
+}  // namespace files

@@ -1,8 +1,8 @@
-#include "platform/data/paradox/FileCalls.h"
+#include "platform/data/files/FileCalls.h"
 
 #include <atomic>
 
-namespace paradox {
+namespace files {
 namespace {
 
 FileCalls g_systemCalls;
@@ -20,4 +20,4 @@ ScopedFileCalls::~ScopedFileCalls() {
     g_current.store(m_previous);
 }
 
-}  // namespace paradox
+}  // namespace files

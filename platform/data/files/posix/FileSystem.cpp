@@ -1,10 +1,10 @@
-#include "platform/data/paradox/FileSystem.h"
+#include "platform/data/files/FileSystem.h"
 
 #include <sys/stat.h>
 
 #include <ctime>
 
-namespace paradox {
+namespace files {
 
 const char kPathSeparator = '/';
 const std::string_view kPathSeparators = "/";
@@ -23,4 +23,4 @@ std::string modificationTime(const std::string& path) {
     return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local));
 }
 
-}  // namespace paradox
+}  // namespace files

@@ -1,13 +1,13 @@
-#include "platform/data/paradox/FileSystem.h"
+#include "platform/data/files/FileSystem.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/data/paradox/win32/WidePath.h"
+#include "platform/data/files/win32/WidePath.h"
 
-namespace paradox {
+namespace files {
 
 // Windows takes '/' as well, but its own programs, and so the operator, write '\'.
 const char kPathSeparator = '\\';
@@ -33,4 +33,4 @@ std::string modificationTime(const std::string& path) {
     return text;
 }
 
-}  // namespace paradox
+}  // namespace files

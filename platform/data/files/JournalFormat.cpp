@@ -1,9 +1,9 @@
-#include "platform/data/paradox/JournalFormat.h"
+#include "platform/data/files/JournalFormat.h"
 
 #include <algorithm>
 #include <array>
 
-namespace paradox {
+namespace files {
 namespace {
 
 constexpr std::string_view kMagicStem = "TAVJRNL";
@@ -16,7 +16,7 @@ constexpr std::size_t kRangeHeader = 28;
 constexpr std::size_t kTableAt = 40;
 // The table's volume, file index and size, then its watched header bytes.
 constexpr std::size_t kWatchedAt = kTableAt + 24;
-static_assert(kWatchedAt + kWatchedHeaderBytes <= kHeaderSize, "the binding fits the header");
+static_assert(kWatchedAt + kSnapshotHeaderBytes == kHeaderSize, "the binding fills the header");
 
 template <typename T>
 void put(std::vector<char>& out, std::size_t at, T value) {
@@ -110,7 +110,7 @@ StoredJournal parseJournal(std::string_view bytes) {
         journal.table.volume = get<std::uint64_t>(table);
         journal.table.index = get<std::uint64_t>(table + 8);
         journal.table.size = get<std::uint64_t>(table + 16);
-        std::copy_n(bytes.data() + kWatchedAt, kWatchedHeaderBytes, journal.table.header.begin());
+        std::copy_n(bytes.data() + kWatchedAt, kSnapshotHeaderBytes, journal.table.header.begin());
     }
     if (!parseRanges(bytes, journal.version, headerSize, get<std::uint32_t>(bytes.data() + 8),
                      journal.ranges)) {
@@ -154,4 +154,4 @@ void serialiseJournal(const JournalStep& step, const TableSnapshot& table, std::
     put<std::uint64_t>(out, kChecksumAt, checksum({out.data(), out.size()}));
 }
 
-}  // namespace paradox
+}  // namespace files

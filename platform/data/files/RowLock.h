@@ -20,9 +20,9 @@
 
 #include <chrono>
 
-#include "platform/data/paradox/FileCalls.h"
+#include "platform/data/files/FileCalls.h"
 
-namespace paradox {
+namespace files {
 
 class File;
 
@@ -47,4 +47,4 @@ bool lockWithin(const File& file, LockRange range, LockKind kind, std::chrono::m
 // Releases `range`, as locked before (nothing when it is not held).
 void unlock(const File& file, LockRange range);
 
-}  // namespace paradox
+}  // namespace files

@@ -1,14 +1,14 @@
-// File on Windows: CreateFileW handles shared for reading and writing, ReadFile/WriteFile at an
-// offset, FlushFileBuffers, and LockFileEx locks, all through fileCalls().
+// File on Windows: CreateFileW handles shared for reading and writing, opened as each use needs,
+// and what GetLastError() says, all through fileCalls().
 
 #include <windows.h>
 
 #include "platform/data/Errors.h"
-#include "platform/data/paradox/File.h"
+#include "platform/data/files/File.h"
 #include "platform/os/SystemError.h"
 #include "platform/text/FileNameText.h"
 
-namespace paradox {
+namespace files {
 namespace {
 
 DWORD access(File::Mode mode) {
@@ -22,10 +22,6 @@ HANDLE openHandle(const std::string& path, DWORD desiredAccess, DWORD dispositio
     how.disposition = disposition;
     how.attributes = flags;
     return fileCalls().open(path, how);
-}
-
-bool isNotFound(DWORD error) {
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 [[noreturn]] void failOpen(const std::string& first, const std::string& path, DWORD error) {
@@ -65,7 +61,7 @@ std::optional<File> File::openNoFollow(const std::string& path, Mode mode) {
         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        if (isNotFound(error)) {
+        if (File::isNotFound(error)) {
             return std::nullopt;
         }
         failOpen("Cannot open file.", path, error);
@@ -104,45 +100,6 @@ File File::openOrCreate(const std::string& path, bool& created) {
     return File(path, Mode::ReadWrite);
 }
 
-void File::remove(const std::string& path) {
-    if (fileCalls().unlink(path) != 0) {
-        const DWORD error = GetLastError();
-        if (!isNotFound(error)) {
-            failOpen("Cannot remove file.", path, error);
-        }
-    }
-}
-
-bool File::removeIfAllowed(const std::string& path) {
-    if (fileCalls().unlink(path) == 0) {
-        return true;
-    }
-    const DWORD error = GetLastError();
-    if (isNotFound(error)) {
-        return true;
-    }
-    if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
-        error == ERROR_WRITE_PROTECT) {
-        return false;
-    }
-    failOpen("Cannot remove file.", path, error);
-}
-
-std::optional<FileOffset> File::sizeOf(const std::string& path) {
-    FileStatus status;
-    if (fileCalls().stat(path, status) != 0) {
-        const DWORD error = GetLastError();
-        if (isNotFound(error)) {
-            return std::nullopt;
-        }
-        failOpen("Cannot examine file.", path, error);
-    }
-    if (status.directory) {
-        return std::nullopt;
-    }
-    return status.size;
-}
-
 // Nothing to do (see "The two systems" in ParadoxDriver.cpp): Windows documents no flush of a
 // directory's entries. NTFS records a new file's name in its metadata log, which the flush of
 // the new file itself (the journal's FlushFileBuffers that follows its creation, J1) commits.
@@ -155,22 +112,6 @@ void File::close() noexcept {
     }
 }
 
-FileOffset File::size() const {
-    FileStatus status;
-    if (fileCalls().fstat(m_handle, status) != 0) {
-        failWithSystemError("Cannot read the file's size.", GetLastError());
-    }
-    return status.size;
-}
-
-FileIdentity File::identity() const {
-    FileStatus status;
-    if (fileCalls().fstat(m_handle, status) != 0) {
-        failWithSystemError("Cannot examine the file.", GetLastError());
-    }
-    return status.identity;
-}
-
 unsigned long File::lastSystemError() {
     return GetLastError();
 }
@@ -180,49 +121,21 @@ bool File::isInterruption(unsigned long /*error*/) {
     return false;
 }
 
-void File::syncData() {
-    constexpr const char* kSyncFailed = "Cannot make the changes durable (sync failed).";
-    if (m_syncError != 0) {
-        failWithSystemError(kSyncFailed, m_syncError);
-    }
-    if (fileCalls().syncData(m_handle) != 0) {
-        m_syncError = GetLastError();
-        failWithSystemError(kSyncFailed, m_syncError);
-    }
+bool File::isNotFound(unsigned long error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-void File::truncate(FileOffset length) {
-    if (fileCalls().truncate(m_handle, length) != 0) {
-        failWithSystemError("Cannot shorten the file.", GetLastError());
-    }
+bool File::isRemovalRefused(unsigned long error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+           error == ERROR_WRITE_PROTECT;
 }
 
-bool File::tryLock(FileOffset offset, FileOffset length, bool exclusive) const {
-    if (fileCalls().lock(m_handle, offset, length, exclusive) == 0) {
-        return true;
-    }
-    const DWORD error = GetLastError();
-    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
-        return false;
-    }
-    throw data::EngineError(os::systemError("Cannot lock the table.", error));
+bool File::isLockHeldByAnother(unsigned long error) {
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING;
 }
 
-void File::unlock(FileOffset offset, FileOffset length) const {
-    if (fileCalls().unlock(m_handle, offset, length) != 0) {
-        const DWORD error = GetLastError();
-        if (error != ERROR_NOT_LOCKED) {
-            throw data::EngineError(os::systemError("Cannot unlock the table.", error));
-        }
-    }
+bool File::isNotLocked(unsigned long error) {
+    return error == ERROR_NOT_LOCKED;
 }
 
-void File::fail(const std::string& what, const std::string& reason) const {
-    throw data::EngineError({what, "File: " + text::fileNameToCp1252(m_path), "Reason: " + reason});
-}
-
-void File::failWithSystemError(const std::string& what, unsigned long error) const {
-    fail(what, os::systemErrorText(error));
-}
-
-}  // namespace paradox
+}  // namespace files

@@ -14,7 +14,7 @@
 //   12 4  0              48 8  the table's file index (st_ino; the file index)
 //   16 8  payload bytes  56 8  the table's size
 //   24 8  a number drawn for each step, so that no two steps' journals are alike
-//   64 28 the table header's watched bytes (kWatchedHeaderFields), then 4 zero bytes
+//   64 32 the table header's watched bytes (TableSnapshot::header)
 //   96    payload: per range, its offset in the .DB (8), its length (4), the offset of its
 //         record (8), the record's row identity (8), its bytes before the step, then the bytes
 //         the step writes
@@ -26,10 +26,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data/paradox/JournalStep.h"
-#include "platform/data/paradox/TableLayout.h"
+#include "platform/data/files/JournalStep.h"
+#include "platform/data/files/JournaledTable.h"
 
-namespace paradox {
+namespace files {
 
 inline constexpr int kJournalVersion = 2;
 
@@ -70,4 +70,4 @@ void serialiseJournal(const JournalStep& step, const TableSnapshot& table, std::
 // The bytes serialiseJournal would write for a step of these ranges.
 std::size_t journalSizeOf(std::size_t ranges, std::size_t rangeBytes);
 
-}  // namespace paradox
+}  // namespace files

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
-#include "platform/data/paradox/FileCalls.h"
-#include "platform/data/paradox/win32/Overlapped.h"
-#include "platform/data/paradox/win32/WidePath.h"
+#include "platform/data/files/FileCalls.h"
+#include "platform/data/files/win32/Overlapped.h"
+#include "platform/data/files/win32/WidePath.h"
 
-namespace paradox {
+namespace files {
 namespace {
 
 // One call moves at most this much; File continues a transfer that falls short.
@@ -162,4 +162,4 @@ int FileCalls::unlock(FileHandle file, FileOffset offset, FileOffset length) {
     return UnlockFileEx(file, 0, lowHalf(length), highHalf(length), &overlapped) ? 0 : -1;
 }
 
-}  // namespace paradox
+}  // namespace files
