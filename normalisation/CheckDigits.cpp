@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "normalisation/AlphanumericCnpj.h"
 

@@ -86,10 +86,10 @@ void appendLine(std::string& out, std::initializer_list<std::string_view> values
 
 std::string csvHeader() {
     std::string header = "\xEF\xBB\xBF";
-    appendLine(header, {"Cliente", "CGC gravado", "Tipo gravado", "Categoria", "Motivo",
-                                  "CGC escrito", "Tipo a preencher", "Efeito do processo",
-                                  "D\xEDgitos verificadores", "Repetido em",
-                                  "Zeros \xE0 esquerda", "Observa\xE7\xE3o"});
+    appendLine(header,
+               {"Cliente", "CGC gravado", "Tipo gravado", "Categoria", "Motivo", "CGC escrito",
+                "Tipo a preencher", "Efeito do processo", "D\xEDgitos verificadores", "Repetido em",
+                "Zeros \xE0 esquerda", "Observa\xE7\xE3o"});
     return header;
 }
 
@@ -106,10 +106,10 @@ void appendCsvLine(std::string& out, const ClientRow& row) {
         reason = reasonText(row.findings, row.repeated);
     }
     appendLine(out, {row.key, row.cgc.value_or(""), row.tipo.value_or(""),
-                 categoryText(row.findings.category), reason, row.findings.write.documento.written,
-                 tipoToFill, effectText(row.effect), checkDigitsText(row.findings.checkDigits),
-                 row.repeatedIn, leadingZerosText(row.findings, row.tipo),
-                 observationText(row.findings)});
+                     categoryText(row.findings.category), reason,
+                     row.findings.write.documento.written, tipoToFill, effectText(row.effect),
+                     checkDigitsText(row.findings.checkDigits), row.repeatedIn,
+                     leadingZerosText(row.findings, row.tipo), observationText(row.findings)});
 }
 
 }  // namespace report

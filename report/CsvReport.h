@@ -18,10 +18,11 @@ namespace report {
 std::string csvHeader();
 
 // The client's line: key, stored "CGC", stored "Tipo", category, reason (for a row that stops
-// the pass its reasons alone, each the first line of the pass's message, joined by "; "), the "CGC" the rule writes (empty when it leaves it), the
-// "Tipo" it fills (empty when none), the pass's effect on the row, the check digits, the other
-// clients with the same document, the readings with lost leading zeros put back, and the
-// observation. Appended to `out`, so that a caller reuses one buffer for every line.
+// the pass its reasons alone, each the first line of the pass's message, joined by "; "), the "CGC"
+// the rule writes (empty when it leaves it), the "Tipo" it fills (empty when none), the pass's
+// effect on the row, the check digits, the other clients with the same document, the readings with
+// lost leading zeros put back, and the observation. Appended to `out`, so that a caller reuses one
+// buffer for every line.
 void appendCsvLine(std::string& out, const ClientRow& row);
 
 }  // namespace report

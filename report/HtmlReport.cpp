@@ -87,7 +87,7 @@ std::string chart(const RegisterReport& report) {
         const int y = int(i) * kChartRowHeight + 2;
         const int bar = std::max(int(total * kChartBarWidth / largest), 1);
         const Section section = Section(i);
-        const char* colour = section < Section::NotReached       ? "#c0392b"
+        const char* colour = section < Section::NotReached         ? "#c0392b"
                              : section == Section::NotReached      ? "#888888"
                              : section == Section::AlreadyStandard ? "#3a8f3a"
                                                                    : "#2f6fb3";
@@ -123,14 +123,13 @@ std::string table(const SectionTable& section) {
     html += "</tbody>\n</table>\n";
     if (std::int64_t(section.rows.size()) < section.total) {
         html += "<p class=\"nota\">" +
-                escaped("Mostrando os primeiros " + brazilianCount(std::int64_t(section.rows.size())) +
-                        " de " + brazilianCount(section.total) +
-                        "; o arquivo CSV tem todos os clientes.") +
+                escaped("Mostrando os primeiros " +
+                        brazilianCount(std::int64_t(section.rows.size())) + " de " +
+                        brazilianCount(section.total) + "; o arquivo CSV tem todos os clientes.") +
                 "</p>\n";
     }
     return html;
 }
-
 
 // The summary: what the pass would do, or where it would stop and what to do.
 std::string summary(const RegisterReport& report) {
@@ -164,18 +163,20 @@ std::string htmlReport(const RegisterReport& report, const std::string& generate
         html += "<p class=\"inacabado\">" + escaped(kUnfinishedStepNotice) + "</p>\n";
     }
     html += "<h1>" + escaped("Relat\xF3rio do cadastro de clientes") + "</h1>\n";
-    html += "<p>" +
-            escaped("Gerado em " + generatedAt + ". Clientes lidos: " +
-                    brazilianCount(report.clients) +
-                    ". Nada foi gravado na tabela: o relat\xF3rio diz o que uma "
-                    "execu\xE7\xE3o do processo faria e o que ficaria por corrigir.") +
-            "</p>\n";
+    html +=
+        "<p>" +
+        escaped("Gerado em " + generatedAt + ". Clientes lidos: " + brazilianCount(report.clients) +
+                ". Nada foi gravado na tabela: o relat\xF3rio diz o que uma "
+                "execu\xE7\xE3o do processo faria e o que ficaria por corrigir.") +
+        "</p>\n";
     html += summary(report);
     html += chart(report);
     html += "<h2>" + escaped("O que precisa de uma pessoa") + "</h2>\n";
     html += "<p class=\"nota\">" +
-            escaped("O processo n\xE3o corrige nada disto: cada cliente destas se\xE7\xF5""es "
-                    "precisa ser conferido e corrigido no sistema.") +
+            escaped(
+                "O processo n\xE3o corrige nada disto: cada cliente destas se\xE7\xF5"
+                "es "
+                "precisa ser conferido e corrigido no sistema.") +
             "</p>\n";
     const std::size_t firstRewrite = std::size_t(kFirstRewriteSection);
     for (std::size_t i = 0; i < firstRewrite; ++i) {

@@ -92,7 +92,8 @@ std::vector<std::string> cellsFor(Section section, const ClientRow& row) {
         case Section::WrongCheckDigits:
             return {row.key, shown(row.cgc), written, observationText(row.findings)};
         case Section::LeadingZeros:
-            return {row.key, shown(row.cgc), shown(row.tipo), leadingZerosText(row.findings, row.tipo)};
+            return {row.key, shown(row.cgc), shown(row.tipo),
+                    leadingZerosText(row.findings, row.tipo)};
         case Section::Placeholder:
         case Section::WordInPlace:
             return {row.key, shown(row.cgc), shown(row.tipo), observationText(row.findings)};
@@ -115,8 +116,7 @@ std::vector<std::string> cellsFor(Section section, const ClientRow& row) {
 std::array<SectionTable, kSectionCount> emptySections() {
     const std::vector<std::string> rewritten{"Cliente", "CGC gravado", "CGC escrito",
                                              "Tipo gravado", "Tipo a preencher"};
-    const std::vector<std::string> observed{"Cliente", "CGC gravado", "Tipo",
-                                            "Observa\xE7\xE3o"};
+    const std::vector<std::string> observed{"Cliente", "CGC gravado", "Tipo", "Observa\xE7\xE3o"};
     std::array<SectionTable, kSectionCount> sections;
     const auto set = [&](Section section, std::vector<std::string> columns) {
         sections[std::size_t(section)].columns = std::move(columns);

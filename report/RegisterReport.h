@@ -58,9 +58,9 @@ struct PassStop {
 
 struct RegisterReport {
     std::int64_t clients = 0;
-    bool unfinishedChange = false;  // TTable::holdsUnfinishedChange
-    std::optional<PassStop> stop;   // nothing: the pass would run to its end
-    std::int64_t rowsWritten = 0;   // the rows the pass would write (before its stop)
+    bool unfinishedChange = false;         // TTable::holdsUnfinishedChange
+    std::optional<PassStop> stop;          // nothing: the pass would run to its end
+    std::int64_t rowsWritten = 0;          // the rows the pass would write (before its stop)
     std::vector<std::string> stopReasons;  // each first line any stopping row has, once
     std::array<SectionTable, kSectionCount> sections;
 };

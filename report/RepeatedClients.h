@@ -36,7 +36,7 @@ class RepeatedClients {
   private:
     static constexpr std::size_t kKeysKept = kKeysShown + 1;  // the client's own among them
 
-    std::vector<std::uint32_t> m_counts;  // per document, every client
+    std::vector<std::uint32_t> m_counts;                          // per document, every client
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_kept;  // document, key's offset
     std::string m_keys;                                           // each key, then a NUL
 };

@@ -20,17 +20,17 @@ PassSummary passSummary(const RegisterReport& report) {
         return summary;
     }
     const PassStop& stop = *report.stop;
-    const std::int64_t others =
-        report.sections[std::size_t(Section::StopsThePass)].total - 1;
+    const std::int64_t others = report.sections[std::size_t(Section::StopsThePass)].total - 1;
     summary.outcome = "O processo pararia no cliente " + stop.key + " (linha " +
                       brazilianCount(stop.rowNumber) + " da tabela), depois de gravar " +
                       clients(stop.rowsWrittenBefore) + ", com a mensagem abaixo.";
     if (stop.wholeTable) {
-        summary.outcome += " A tabela recusa qualquer altera\xE7\xE3o: nenhum cliente seria "
-                           "gravado enquanto isso n\xE3o for resolvido.";
+        summary.outcome +=
+            " A tabela recusa qualquer altera\xE7\xE3o: nenhum cliente seria "
+            "gravado enquanto isso n\xE3o for resolvido.";
     } else if (others > 0) {
-        summary.outcome += " Mais " + clients(others) + (others == 1 ? " o pararia" : " o parariam") +
-                           ": veja \"" +
+        summary.outcome += " Mais " + clients(others) +
+                           (others == 1 ? " o pararia" : " o parariam") + ": veja \"" +
                            sectionTitle(Section::StopsThePass) + "\".";
     }
     summary.message = stop.message;

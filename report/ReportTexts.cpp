@@ -48,7 +48,8 @@ const char* sectionTitle(Section section) {
         case Section::LeftAsStored:
             return "Deixados como est\xE3o";
         case Section::NotReached:
-            return "N\xE3o alcan\xE7""ados: o processo pararia antes";
+            return "N\xE3o alcan\xE7"
+                   "ados: o processo pararia antes";
         case Section::RewrittenAsCpf:
             return "Seriam reescritos como CPF";
         case Section::RewrittenAsCnpj:
@@ -86,7 +87,8 @@ const char* effectText(Effect effect) {
         case Effect::Stops:
             return "interrompe";
         case Effect::NotReached:
-            return "n\xE3o alcan\xE7""ado";
+            return "n\xE3o alcan\xE7"
+                   "ado";
     }
     return "";
 }

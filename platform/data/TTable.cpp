@@ -211,7 +211,8 @@ std::optional<PostRefusal> TTable::refusalOfPost(const std::vector<FieldSetting>
             }
         }
         if (last != nullptr) {
-            changes.push_back(ColumnChange{m_columnOfField[i], last->field->valueToSet(last->value)});
+            changes.push_back(
+                ColumnChange{m_columnOfField[i], last->field->valueToSet(last->value)});
         }
     }
     const PostCheck check = m_cursor->checkPost(changes);

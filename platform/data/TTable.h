@@ -27,7 +27,7 @@ struct FieldSetting {
 struct PostRefusal {
     std::string message;               // the error's text, as edit() or post() would raise it
     std::vector<std::string> reasons;  // the first line of each reason, in the message's order
-    bool wholeTable = false;  // met at every row's edit, before the row is looked at
+    bool wholeTable = false;           // met at every row's edit, before the row is looked at
 };
 
 class TTable {

@@ -106,8 +106,8 @@ TEST_F(WindowFailureTest, AFailedPostCancelsTheRowClosesTheRegisterThenReports) 
     EXPECT_EQ(presenter.dialogs[0].kind, uitest::RecordedDialog::Kind::Error);
     EXPECT_EQ(presenter.dialogs[0].text.toStdString(),
               "Value is longer than the field.\nField: CGC\nField size: 14\nValue length: 18\n" +
-                  data::widenFieldLine(18) + "\nTable: " +
-                  registerFile().string() + "\nRow: key Cliente = '0002'")
+                  data::widenFieldLine(18) + "\nTable: " + registerFile().string() +
+                  "\nRow: key Cliente = '0002'")
         << "the table and the row to mend";
     expectAbandonedPass();
     EXPECT_EQ(

@@ -44,11 +44,10 @@ TEST(CheckDigitsTest, CaepfDigits) {
         bool valid;
     };
     const Case cases[] = {
-        {"29311861000184", true},
-        {"29311861000172", false},  // the CNPJ's digits: never a CAEPF's
-        {"16727230000109", true},   // 97 + 12 = 109, so 09
-        {"16727230000198", false},  {"11222333000181", false},
-        {"2931186100018", false},   {"2931186100018A", false},
+        {"29311861000184", true},  {"29311861000172", false},  // the CNPJ's digits: never a CAEPF's
+        {"16727230000109", true},                              // 97 + 12 = 109, so 09
+        {"16727230000198", false}, {"11222333000181", false},
+        {"2931186100018", false},  {"2931186100018A", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(normalisation::hasValidCaepfDigits(c.digits), c.valid) << c.digits;

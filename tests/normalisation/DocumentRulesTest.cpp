@@ -122,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"01C15NH8301609", DocumentKind::None, ""},
         KindCase{"12ABC34501DE34", DocumentKind::None, ""}));
 
-// The whole rule at the labels "CPF" and "CIC": either in any case glued to exactly 11 digits (once ".",
+// The whole rule at the labels "CPF" and "CIC": either in any case glued to exactly 11 digits (once
+// ".",
 // "/" and "-" are gone) is a labelled CPF and follows the digit rule; any other letters in front
 // of 11 digits keep the value a candidate, written as a CNPJ only with right check digits.
 INSTANTIATE_TEST_SUITE_P(

@@ -53,13 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
         ZerosCase{"Luisa Maria", {}}, ZerosCase{"", {}}));
 
 TEST(PlaceholderTest, EveryDigitTheSameOrAWellKnownSequence) {
-    for (const char* stored : {"000.000.000-00", "00000000000", "11111111111", "99.999.999/9999-99",
-                               "0", "123.456.789-09", "12345678900", "01234567890",
-                               "12.345.678/0001-95"}) {
+    for (const char* stored :
+         {"000.000.000-00", "00000000000", "11111111111", "99.999.999/9999-99", "0",
+          "123.456.789-09", "12345678900", "01234567890", "12.345.678/0001-95"}) {
         EXPECT_TRUE(normalisation::isPlaceholder(stored)) << stored;
     }
-    for (const char* stored : {"390.533.447-05", "16727230000197", "12345", "Luisa Maria", "",
-                               "   ", "000 ISENTO"}) {
+    for (const char* stored :
+         {"390.533.447-05", "16727230000197", "12345", "Luisa Maria", "", "   ", "000 ISENTO"}) {
         EXPECT_FALSE(normalisation::isPlaceholder(stored)) << stored;
     }
 }

@@ -44,17 +44,21 @@ void expectSpreadsheetBytes(const std::string& csvBytes) {
 
 void expectCsvOfTheCaseTable(const std::vector<std::vector<std::string>>& rows, bool lockFiles) {
     ASSERT_EQ(rows.size(), testcases::clientCases().size() + 1);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"Cliente", "CGC gravado", "Tipo gravado",
-                                                 "Categoria", "Motivo", "CGC escrito",
-                                                 "Tipo a preencher", "Efeito do processo",
-                                                 "Dígitos verificadores", "Repetido em",
-                                                 "Zeros à esquerda", "Observação"}));
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"Cliente", "CGC gravado", "Tipo gravado", "Categoria",
+                                        "Motivo", "CGC escrito", "Tipo a preencher",
+                                        "Efeito do processo", "Dígitos verificadores",
+                                        "Repetido em", "Zeros à esquerda", "Observação"}));
 
     // The other clients of each repeated document.
-    const std::map<std::string, std::string> repeatedIn{
-        {"0001", "0002, 0003, 0017"}, {"0002", "0001, 0003, 0017"}, {"0003", "0001, 0002, 0017"},
-        {"0017", "0001, 0002, 0003"}, {"0008", "0009"}, {"0009", "0008"},
-        {"0010", "0011"}, {"0011", "0010"}};
+    const std::map<std::string, std::string> repeatedIn{{"0001", "0002, 0003, 0017"},
+                                                        {"0002", "0001, 0003, 0017"},
+                                                        {"0003", "0001, 0002, 0017"},
+                                                        {"0017", "0001, 0002, 0003"},
+                                                        {"0008", "0009"},
+                                                        {"0009", "0008"},
+                                                        {"0010", "0011"},
+                                                        {"0011", "0010"}};
     for (std::size_t i = 0; i < testcases::clientCases().size(); ++i) {
         const testcases::ClientCase& c = testcases::clientCases()[i];
         SCOPED_TRACE(c.key);
@@ -65,8 +69,8 @@ void expectCsvOfTheCaseTable(const std::vector<std::vector<std::string>>& rows, 
         EXPECT_EQ(cells[2], c.tipo.value_or(""));
         EXPECT_EQ(cells[3], utf8(report::categoryText(c.category)));
         const auto repeated = repeatedIn.find(c.key);
-        const bool wrong =
-            c.wrongCheckDigits || c.reason == normalisation::LeftReason::AlphanumericWrongCheckDigits;
+        const bool wrong = c.wrongCheckDigits ||
+                           c.reason == normalisation::LeftReason::AlphanumericWrongCheckDigits;
         const bool stops = lockFiles && i == 0;
         if (stops) {
             EXPECT_TRUE(cells[4].starts_with("The table's directory holds lock files")) << cells[4];
@@ -82,10 +86,11 @@ void expectCsvOfTheCaseTable(const std::vector<std::vector<std::string>>& rows, 
         EXPECT_EQ(cells[6], c.tipoFilled ? std::string(1, c.tipoFilled) : std::string());
         const bool rewritten = c.category != normalisation::RowCategory::AlreadyStandard &&
                                c.category != normalisation::RowCategory::LeftAsStored;
-        EXPECT_EQ(cells[7], stops                   ? "interrompe"
-                            : !rewritten            ? "inalterado"
-                            : lockFiles             ? utf8("n\xE3o alcan\xE7""ado")
-                                                    : "reescrito");
+        EXPECT_EQ(cells[7], stops        ? "interrompe"
+                            : !rewritten ? "inalterado"
+                            : lockFiles  ? utf8("n\xE3o alcan\xE7"
+                                                 "ado")
+                                         : "reescrito");
         EXPECT_EQ(cells[8], wrong ? "errados" : *c.written ? "certos" : "");
         EXPECT_EQ(cells[9], repeated != repeatedIn.end() ? repeated->second : "");
         EXPECT_EQ(cells[10], "");

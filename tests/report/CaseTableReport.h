@@ -22,10 +22,9 @@ const std::vector<std::pair<report::Section, int>>& caseTableSectionCounts();
 // every line's end.
 void expectSpreadsheetBytes(const std::string& csvBytes);
 
-// The CSV's rows (cells in UTF-8, the column titles first, kCsvColumns cells each): every finding of
-// every case.
-// `lockFiles`: the original engine's lock files lie beside the register, so the pass would stop
-// at its first row (and the CSV says so) without reaching the others.
+// The CSV's rows (cells in UTF-8, the column titles first, kCsvColumns cells each): every finding
+// of every case. `lockFiles`: the original engine's lock files lie beside the register, so the pass
+// would stop at its first row (and the CSV says so) without reaching the others.
 void expectCsvOfTheCaseTable(const std::vector<std::vector<std::string>>& rows,
                              bool lockFiles = false);
 

@@ -173,8 +173,9 @@ TEST_F(ReportProgramTest, TheCsvCarriesTheNewFindingsAndGuardsEveryFormula) {
     }
 
     const std::string html = testsupport::readFileBytes(reportFile(".html"));
-    for (const report::Section section : {report::Section::LeadingZeros, report::Section::Placeholder,
-                                          report::Section::WordInPlace}) {
+    for (const report::Section section :
+         {report::Section::LeadingZeros, report::Section::Placeholder,
+          report::Section::WordInPlace}) {
         EXPECT_LT(html.find(utf8(report::sectionTitle(section))),
                   html.find(utf8(report::sectionTitle(report::Section::RewrittenAsCpf)) + " ("))
             << "what needs a person comes before the rewrites";

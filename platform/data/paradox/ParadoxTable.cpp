@@ -405,10 +405,9 @@ data::PostCheck Table::checkChanges(const std::vector<data::ColumnChange>& chang
         const std::string& index = m_indexOf[change.column];
         if (!index.empty()) {
             const bool key = change.column < m_header.numKeyFields;
-            check.reasons.push_back(
-                {key ? data::kKeyFieldChanged : data::kIndexedFieldChanged, "Field: " + name,
-                 "Index: " + text::fileNameToCp1252(index),
-                 key ? data::kKeyFieldWayOut : data::kIndexedFieldWayOut});
+            check.reasons.push_back({key ? data::kKeyFieldChanged : data::kIndexedFieldChanged,
+                                     "Field: " + name, "Index: " + text::fileNameToCp1252(index),
+                                     key ? data::kKeyFieldWayOut : data::kIndexedFieldWayOut});
         } else if (encoded) {
             std::memcpy(stored, bytes.data(), field.width);
         }

@@ -112,16 +112,16 @@ TEST_P(ReportServerTest, ACgcOfFourteenCharactersStopsThePassWhereTheReportSays)
     ASSERT_EQ(run.status, 0) << run.output;
     const reporttest::Prediction said = reporttest::predictionOf(
         reporttest::readCsv(reporttest::reportFile(outDir(), ".csv")), run.output);
-    const reporttest::Prediction expected{
-        "0002", data::kValueTooLong, {data::kValueTooLong}, 1, {"0001"}, {"0002", "0004"}};
+    const reporttest::Prediction expected{"0002",   data::kValueTooLong, {data::kValueTooLong}, 1,
+                                          {"0001"}, {"0002", "0004"}};
     EXPECT_EQ(said, expected) << run.output;
 
     std::string passOutput;
-    EXPECT_EQ(testsupport::runCommand({"/bin/sh", "-c",
-                                       "cd '" + m_work.path().string() + "' && exec '" +
-                                           std::string(TAVELIN_SERVER_PASS_CHILD) +
-                                           "' Brivanto.ini 2>&1"},
-                                      "", &passOutput),
+    EXPECT_EQ(testsupport::runCommand(
+                  {"/bin/sh", "-c",
+                   "cd '" + m_work.path().string() + "' && exec '" +
+                       std::string(TAVELIN_SERVER_PASS_CHILD) + "' Brivanto.ini 2>&1"},
+                  "", &passOutput),
               1);
     EXPECT_EQ(passOutput.substr(0, passOutput.find('\n')), said.stopReason) << passOutput;
     EXPECT_NE(passOutput.find("\nKey: "), std::string::npos) << passOutput;
