@@ -116,6 +116,12 @@ void expectHtmlOfTheCaseTable(const std::string& html, bool lockFiles) {
                 << title;
         }
     }
+    // Each bar of the chart leads to its section.
+    for (std::size_t i = 1; i <= report::kSectionCount; ++i) {
+        const std::string anchor = "secao-" + std::to_string(i);
+        EXPECT_NE(html.find("<a href=\"#" + anchor + "\">"), std::string::npos) << anchor;
+        EXPECT_NE(html.find("<h3 id=\"" + anchor + "\">"), std::string::npos) << anchor;
+    }
     // The repeated documents with their clients' keys.
     EXPECT_NE(html.find("<td>390.533.447-05</td><td>0001, 0002, 0003, 0017</td>"),
               std::string::npos);
