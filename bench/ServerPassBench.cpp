@@ -5,17 +5,24 @@
 //   - a minimal loop doing the same per-row work with the client library directly: for each row,
 //     begin a transaction, re-read the row with its lock by key, apply the pass's rule, UPDATE by
 //     key and commit;
-//   - one set-based UPDATE of the same rows, the floor no per-row discipline reaches.
+//   - one set-based statement that applies the pass's whole rule, as a DBA would write it for
+//     the server (ServerRegisterSql.h): the floor no per-row discipline reaches. SQLite has
+//     none: its SQL cannot take the digits of a text.
+// The register holds the spellings a site's register has (makeRegister), and after every
+// candidate each row is checked against what the pass's rule makes of the register as it was
+// made: a candidate that leaves one row otherwise is an error, not a figure.
 // The candidates run interleaved over several rounds, each on a register made afresh, and the
 // benchmark prints each one's median with the least and greatest round, then for each server
-// two lines a script can read:
+// the lines a script can read:
 //   Firebird: pass / set-based = 2.40                (the pass with a group of 200)
+//   Firebird: pass / minimal loop = 0.05
 //   Firebird: pass group 1 / minimal loop = 1.07     (the pass with a commit per row)
 //
-// usage: server-pass-bench [--rows N] [--rounds N] [--relaxed] [--grouped-only]
+// usage: server-pass-bench [--rows N] [--rounds N] [--relaxed] [--grouped-only] [--group N]
 //                          [--only firebird|postgres|sqlite]
 //        (defaults: 20000 rows, 5 rounds; --grouped-only leaves out the two candidates that commit
-//        each row, which take an hour at 200,000 rows)
+//        each row, which take an hour at 200,000 rows; --group sets the grouped pass's COMMIT
+//        GROUP, 200 by default)
 //
 // Durability. Production: Firebird's database is created with forced writes on (its default);
 // PostgreSQL's sessions run with synchronous_commit on, and its server must run with fsync on,
@@ -48,6 +55,7 @@
 #include <vector>
 
 #include "bench/BenchRegister.h"
+#include "bench/ServerRegisterSql.h"
 #include "bench/Spread.h"
 #include "connection/ConnectionSetup.h"
 #include "normalisation/DocumentRules.h"
@@ -81,6 +89,14 @@ double secondsOf(const std::function<void()>& work) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// A row of the register as stored: its CGC and Tipo, by its key.
+struct StoredRow {
+    std::optional<std::string> cgc;
+    std::optional<std::string> tipo;
+    bool operator==(const StoredRow&) const = default;
+};
+using RegisterRows = std::map<std::string, StoredRow>;
+
 // The pass's rule for one row: the new CGC and Tipo, or nullopt when the row stays as it is.
 struct RowChange {
     std::string cgc;
@@ -96,6 +112,38 @@ std::optional<RowChange> ruleFor(const std::string& cgc, const std::optional<std
         change.tipo = std::string(1, normalisation::personTypeLetter(document.kind));
     }
     return change;
+}
+
+// What the pass leaves of `rows`.
+RegisterRows afterThePass(RegisterRows rows) {
+    for (auto& [key, row] : rows) {
+        if (const auto change = ruleFor(row.cgc.value_or(""), row.tipo)) {
+            row = {change->cgc, change->tipo};
+        }
+    }
+    return rows;
+}
+
+std::string shown(const std::optional<std::string>& value) {
+    return value ? "'" + *value + "'" : "NULL";
+}
+
+// Raises, naming the first row that differs, unless `found` is `expected`.
+void expectRows(const RegisterRows& expected, const RegisterRows& found, const std::string& who) {
+    if (found.size() != expected.size()) {
+        throw std::runtime_error(who + " left " + std::to_string(found.size()) + " rows of " +
+                                 std::to_string(expected.size()));
+    }
+    for (const auto& [key, row] : expected) {
+        const auto at = found.find(key);
+        if (at == found.end() || !(at->second == row)) {
+            throw std::runtime_error(
+                who + " left row " + key + " as CGC " +
+                (at == found.end() ? "(missing)"
+                                   : shown(at->second.cgc) + ", Tipo " + shown(at->second.tipo)) +
+                "; the pass's rule makes it CGC " + shown(row.cgc) + ", Tipo " + shown(row.tipo));
+        }
+    }
 }
 
 // The pass as the program runs it, on a database configured from `settings` (plus `extra`
@@ -129,37 +177,40 @@ class BenchServer {
     virtual const char* name() const = 0;
     // The durability settings as read back from the server, e.g. "forced writes on".
     virtual std::string durability() = 0;
-    // Makes Cad_Clientes afresh with `rows` rows whose CGC is a CPF in bare digits and Tipo
-    // NULL, replacing the one an earlier run normalised.
+    // Makes Cad_Clientes afresh with `rows` rows, replacing the one an earlier run normalised:
+    // the CGC of each in one of the spellings of registerSpellings, Tipo NULL but where the
+    // spelling sets it.
     virtual void makeRegister(int rows) = 0;
     // The pass through the engine, with `engineParams` added to the database's parameters.
     virtual double pass(const std::vector<std::string>& engineParams) = 0;
     virtual double minimalLoop() = 0;
-    virtual double setBasedUpdate() = 0;
-    // The rows in their written form with Tipo "F".
-    virtual long normalisedRows() = 0;
+    // The set-based statement, or nullopt where the server's SQL cannot say the rule.
+    virtual std::optional<double> setBasedUpdate() = 0;
+    // Every row of the register.
+    virtual RegisterRows rows() = 0;
 };
 
 // What each round measures, in this order, on a register made afresh for each.
 struct Candidate {
     const char* key;  // names the candidate in the ratio lines
-    const char* label;
+    std::string label;
     bool commitsEachRow;  // left out by --grouped-only
-    std::function<double(BenchServer&)> run;
+    std::function<std::optional<double>(BenchServer&)> run;
 };
 
-const std::vector<Candidate>& candidates() {
-    static const std::vector<Candidate> list = {
-        {"pass", "pass through the engine, COMMIT GROUP=200", false,
-         [](BenchServer& server) { return server.pass({"COMMIT GROUP=200"}); }},
+// The candidates, the grouped pass with a commit group of `group` rows.
+std::vector<Candidate> candidates(int group) {
+    const std::string groupParam = "COMMIT GROUP=" + std::to_string(group);
+    return {
+        {"pass", "pass through the engine, " + groupParam, false,
+         [groupParam](BenchServer& server) { return server.pass({groupParam}); }},
         {"pass group 1", "pass through the engine, commit each row", true,
          [](BenchServer& server) { return server.pass({}); }},
         {"minimal loop", "minimal per-row-commit loop", true,
          [](BenchServer& server) { return server.minimalLoop(); }},
-        {"set-based", "one set-based UPDATE", false,
+        {"set-based", "one statement of the whole rule", false,
          [](BenchServer& server) { return server.setBasedUpdate(); }},
     };
-    return list;
 }
 
 // The ratios a script reads, as "<server>: <numerator> / <denominator> = <ratio>"; the keys are
@@ -168,7 +219,8 @@ struct Ratio {
     const char* numerator;
     const char* denominator;
 };
-constexpr std::array<Ratio, 2> kRatios{{{"pass", "set-based"}, {"pass group 1", "minimal loop"}}};
+constexpr std::array<Ratio, 3> kRatios{
+    {{"pass", "set-based"}, {"pass", "minimal loop"}, {"pass group 1", "minimal loop"}}};
 
 // ---- Firebird, through the OO API ----
 
@@ -223,6 +275,10 @@ class FirebirdBench final : public BenchServer {
                 ") DO BEGIN INSERT INTO " + m_table +
                 " VALUES (LPAD(:i, 6, '0'), "
                 "LPAD(10000000 + :i * 7, 11, '0'), NULL, 'Cliente ' || :i); i = i + 1; END END");
+        for (const std::string& statement :
+             bench::registerSpellings(bench::SqlServer::Firebird, m_table, "CLIENTE")) {
+            execute(statement);
+        }
     }
     double pass(const std::vector<std::string>& engineParams) override {
         settings::ConnectionSettings settings;
@@ -232,21 +288,19 @@ class FirebirdBench final : public BenchServer {
         return runPass(settings, engineParams, m_table);
     }
     double minimalLoop() override;
-    double setBasedUpdate() override {
-        return secondsOf([&] {
-            execute("UPDATE " + m_table +
-                    " SET TIPO = COALESCE(TIPO, 'F'), CGC = "
-                    "SUBSTRING(CGC FROM 1 FOR 3) || '.' || SUBSTRING(CGC FROM 4 FOR 3) || '.' || "
-                    "SUBSTRING(CGC FROM 7 FOR 3) || '-' || SUBSTRING(CGC FROM 10 FOR 2) "
-                    "WHERE CHAR_LENGTH(CGC) = 11");
-        });
+    std::optional<double> setBasedUpdate() override {
+        const std::string statement =
+            bench::setBasedRule(bench::SqlServer::Firebird, m_table, "CLIENTE");
+        return secondsOf([&] { execute(statement); });
     }
-    long normalisedRows() override {
+    RegisterRows rows() override {
         interbase::Transaction transaction(m_attachment, interbase::readOnlyTpb());
-        const auto rows = interbase::queryText(
-            m_attachment, transaction.get(),
-            "SELECT COUNT(*) FROM " + m_table + " WHERE TIPO = 'F' AND CGC LIKE '___.___.___-__'");
-        return std::stol(rows.at(0).at(0).value_or("0"));
+        RegisterRows rows;
+        for (const auto& row : interbase::queryText(m_attachment, transaction.get(),
+                                                    "SELECT CLIENTE, CGC, TIPO FROM " + m_table)) {
+            rows[row.at(0).value_or("")] = {row.at(1), row.at(2)};
+        }
+        return rows;
     }
 
   private:
@@ -358,6 +412,34 @@ class OdbcConnection {
             SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
         if (result != SQL_NO_DATA) {
             statement.check(result, "statement failed: " + sql);
+        }
+    }
+
+    // Every row's first `columns` columns, as text.
+    std::vector<std::vector<std::optional<std::string>>> table(const std::string& sql,
+                                                               int columns) {
+        odbc::Statement statement(m_connection);
+        std::string text = sql;
+        statement.check(
+            SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS),
+            "query failed: " + sql);
+        std::vector<std::vector<std::optional<std::string>>> rows;
+        for (;;) {
+            const SQLRETURN fetched = SQLFetch(statement.get());
+            if (fetched == SQL_NO_DATA) {
+                return rows;
+            }
+            statement.check(fetched, "fetch failed: " + sql);
+            std::vector<std::optional<std::string>>& row = rows.emplace_back();
+            for (int i = 1; i <= columns; ++i) {
+                char buffer[64] = {};
+                SQLLEN indicator = 0;
+                statement.check(SQLGetData(statement.get(), static_cast<SQLUSMALLINT>(i),
+                                           SQL_C_CHAR, buffer, sizeof buffer, &indicator),
+                                "read failed: " + sql);
+                row.push_back(indicator == SQL_NULL_DATA ? std::nullopt
+                                                         : std::optional<std::string>(buffer));
+            }
         }
     }
 
@@ -543,6 +625,12 @@ class OdbcBench final : public BenchServer {
                       "lpad((10000000 + i * 7)::text, 11, '0'), NULL, 'Cliente ' || i "
                       "FROM generate_series(0, " +
                       n + ") AS i"));
+        }
+        for (const std::string& statement :
+             bench::registerSpellings(system(), named("Cad_Clientes"), "Cliente")) {
+            m_admin->execute(statement);
+        }
+        if (!m_sqlite) {
             m_admin->execute(named("ANALYZE Cad_Clientes"));
         }
     }
@@ -556,22 +644,28 @@ class OdbcBench final : public BenchServer {
         return runPass(settings, engineParams, m_table);
     }
     double minimalLoop() override;
-    double setBasedUpdate() override {
-        const std::string piece = m_sqlite ? "substr(CGC, " : "substring(CGC, ";
-        return secondsOf([&] {
-            m_admin->execute(named("UPDATE Cad_Clientes SET Tipo = COALESCE(Tipo, 'F'), CGC = " +
-                                   piece + "1, 3) || '.' || " + piece + "4, 3) || '.' || " + piece +
-                                   "7, 3) || '-' || " + piece + "10, 2) WHERE length(CGC) = 11"));
-        });
+    std::optional<double> setBasedUpdate() override {
+        if (m_sqlite) {
+            return std::nullopt;  // its SQL cannot take the digits of a text
+        }
+        const std::string statement =
+            bench::setBasedRule(system(), named("Cad_Clientes"), "Cliente");
+        return secondsOf([&] { m_admin->execute(statement); });
     }
-    long normalisedRows() override {
-        return std::stol(m_admin
-                             ->column(named("SELECT COUNT(*) FROM Cad_Clientes WHERE Tipo = 'F' "
-                                            "AND CGC LIKE '___.___.___-__'"))
-                             .at(0));
+    RegisterRows rows() override {
+        RegisterRows rows;
+        for (const auto& row :
+             m_admin->table(named("SELECT Cliente, CGC, Tipo FROM Cad_Clientes"), 3)) {
+            rows[row.at(0).value_or("")] = {row.at(1), row.at(2)};
+        }
+        return rows;
     }
 
   private:
+    bench::SqlServer system() const {
+        return m_sqlite ? bench::SqlServer::SQLite : bench::SqlServer::PostgreSQL;
+    }
+
     // `sql` with the register's name replaced by this server's table name.
     std::string named(std::string sql) const {
         const std::string placeholder = "Cad_Clientes";
@@ -655,6 +749,7 @@ struct Options {
     int rounds = 5;
     bool relaxed = false;
     bool groupedOnly = false;
+    int group = 200;
     std::string only;
 };
 
@@ -672,13 +767,15 @@ Options parse(int argc, char** argv) {
             options.groupedOnly = true;
         } else if (arg == "--only" && i + 1 < argc) {
             options.only = argv[++i];
+        } else if (arg == "--group" && i + 1 < argc) {
+            options.group = std::atoi(argv[++i]);
         } else {
             die("usage: server-pass-bench [--rows N] [--rounds N] [--relaxed] [--grouped-only] "
-                "[--only firebird|postgres|sqlite]");
+                "[--group N] [--only firebird|postgres|sqlite]");
         }
     }
-    if (options.rows < 1 || options.rounds < 1) {
-        die("--rows and --rounds take positive counts");
+    if (options.rows < 1 || options.rounds < 1 || options.group < 1) {
+        die("--rows, --rounds and --group take positive counts");
     }
     return options;
 }
@@ -686,42 +783,43 @@ Options parse(int argc, char** argv) {
 // Runs every candidate once per round, in turn, each on a register made afresh and checked
 // afterwards (a failure throws, so that the server's register is removed on the way out); prints
 // each round, then each candidate's median and spread. Returns the spreads by candidate key.
-std::map<std::string, bench::Spread> measure(BenchServer& server, int rows, int rounds,
-                                             bool groupedOnly) {
+std::map<std::string, bench::Spread> measure(BenchServer& server, const Options& options) {
+    const int rows = options.rows;
     std::printf("%s, %s: %d rows, %d rounds\n", server.name(), server.durability().c_str(), rows,
-                rounds);
+                options.rounds);
     std::fflush(stdout);
     std::map<std::string, std::vector<double>> seconds;
-    for (int round = 1; round <= rounds; ++round) {
+    const std::vector<Candidate> list = candidates(options.group);
+    for (int round = 1; round <= options.rounds; ++round) {
         std::printf("  round %d:", round);
-        for (const Candidate& candidate : candidates()) {
-            if (groupedOnly && candidate.commitsEachRow) {
+        for (const Candidate& candidate : list) {
+            if (options.groupedOnly && candidate.commitsEachRow) {
                 continue;
             }
             server.makeRegister(rows);
-            const double taken = candidate.run(server);
-            const long done = server.normalisedRows();
-            if (done != rows) {
-                throw std::runtime_error(std::string(server.name()) + ": the " + candidate.label +
-                                         " normalised " + std::to_string(done) + " of " +
-                                         std::to_string(rows) + " rows");
+            const RegisterRows expected = afterThePass(server.rows());
+            const std::optional<double> taken = candidate.run(server);
+            if (!taken) {
+                continue;
             }
-            seconds[candidate.key].push_back(taken);
-            std::printf("  %s %.3f s", candidate.key, taken);
+            expectRows(expected, server.rows(),
+                       std::string(server.name()) + ": the " + candidate.label);
+            seconds[candidate.key].push_back(*taken);
+            std::printf("  %s %.3f s", candidate.key, *taken);
             std::fflush(stdout);
         }
         std::printf("\n");
     }
     std::printf("  %-42s %9s  %-19s  %9s\n", "", "median s", "(least - greatest)", "ms / row");
     std::map<std::string, bench::Spread> spreads;
-    for (const Candidate& candidate : candidates()) {
+    for (const Candidate& candidate : list) {
         if (seconds.count(candidate.key) == 0) {
             continue;
         }
         const bench::Spread spread = bench::spreadOf(seconds[candidate.key]);
         spreads.emplace(candidate.key, spread);
-        std::printf("  %-42s %9.3f  (%7.3f - %7.3f)  %9.4f\n", candidate.label, spread.median,
-                    spread.minimum, spread.maximum, 1000 * spread.median / rows);
+        std::printf("  %-42s %9.3f  (%7.3f - %7.3f)  %9.4f\n", candidate.label.c_str(),
+                    spread.median, spread.minimum, spread.maximum, 1000 * spread.median / rows);
     }
     std::printf("\n");
     std::fflush(stdout);
@@ -781,7 +879,7 @@ std::vector<std::string> measureBlock(const Options& options, Durability durabil
                     : "== Relaxed durability (commits not flushed to disk) ==\n\n");
     std::vector<std::string> lines;
     const auto run = [&](BenchServer& server) {
-        const auto spreads = measure(server, options.rows, options.rounds, options.groupedOnly);
+        const auto spreads = measure(server, options);
         for (const Ratio& ratio : kRatios) {
             if (spreads.count(ratio.numerator) != 0 && spreads.count(ratio.denominator) != 0) {
                 lines.push_back(ratioLine(server.name(), spreads, ratio));

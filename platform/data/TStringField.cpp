@@ -18,7 +18,7 @@ std::string TStringField::asString() const {
 }
 
 bool TStringField::isNull() const {
-    return !m_dataSet.fieldValue(*this).has_value();
+    return m_dataSet.fieldIsNull(*this);
 }
 
 void TStringField::setAsString(const std::string& value) {

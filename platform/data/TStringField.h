@@ -32,7 +32,9 @@ class TStringField {
     std::string valueToSet(const std::string& value) const { return value.substr(0, m_size); }
 
   private:
+    friend class TTable;
     TTable& m_dataSet;
+    std::size_t m_place = 0;  // its place among its table's fields
     std::string m_componentName;
     std::string m_fieldName;
     std::size_t m_size;

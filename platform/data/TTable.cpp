@@ -56,6 +56,7 @@ void TTable::setTableName(std::string name) {
 }
 
 void TTable::addField(TStringField& field) {
+    field.m_place = m_fields.size();
     m_fields.push_back(&field);
 }
 
@@ -111,7 +112,7 @@ void TTable::close() {
     const bool editing = m_state == DataSetState::Edit;
     m_state = DataSetState::Inactive;
     m_editBuffer.clear();
-    m_modified.clear();
+    m_edited.clear();
     TDatabase& database = *std::exchange(m_database, nullptr);
     database.detach(*this);
     guarded(database, [&] {
@@ -126,7 +127,7 @@ void TTable::release() noexcept {
     m_cursor.reset();
     m_state = DataSetState::Inactive;
     m_editBuffer.clear();
-    m_modified.clear();
+    m_edited.clear();
     if (m_database != nullptr) {
         m_database->detach(*this);
         m_database = nullptr;
@@ -155,11 +156,10 @@ void TTable::edit() {
         fail("Cannot edit: the table has no rows");
     }
     guarded(*m_database, [&] { m_cursor->edit(); });
-    m_editBuffer.clear();
-    for (std::size_t column : m_columnOfField) {
-        m_editBuffer.push_back(m_cursor->value(column));
-    }
-    m_modified.assign(m_fields.size(), false);
+    // A field not set reads from the re-read row, decoded only when read: the cursor stands on
+    // that row, unchanged, until the post or cancel.
+    m_editBuffer.resize(m_fields.size());
+    m_edited.assign(m_fields.size(), EditedField::AsRead);
     m_state = DataSetState::Edit;
 }
 
@@ -168,16 +168,29 @@ void TTable::post() {
     if (m_state != DataSetState::Edit) {
         return;
     }
-    std::vector<ColumnChange> changes;
-    for (std::size_t i = 0; i < m_fields.size(); ++i) {
-        if (m_modified[i]) {
-            changes.push_back(ColumnChange{m_columnOfField[i], m_editBuffer[i]});
+    // The values move into the changes, and back when the post fails and the edit goes on.
+    m_changes.clear();
+    try {
+        for (std::size_t i = 0; i < m_fields.size(); ++i) {
+            if (m_edited[i] == EditedField::Set) {
+                m_changes.push_back(ColumnChange{m_columnOfField[i], std::move(m_editBuffer[i])});
+            }
         }
+        guarded(*m_database, [&] { m_cursor->post(m_changes); });
+    } catch (...) {
+        // A lost connection has released the table, and the edit with it.
+        if (m_state == DataSetState::Edit) {
+            std::size_t next = 0;
+            for (std::size_t i = 0; i < m_fields.size() && next < m_changes.size(); ++i) {
+                if (m_edited[i] == EditedField::Set) {
+                    m_editBuffer[i] = std::move(m_changes[next++].value);
+                }
+            }
+        }
+        throw;
     }
-    guarded(*m_database, [&] { m_cursor->post(changes); });
     m_state = DataSetState::Browse;
-    m_editBuffer.clear();
-    m_modified.clear();
+    m_edited.clear();
 }
 
 std::string TTable::readOnlyMessage() const {
@@ -231,8 +244,7 @@ void TTable::cancel() {
         return;
     }
     m_state = DataSetState::Browse;
-    m_editBuffer.clear();
-    m_modified.clear();
+    m_edited.clear();
     guarded(*m_database, [&] { m_cursor->cancel(); });
 }
 
@@ -245,10 +257,8 @@ void TTable::next() {
 }
 
 std::size_t TTable::boundColumn(const TStringField& field) const {
-    for (std::size_t i = 0; i < m_fields.size(); ++i) {
-        if (m_fields[i] == &field) {
-            return i;
-        }
+    if (field.m_place < m_fields.size() && m_fields[field.m_place] == &field) {
+        return field.m_place;
     }
     fail("Field '" + field.fieldName() + "' does not belong to this dataset");
 }
@@ -256,13 +266,22 @@ std::size_t TTable::boundColumn(const TStringField& field) const {
 FieldValue TTable::fieldValue(const TStringField& field) const {
     requireActive();
     const std::size_t index = boundColumn(field);
-    if (m_state == DataSetState::Edit) {
+    if (m_state == DataSetState::Edit && m_edited[index] == EditedField::Set) {
         return m_editBuffer[index];
     }
     if (!m_cursor->hasRow()) {
         return std::nullopt;
     }
     return m_cursor->value(m_columnOfField[index]);
+}
+
+bool TTable::fieldIsNull(const TStringField& field) const {
+    requireActive();
+    const std::size_t index = boundColumn(field);
+    if (m_state == DataSetState::Edit && m_edited[index] == EditedField::Set) {
+        return !m_editBuffer[index].has_value();
+    }
+    return !m_cursor->hasRow() || !m_cursor->value(m_columnOfField[index]).has_value();
 }
 
 void TTable::setFieldValue(const TStringField& field, FieldValue value) {
@@ -272,7 +291,7 @@ void TTable::setFieldValue(const TStringField& field, FieldValue value) {
     }
     const std::size_t index = boundColumn(field);
     m_editBuffer[index] = std::move(value);
-    m_modified[index] = true;
+    m_edited[index] = EditedField::Set;
 }
 
 }  // namespace data

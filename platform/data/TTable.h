@@ -94,6 +94,7 @@ class TTable {
     void addField(TStringField& field);
     std::size_t boundColumn(const TStringField& field) const;
     FieldValue fieldValue(const TStringField& field) const;
+    bool fieldIsNull(const TStringField& field) const;
     void setFieldValue(const TStringField& field, FieldValue value);
     [[noreturn]] void fail(const std::string& text) const;
     // The message of an edit() of a read-only table.
@@ -108,8 +109,11 @@ class TTable {
     TDatabase* m_database = nullptr;           // while open
     std::unique_ptr<TableCursor> m_cursor;
     DataSetState m_state = DataSetState::Inactive;
-    std::vector<FieldValue> m_editBuffer;  // parallel to m_fields while editing
-    std::vector<bool> m_modified;
+    // While editing, per bound field: whether it reads as the row holds it or has been set.
+    enum class EditedField : unsigned char { AsRead, Set };
+    std::vector<FieldValue> m_editBuffer;  // parallel to m_fields while editing: the values set
+    std::vector<EditedField> m_edited;     // parallel to m_fields while editing
+    std::vector<ColumnChange> m_changes;   // reused by post(), so that it never allocates
 };
 
 }  // namespace data

@@ -198,6 +198,10 @@ std::string_view Table::currentRecord() const {
             m_header.recordSize};
 }
 
+char* Table::currentRecordBytes() {
+    return m_block.data() + kBlockHeaderSize + m_recordIndex * m_header.recordSize;
+}
+
 std::uint16_t Table::loadBlock(std::size_t position, std::vector<char>& buffer) const {
     const std::uint16_t number = m_chain[position].number;
     buffer.resize(m_header.blockSize);
@@ -260,7 +264,8 @@ data::PostCheck Table::checkPost(const std::vector<data::ColumnChange>& changes)
     if (!m_hasRow) {
         throw data::tableError(data::kNoCurrentRecord, tableText());
     }
-    return checkChanges(changes, m_checkedRecord);
+    m_checkedRecord.assign(currentRecord());
+    return checkChanges(changes, m_checkedRecord.data());
 }
 
 void Table::edit() {
@@ -364,9 +369,8 @@ void Table::releaseLock() {
 }
 
 data::PostCheck Table::checkChanges(const std::vector<data::ColumnChange>& changes,
-                                    std::string& record) const {
+                                    char* record) const {
     data::PostCheck check;
-    record.assign(currentRecord());
     for (const data::ColumnChange& change : changes) {
         if (change.column >= m_columns.size()) {
             throw data::EngineError({"Field number out of range.",
@@ -379,7 +383,7 @@ data::PostCheck Table::checkChanges(const std::vector<data::ColumnChange>& chang
             throw data::EngineError({"This field cannot be written as text.", "Field: " + name,
                                      "Type: " + m_columns[change.column].typeName});
         }
-        char* stored = record.data() + field.offset;
+        char* stored = record + field.offset;
         // The value as it was read: nothing to write. This also keeps stored characters that
         // read back as '?' (no Windows-1252 form) when a caller writes the whole row back.
         if (m_codec.readsAs({stored, field.width}, change.value)) {
@@ -458,7 +462,20 @@ void Table::post(const std::vector<data::ColumnChange>& changes) {
     if (!m_editing) {
         throw data::tableError(data::kNotEditing, tableText());
     }
-    data::requireAccepted(checkChanges(changes, m_record));
+    // The record's one copy: its bytes before this post, to put back when a change is refused,
+    // and, for a record new to the step, its bytes before the step. The changes are made in
+    // the block itself.
+    char* record = currentRecordBytes();
+    m_record.assign(record, m_header.recordSize);
+    try {
+        const data::PostCheck check = checkChanges(changes, record);
+        if (!check.accepted()) {
+            throw data::refusedPost(check);
+        }
+    } catch (...) {
+        std::memcpy(record, m_record.data(), m_record.size());
+        throw;
+    }
     const std::uint64_t start = recordOffset();
     if (m_stepRecord == start) {
         // Posted again in the same step: its ranges are taken anew against its bytes from
@@ -467,14 +484,11 @@ void Table::post(const std::vector<data::ColumnChange>& changes) {
     } else {
         m_stepRecord = start;
         m_stepRecordRanges = m_step.ranges().size();
-        m_stepRecordBefore.assign(currentRecord());
+        m_stepRecordBefore.swap(m_record);
     }
     addChangedRanges(start);
-    m_lastPosted.assign(m_record);
     m_lastPostedPosition = m_chainPosition;
     m_lastPostedIndex = m_recordIndex;
-    std::memcpy(m_block.data() + kBlockHeaderSize + m_recordIndex * m_header.recordSize,
-                m_record.data(), m_record.size());
     m_editing = false;
     m_postedUnderLock = true;
     if (m_options.lockScope == LockScope::Row) {
@@ -489,7 +503,7 @@ void Table::addChangedRanges(std::uint64_t recordStart) {
     // field (or another row) keeps its change; a register's CGC and Tipo, side by side, make one
     // write.
     const char* before = m_stepRecordBefore.data();
-    const char* after = m_record.data();
+    const char* after = currentRecord().data();
     std::size_t runBegin = 0;
     std::size_t runEnd = 0;                        // no run while runEnd == runBegin
     std::vector<files::RecordRun>& runs = m_runs;  // reused, so that a post never allocates
@@ -513,7 +527,7 @@ void Table::addChangedRanges(std::uint64_t recordStart) {
     }
     flush();
     // J9: the journal knows each record's row by what the step does not change.
-    const std::uint64_t row = m_layout.rowIdentity({before, m_record.size()}, runs);
+    const std::uint64_t row = m_layout.rowIdentity({before, m_header.recordSize}, runs);
     for (const auto& [begin, end] : runs) {
         m_step.add(recordStart + begin, before + begin, after + begin, end - begin, recordStart,
                    row);
@@ -556,8 +570,9 @@ void Table::commitStep() {
         if (message.find("\nTable: ") == std::string::npos) {
             message += "\nTable: " + tableText();
         }
-        throw data::EngineError(message + "\nLast row posted: " +
-                                describeRow(m_lastPosted, m_lastPostedPosition, m_lastPostedIndex));
+        throw data::EngineError(
+            message + "\nLast row posted: " +
+            describeRow(m_stepRecordBefore, m_lastPostedPosition, m_lastPostedIndex));
     }
     m_step.clear();
     m_stepRecord = kNoRecord;

@@ -58,6 +58,7 @@ class Table final : public data::TableCursor {
     void requireIntact() const;
     std::uint64_t recordOffset() const;
     std::string_view currentRecord() const;
+    char* currentRecordBytes();
     // Reads block m_chain[position] into `buffer`; returns its records (0 for an emptied one).
     std::uint16_t loadBlock(std::size_t position, std::vector<char>& buffer) const;
     // Stands on the first record of the first non-empty block from `position` on; false
@@ -73,10 +74,11 @@ class Table final : public data::TableCursor {
     // under it, released otherwise.
     void setLockAside();
     [[noreturn]] void failRowMoved();
-    // The post's check (W3): puts the current record's bytes after `changes` in `record` and
-    // says every reason the post is refused for; `record` is to be written only when accepted.
+    // The post's check (W3): puts the current record's bytes after `changes` into `record` (the
+    // current record's bytes, or a copy of them) and says every reason the post is refused for;
+    // `record` is to be written only when accepted, and may then hold some of the changes.
     data::PostCheck checkChanges(const std::vector<data::ColumnChange>& changes,
-                                 std::string& record) const;
+                                 char* record) const;
     // The current row for messages: its key values, or its record number in an unkeyed table.
     std::string describeCurrentRow() const;
     // Adds to the step the bytes of the current record that m_record changes, field by field.
@@ -128,13 +130,14 @@ class Table final : public data::TableCursor {
     files::JournalStep m_step;               // rows posted and not yet in the table
     std::uint64_t m_stepRecord = kNoRecord;  // the record posted last in the step, by offset
     std::size_t m_stepRecordRanges = 0;      // where its ranges start in m_step
-    std::string m_stepRecordBefore;          // its bytes before the step
-    std::string m_record;                    // the record being posted, reused
-    mutable std::string m_checkedRecord;     // checkPost()'s record, reused
-    std::vector<files::RecordRun> m_runs;    // the changed runs of the record being posted
-    std::string m_lastPosted;                // the record posted last, for messages
-    std::size_t m_lastPostedPosition = 0;    // and where: its block's place in the chain
-    std::size_t m_lastPostedIndex = 0;       // and its place in the block
+    // Its bytes before the step; since a post never changes a key field, also the row that
+    // messages name as the last posted: that record, once a post of the step succeeded.
+    std::string m_stepRecordBefore;
+    std::string m_record;                  // the record being posted, as it was before
+    mutable std::string m_checkedRecord;   // checkPost()'s copy of the current record, reused
+    std::vector<files::RecordRun> m_runs;  // the changed runs of the record being posted
+    std::size_t m_lastPostedPosition = 0;  // the record posted last: its block's place in the chain
+    std::size_t m_lastPostedIndex = 0;     // and its place in the block
 
     static constexpr std::uint64_t kNoRecord = ~std::uint64_t(0);
 };

@@ -1,0 +1,95 @@
+// The table component's edit over a real Paradox register (made by the table maker, read back by
+// the dumper): what a field reads while the row is edited, and what a refused post leaves.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/data/Errors.h"
+#include "tests/support/ParadoxFixture.h"
+#include "tests/support/ParadoxRegister.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using testsupport::Row;
+
+// The program's register with two more components, on CGC and Nome, that cut values at 30 and
+// 60 characters, beyond the columns' 20 and 40: a value between the two is refused by the post.
+struct WideRegister : testsupport::ParadoxRegister {
+    using ParadoxRegister::ParadoxRegister;
+    data::TStringField longCgc{clientes, "TClientesCGCLongo", "CGC", 30};
+    data::TStringField longNome{clientes, "TClientesNomeLongo", "Nome", 60};
+};
+
+class TableComponentTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        testsupport::makeTable(m_dir.path(), "Cad_Clientes",
+                               "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40",
+                               {{"0001", "39053344705", "", "Jo\xC3\xA3o"},
+                                {"0002", "16727230000197", "J", "Empresa"}});
+    }
+    std::vector<Row> rows() const {
+        return testsupport::dumpTable(m_dir.path() / "Cad_Clientes.DB").rows;
+    }
+    testsupport::TempDir m_dir;
+};
+
+TEST_F(TableComponentTest, AFieldReadsAsTheRowHoldsItUntilItIsSet) {
+    WideRegister reg(m_dir.path());
+    reg.clientes.open();
+    reg.clientes.edit();
+    EXPECT_EQ(reg.cgc.asString(), "39053344705");
+    EXPECT_TRUE(reg.tipo.isNull());
+    reg.tipo.setAsString("F");
+    EXPECT_FALSE(reg.tipo.isNull());
+    EXPECT_EQ(reg.tipo.asString(), "F");
+    EXPECT_EQ(reg.cgc.asString(), "39053344705") << "setting one field leaves the others";
+    reg.clientes.cancel();
+    EXPECT_TRUE(reg.tipo.isNull()) << "a cancelled edit reads the row again";
+    reg.clientes.next();
+    reg.clientes.edit();
+    EXPECT_EQ(reg.tipo.asString(), "J") << "the next edit starts from its own row";
+    reg.clientes.close();
+    EXPECT_EQ(rows()[0][2], "");
+}
+
+TEST_F(TableComponentTest, ARefusedPostKeepsEveryValueSetForTheNextPost) {
+    WideRegister reg(m_dir.path());
+    reg.clientes.open();
+    reg.clientes.edit();
+    reg.tipo.setAsString("F");
+    reg.longCgc.setAsString("390.533.447-05 (antigo)");
+    try {
+        reg.clientes.post();
+        FAIL() << "a value longer than the column was posted";
+    } catch (const data::EngineError& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with(data::kValueTooLong)) << error.what();
+    }
+    EXPECT_EQ(reg.clientes.state(), data::DataSetState::Edit);
+    EXPECT_EQ(reg.longCgc.asString(), "390.533.447-05 (antigo)");
+    EXPECT_EQ(reg.tipo.asString(), "F");
+
+    reg.longCgc.setAsString("390.533.447-05");
+    reg.clientes.post();
+    reg.clientes.close();
+    EXPECT_EQ(rows()[0], (Row{"0001", "390.533.447-05", "F", "Jo\xC3\xA3o"}));
+    EXPECT_EQ(rows()[1], (Row{"0002", "16727230000197", "J", "Empresa"}));
+}
+
+TEST_F(TableComponentTest, ARefusedPostLeavesTheRowAsStored) {
+    WideRegister reg(m_dir.path());
+    reg.clientes.open();
+    reg.clientes.edit();
+    reg.cgc.setAsString("390.533.447-05");  // accepted, before the field that is refused
+    reg.longNome.setAsString(std::string(50, 'x'));
+    EXPECT_THROW(reg.clientes.post(), data::EngineError);
+    reg.clientes.cancel();
+    EXPECT_EQ(reg.cgc.asString(), "39053344705") << "the refused post changed the row read";
+    reg.clientes.close();
+    EXPECT_EQ(rows()[0], (Row{"0001", "39053344705", "", "Jo\xC3\xA3o"}));
+}
+
+}  // namespace
