@@ -17,8 +17,9 @@ namespace {
 // rewritten, never overwritten with a form of the older one.
 void treatCurrentRow(data::TTable& clientes, data::TStringField& cgc, data::TStringField& tipo) {
     clientes.edit();
-    for (const data::FieldSetting& setting :
-         passSettings(rowWrite(cgc.asString(), tipo.isNull()), cgc, tipo)) {
+    const RowWrite write = rowWrite(cgc.asString(), tipo.isNull());
+    const PassSettings settings = passSettings(write, cgc, tipo);
+    for (const data::FieldSetting& setting : settings.fields()) {
         setting.field->setAsString(setting.value);
     }
     clientes.post();
@@ -26,14 +27,14 @@ void treatCurrentRow(data::TTable& clientes, data::TStringField& cgc, data::TStr
 
 }  // namespace
 
-std::vector<data::FieldSetting> passSettings(const RowWrite& write, data::TStringField& cgc,
-                                             data::TStringField& tipo) {
-    std::vector<data::FieldSetting> settings;
+PassSettings passSettings(const RowWrite& write, data::TStringField& cgc,
+                          data::TStringField& tipo) {
+    PassSettings settings;
     if (write.documento.kind != DocumentKind::None) {
         if (write.tipoFilled) {
-            settings.push_back({&tipo, std::string(1, *write.tipoFilled)});
+            settings.settings[settings.count++] = {&tipo, std::string_view(&*write.tipoFilled, 1)};
         }
-        settings.push_back({&cgc, write.documento.written});
+        settings.settings[settings.count++] = {&cgc, write.documento.written};
     }
     return settings;
 }

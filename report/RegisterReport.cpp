@@ -140,11 +140,11 @@ std::array<SectionTable, kSectionCount> emptySections() {
 // What the pass does to `row`, the `number`th it visits, given where it stopped so far.
 void decideEffect(const RegisterFields& fields, ClientRow& row, std::int64_t number,
                   RegisterReport& report) {
-    const std::vector<data::FieldSetting> settings =
+    const normalisation::PassSettings settings =
         normalisation::passSettings(row.findings.write, fields.cgc, fields.tipo);
     const bool wholeTableRefused = report.stop && report.stop->wholeTable;
     if (!wholeTableRefused) {
-        row.refusal = fields.clientes.refusalOfPost(settings);
+        row.refusal = fields.clientes.refusalOfPost(settings.fields());
     }
     if (row.refusal) {
         row.effect = Effect::Stops;

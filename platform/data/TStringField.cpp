@@ -21,7 +21,7 @@ bool TStringField::isNull() const {
     return m_dataSet.fieldIsNull(*this);
 }
 
-void TStringField::setAsString(const std::string& value) {
+void TStringField::setAsString(std::string_view value) {
     m_dataSet.setFieldValue(*this, valueToSet(value));
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace data {
 
@@ -27,9 +28,11 @@ class TStringField {
     std::string asString() const;
     bool isNull() const;
     // Sets the value of the row being edited, valueToSet(value); raises when not editing.
-    void setAsString(const std::string& value);
+    void setAsString(std::string_view value);
     // What setAsString(value) sets: `value` cut to size().
-    std::string valueToSet(const std::string& value) const { return value.substr(0, m_size); }
+    std::string valueToSet(std::string_view value) const {
+        return std::string(value.substr(0, m_size));
+    }
 
   private:
     friend class TTable;

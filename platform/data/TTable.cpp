@@ -201,7 +201,7 @@ std::string TTable::readOnlyMessage() const {
     return message;
 }
 
-std::optional<PostRefusal> TTable::refusalOfPost(const std::vector<FieldSetting>& settings) const {
+std::optional<PostRefusal> TTable::refusalOfPost(std::span<const FieldSetting> settings) const {
     requireActive();
     if (m_cursor->readOnlyForWriters()) {
         const std::string message = readOnlyMessage();

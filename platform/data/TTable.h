@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/data/Driver.h"
@@ -20,7 +22,7 @@ enum class DataSetState { Inactive, Browse, Edit };
 // A field's value as a pass sets it between edit() and post() (TStringField::setAsString).
 struct FieldSetting {
     TStringField* field;
-    std::string value;
+    std::string_view value;
 };
 
 // Why edit() and post() of a row would be refused (TTable::refusalOfPost).
@@ -78,7 +80,7 @@ class TTable {
     // of every edit, then the post's own check (TableCursor::checkPost), the one the post runs;
     // nullopt when they would be accepted or there is no row. A table opened read-only on
     // request answers as a writer's open would. While browsing.
-    std::optional<PostRefusal> refusalOfPost(const std::vector<FieldSetting>& settings) const;
+    std::optional<PostRefusal> refusalOfPost(std::span<const FieldSetting> settings) const;
 
   private:
     friend class TStringField;
