@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "connection/ConnectionSetup.h"
+#include "normalisation/Register.h"
 #include "normalisation/RegisterPass.h"
 #include "platform/data/ClientYield.h"
 #include "platform/ui/BusyTask.h"
@@ -15,6 +16,8 @@ TFTavelin* FTavelin = nullptr;
 
 namespace {
 
+using normalisation::Register;
+
 // The window as designed, in pixels at 96 dpi.
 constexpr int kOuterWidth = 190;
 constexpr int kOuterHeight = 101;
@@ -23,11 +26,11 @@ constexpr int kOuterHeight = 101;
 
 TFTavelin::TFTavelin()
     : Button1(this),
-      TClientes("TClientes"),
-      TClientesCliente(TClientes, "TClientesCliente", "Cliente", 4),
-      TClientesCGC(TClientes, "TClientesCGC", "CGC", 20),
-      TClientesTipo(TClientes, "TClientesTipo", "Tipo", 1),
-      Database1("Database1") {
+      TClientes(Register::kTableComponent),
+      TClientesCliente(Register::makeField(TClientes, Register::kCliente)),
+      TClientesCGC(Register::makeField(TClientes, Register::kCgc)),
+      TClientesTipo(Register::makeField(TClientes, Register::kTipo)),
+      Database1(Register::kDatabaseComponent) {
     setCaption("Tavelin");
     setOuterSize(kOuterWidth, kOuterHeight);
     setOnCreate([this](ui::TObject* sender) { FormCreate(sender); });
@@ -36,15 +39,8 @@ TFTavelin::TFTavelin()
     Button1.setBounds(10, 20, 151, 29);
     Button1.setOnClick([this](ui::TObject* sender) { Button1Click(sender); });
 
-    TClientes.setDatabaseName("Confeccao");
-    TClientes.setTableName("Cad_Clientes");
-
-    Database1.setDatabaseName("Confeccao");
-    Database1.setDriverName("STANDARD");
-    Database1.addParam("PATH=C:\\Brivanto\\Sistemas\\Telvar\\Dados");
-    Database1.addParam("DEFAULT DRIVER=PARADOX");
-    Database1.addParam("ENABLE BCD=FALSE");
-    Database1.setLoginPrompt(false);
+    Register::configureTable(TClientes);
+    Register::configureDatabase(Database1);
 }
 
 void TFTavelin::Button1Click(ui::TObject* /*sender*/) {

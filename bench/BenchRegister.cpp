@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "normalisation/Register.h"
 #include "tools/TableWriter.h"
 
 namespace bench {
@@ -151,8 +152,8 @@ void makeRegister(const fs::path& dir, std::uint32_t rows, const RegisterShape& 
             tools::MakeOptions options;
             options.blockSizeKiB = shape.blockKiB;
             options.updateTime = kFixedUpdateTime;
-            tools::makeTable(dir, "Cad_Clientes", tools::parseFieldList(fieldList(shape)),
-                               options, input);
+            tools::makeTable(dir, normalisation::Register::kTableName,
+                             tools::parseFieldList(fieldList(shape)), options, input);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "%s\n", error.what());
             ::_exit(1);

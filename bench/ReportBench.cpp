@@ -41,7 +41,6 @@ int runReport(const fs::path& work, const fs::path& registerDir) {
     std::ofstream(work / "Brivanto.ini", std::ios::binary)
         << "[BDados]\r\nTipo=Standard\r\nCaminho=" << registerDir.string() << "\r\n";
     fs::current_path(work);
-    report::useReadOnlyParadoxDriver();
     bench::resetPeakMemory();
     const auto start = Clock::now();
     const report::ReportFiles files = report::writeReport((work / "saida").string());

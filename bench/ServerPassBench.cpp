@@ -59,10 +59,8 @@
 #include "bench/Spread.h"
 #include "connection/ConnectionSetup.h"
 #include "normalisation/DocumentRules.h"
+#include "normalisation/Register.h"
 #include "normalisation/RegisterPass.h"
-#include "platform/data/TDatabase.h"
-#include "platform/data/TStringField.h"
-#include "platform/data/TTable.h"
 #include "platform/data/interbase/FbApi.h"
 #include "platform/data/interbase/Message.h"
 #include "platform/data/interbase/Query.h"
@@ -73,6 +71,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using normalisation::Register;
 
 [[noreturn]] void die(const std::string& message) {
     bench::die("server-pass-bench", message);
@@ -149,22 +148,15 @@ void expectRows(const RegisterRows& expected, const RegisterRows& found, const s
 // The pass as the program runs it, on a database configured from `settings` (plus `extra`
 // parameters); the time of normalizarCadastro alone, connected beforehand as FormCreate does.
 double runPass(const settings::ConnectionSettings& settings, const std::vector<std::string>& extra,
-               const std::string& tableName = "Cad_Clientes") {
-    data::TDatabase database("Database1");
-    database.setDatabaseName("Confeccao");
-    database.setLoginPrompt(false);
-    connection::configureDatabase(database, settings);
+               const std::string& tableName = Register::kTableName) {
+    Register reg;
+    connection::configureDatabase(reg.database, settings);
     for (const std::string& param : extra) {
-        database.addParam(param);
+        reg.database.addParam(param);
     }
-    database.setConnected(true);
-    data::TTable clientes("TClientes");
-    data::TStringField cliente(clientes, "TClientesCliente", "Cliente", 4);
-    data::TStringField cgc(clientes, "TClientesCGC", "CGC", 20);
-    data::TStringField tipo(clientes, "TClientesTipo", "Tipo", 1);
-    clientes.setDatabaseName("Confeccao");
-    clientes.setTableName(tableName);
-    return secondsOf([&] { normalisation::normalizarCadastro(clientes, cgc, tipo); });
+    reg.database.setConnected(true);
+    reg.clientes.setTableName(tableName);
+    return secondsOf([&] { normalisation::normalizarCadastro(reg.clientes, reg.cgc, reg.tipo); });
 }
 
 enum class Durability { Production, Relaxed };
@@ -627,7 +619,7 @@ class OdbcBench final : public BenchServer {
                       n + ") AS i"));
         }
         for (const std::string& statement :
-             bench::registerSpellings(system(), named("Cad_Clientes"), "Cliente")) {
+             bench::registerSpellings(system(), m_table, "Cliente")) {
             m_admin->execute(statement);
         }
         if (!m_sqlite) {
@@ -648,8 +640,7 @@ class OdbcBench final : public BenchServer {
         if (m_sqlite) {
             return std::nullopt;  // its SQL cannot take the digits of a text
         }
-        const std::string statement =
-            bench::setBasedRule(system(), named("Cad_Clientes"), "Cliente");
+        const std::string statement = bench::setBasedRule(system(), m_table, "Cliente");
         return secondsOf([&] { m_admin->execute(statement); });
     }
     RegisterRows rows() override {
@@ -668,7 +659,7 @@ class OdbcBench final : public BenchServer {
 
     // `sql` with the register's name replaced by this server's table name.
     std::string named(std::string sql) const {
-        const std::string placeholder = "Cad_Clientes";
+        const std::string placeholder = Register::kTableName;
         for (auto at = sql.find(placeholder); at != std::string::npos;
              at = sql.find(placeholder, at + m_table.size())) {
             sql.replace(at, placeholder.size(), m_table);
@@ -704,7 +695,7 @@ class OdbcBench final : public BenchServer {
     std::string m_password;
     std::string m_file;
     // PostgreSQL shares its database with the server window tests, which own Cad_Clientes.
-    std::string m_table = m_sqlite ? "Cad_Clientes" : "Cad_Clientes_Bench";
+    std::string m_table = std::string(Register::kTableName) + (m_sqlite ? "" : "_Bench");
     std::unique_ptr<OdbcConnection> m_admin;
 };
 

@@ -1,8 +1,8 @@
 # The resources every Windows program of ours carries, compiled by windres: its manifest (how
 # Windows is to run it), the icon and the version information, from resources/windows/program.rc.in
 # and program.manifest.in. NAME is the program's file name without ".exe"; DESCRIPTION what
-# Explorer shows as its description (Windows-1252 text).
-set(TAVELIN_COPYRIGHT_YEAR 2026)
+# Explorer shows as its description (Windows-1252 text). The copyright's year is the build's
+# (TAVELIN_COPYRIGHT_YEAR, set at the top of the project).
 
 function(tavelin_windows_resources target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME;DESCRIPTION" "")

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "normalisation/Register.h"
 #include "platform/data/Driver.h"
 #include "platform/data/EngineConfiguration.h"
 #include "platform/data/Errors.h"
@@ -36,7 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kStem = "Cad_Clientes";
+constexpr const char* kStem = normalisation::Register::kTableName;
 constexpr std::size_t kRows = 40;
 constexpr std::size_t kRecordSize = 65;  // Cliente 4, CGC 20, Tipo 1, Nome 40
 constexpr std::size_t kRecordsPerBlock = 15;

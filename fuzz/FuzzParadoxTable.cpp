@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "normalisation/Register.h"
 #include "platform/data/Driver.h"
 #include "platform/data/EngineConfiguration.h"
 #include "platform/data/Errors.h"
@@ -26,7 +27,7 @@
 namespace {
 
 constexpr std::string_view kSeparator = "|PX|";
-constexpr const char* kStem = "Cad_Clientes";
+constexpr const char* kStem = normalisation::Register::kTableName;
 
 struct FamilyFile {
     std::string extension;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "normalisation/DocumentRules.h"
+#include "normalisation/Register.h"
 #include "normalisation/RowRule.h"
 #include "platform/data/Errors.h"
 #include "platform/os/VectorState.h"
@@ -46,14 +47,13 @@ void normalizarCadastro(data::TTable& clientes, data::TStringField& cgc, data::T
     os::clearUpperVectorState();
     try {
         clientes.open();
-        const std::int64_t count = clientes.recordCount();
-        for (std::int64_t row = 0; row < count; ++row) {
-            treatCurrentRow(clientes, cgc, tipo);
-            clientes.next();
-            if (rowDone) {
-                rowDone(row + 1, count);
-            }
-        }
+        visitRows(
+            clientes, [&] { treatCurrentRow(clientes, cgc, tipo); },
+            [&](std::int64_t rowsDone, std::int64_t count) {
+                if (rowDone) {
+                    rowDone(rowsDone, count);
+                }
+            });
         clientes.close();
     } catch (...) {
         // The register is left closed; a failure of that is added to the error that ended the

@@ -25,8 +25,8 @@ struct PassSettings {
 };
 PassSettings passSettings(const RowWrite& write, data::TStringField& cgc, data::TStringField& tipo);
 
-// Opens the register, reads its record count once and visits that many rows from where the
-// table stands after opening: each row is put into edit mode (which re-reads and locks it),
+// Opens the register and visits its rows (visitRows, Register.h): each row is put into edit
+// mode (which re-reads and locks it),
 // read, given "Tipo" ("F" or "J", only when null) and the written form of its "CGC" when the
 // number is a CPF or a CNPJ, and posted, whether or not anything changed; then the register is
 // closed.

@@ -24,13 +24,10 @@
 #include <system_error>
 #include <vector>
 
+#include "normalisation/Register.h"
 #include "normalisation/RegisterPass.h"
 #include "platform/data/Engine.h"
-#include "platform/data/TDatabase.h"
-#include "platform/data/TStringField.h"
-#include "platform/data/TTable.h"
 #include "platform/data/paradox/ParadoxDriver.h"
-#include "reliability/RegisterCopy.h"
 
 namespace reliability {
 namespace {
@@ -107,31 +104,9 @@ int installWriteCallFilter() {
 
 }  // namespace
 
-namespace {
-
-// The data components of the program's window, over the register in `dir`.
-struct RegisterComponents {
-    explicit RegisterComponents(const std::filesystem::path& dir) {
-        database.setDatabaseName("Confeccao");
-        database.setDriverName("STANDARD");
-        database.addParam("PATH=" + dir.string());
-        database.addParam("DEFAULT DRIVER=PARADOX");
-        database.addParam("ENABLE BCD=FALSE");
-        clientes.setDatabaseName("Confeccao");
-        clientes.setTableName(kRegisterTable);
-    }
-
-    data::TDatabase database{"Database1"};
-    data::TTable clientes{"TClientes"};
-    data::TStringField cliente{clientes, "TClientesCliente", "Cliente", 4};
-    data::TStringField cgc{clientes, "TClientesCGC", "CGC", 20};
-    data::TStringField tipo{clientes, "TClientesTipo", "Tipo", 1};
-};
-
-}  // namespace
-
 void runRegisterPass(const std::filesystem::path& dir) {
-    RegisterComponents components(dir);
+    normalisation::Register components;
+    components.useParadoxDirectory(dir.string());
     normalisation::normalizarCadastro(components.clientes, components.cgc, components.tipo);
 }
 
@@ -145,7 +120,8 @@ void useStepSize(std::size_t stepJournalBytes) {
 }
 
 void openAndCloseRegister(const std::filesystem::path& dir) {
-    RegisterComponents components(dir);
+    normalisation::Register components;
+    components.useParadoxDirectory(dir.string());
     components.clientes.open();
     components.clientes.close();
 }

@@ -18,15 +18,14 @@
 
 namespace reliability {
 
-// Runs the pass over dir/Cad_Clientes exactly as the program's button does: a TDatabase on the
-// Paradox driver ("STANDARD", PATH = dir), the TTable TClientes with its persistent fields
-// TClientesCliente, TClientesCGC and TClientesTipo, and normalisation::normalizarCadastro.
-// Throws what the pass throws.
+// Runs the pass over the register in `dir` exactly as the program's button does: the window's
+// components (normalisation::Register) over the Paradox tables in `dir`, and
+// normalisation::normalizarCadastro. Throws what the pass throws.
 void runRegisterPass(const std::filesystem::path& dir);
 
-// Opens dir/Cad_Clientes for writing through the same components and closes it again: what the
-// next run of the program does first, undoing the step of a pass that was stopped (the table's
-// journal). Throws what opening throws.
+// Opens the register in `dir` for writing through the same components and closes it again:
+// what the next run of the program does first, undoing the step of a pass that was stopped (the
+// table's journal). Throws what opening throws.
 void openAndCloseRegister(const std::filesystem::path& dir);
 
 // Makes the Paradox driver of this process (and of the pass children it forks) commit a step

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "normalisation/Register.h"
+
 namespace reliability {
 
 using Row = std::vector<std::string>;  // UTF-8 cells as the dumper prints them; empty is null
 
 // The table the pass opens, in every kind's directory.
-constexpr const char* kRegisterTable = "Cad_Clientes";
+constexpr const char* kRegisterTable = normalisation::Register::kTableName;
 
 struct RegisterKind {
     std::string name;  // "keyed-b1", "corpus-customer", ...

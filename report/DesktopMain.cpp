@@ -44,7 +44,6 @@ int main(int argc, char** argv) {
             showError("Uso: TavelinRelatorio.exe [--saida PASTA] [--nao-abrir]");
             return kExitUsage;
         }
-        report::useReadOnlyParadoxDriver();
         const report::ReportFiles files = report::writeReport(parsed->outputDirectory);
         if (parsed->openPage) {
             os::openDocument(files.htmlPath);

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "normalisation/DuplicateDocuments.h"
+#include "normalisation/Register.h"
 #include "normalisation/RegisterPass.h"
 #include "platform/data/Errors.h"
 #include "report/RepeatedClients.h"
@@ -20,14 +21,10 @@ std::optional<std::string> valueOf(const data::TStringField& field) {
     return field.isNull() ? std::nullopt : std::optional<std::string>(field.asString());
 }
 
-// Calls `visit` on every row of the open table, from the first, as the pass visits them.
+// Calls `visit` on every row of the open table as the pass visits them (visitRows).
 template <typename Visit>
 void eachRow(const RegisterFields& fields, Visit&& visit) {
-    const std::int64_t count = fields.clientes.recordCount();
-    for (std::int64_t row = 0; row < count; ++row) {
-        visit();
-        fields.clientes.next();
-    }
+    normalisation::visitRows(fields.clientes, visit);
 }
 
 // The document the pass writes for the current row (what rowWrite() writes into "CGC").

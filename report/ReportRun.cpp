@@ -5,9 +5,7 @@
 #include <optional>
 
 #include "connection/ConnectionSetup.h"
-#include "platform/data/Engine.h"
-#include "platform/data/TDatabase.h"
-#include "platform/data/paradox/ParadoxDriver.h"
+#include "normalisation/Register.h"
 #include "platform/os/LocalTime.h"
 #include "platform/os/PrivateFile.h"
 #include "report/CsvReport.h"
@@ -16,23 +14,6 @@
 
 namespace report {
 namespace {
-
-// The window program's data components, as it configures them.
-struct RegisterComponents {
-    RegisterComponents() {
-        Database1.setDatabaseName("Confeccao");
-        Database1.setDriverName("STANDARD");
-        Database1.setLoginPrompt(false);
-        TClientes.setDatabaseName("Confeccao");
-        TClientes.setTableName("Cad_Clientes");
-    }
-
-    data::TDatabase Database1{"Database1"};
-    data::TTable TClientes{"TClientes"};
-    data::TStringField TClientesCliente{TClientes, "TClientesCliente", "Cliente", 4};
-    data::TStringField TClientesCGC{TClientes, "TClientesCGC", "CGC", 20};
-    data::TStringField TClientesTipo{TClientes, "TClientesTipo", "Tipo", 1};
-};
 
 std::string twoDigits(int value) {
     char text[8];
@@ -50,15 +31,12 @@ std::string pathIn(const std::string& directory, const std::string& name) {
 
 }  // namespace
 
-void useReadOnlyParadoxDriver() {
-    paradox::DriverOptions options;
-    options.readOnly = true;
-    data::Engine::instance().registerDriver(paradox::makeDriver(options));
-}
-
 ReportFiles writeReport(const std::string& outputDirectory) {
-    RegisterComponents components;
-    connection::connectDatabase(components.Database1, settings::readConnectionSettings());
+    // The window's components, their database opened read-only: every driver then only reads
+    // (a Paradox table's stopped step is left for a writer to undo).
+    normalisation::Register components;
+    components.database.setReadOnly(true);
+    connection::connectDatabase(components.database, settings::readConnectionSettings());
 
     const os::LocalTime now = os::localNow();
     const std::string stamp = std::to_string(now.year) + twoDigits(now.month) + twoDigits(now.day) +
@@ -76,8 +54,8 @@ ReportFiles writeReport(const std::string& outputDirectory) {
         csv.emplace(pathIn(outputDirectory, "Tavelin-relatorio-" + stamp + ".csv"));
         csv->write(csvHeader());
     };
-    const RegisterFields fields{components.TClientes, components.TClientesCliente,
-                                components.TClientesCGC, components.TClientesTipo};
+    const RegisterFields fields{components.clientes, components.cliente, components.cgc,
+                                components.tipo};
     ReportFiles files;
     std::string line;
     files.report = readRegister(fields, kRowsShown, createFiles, [&](const ClientRow& row) {

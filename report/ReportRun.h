@@ -1,6 +1,6 @@
 #pragma once
-// One run of the register report: the connection exactly as the window program makes it (the
-// settings file ".\Brivanto.ini" of the working directory, connection/), the register read
+// One run of the register report: the connection as the window program makes it (the settings
+// file ".\Brivanto.ini" of the working directory, connection/) but read-only, the register read
 // without writing anything, and the two files written.
 
 #include <string>
@@ -18,11 +18,8 @@ struct ReportFiles {
     std::string csvPath;
 };
 
-// Makes the engine's Paradox driver a read-only one (ParadoxDriver.h, DriverOptions::readOnly)
-// for the whole process: tables are only read, never recovered or written.
-void useReadOnlyParadoxDriver();
-
-// Connects, reads the register "Cad_Clientes" and writes Tavelin-relatorio-AAAAMMDD-HHMMSS.html
+// Connects with the database opened read-only (TDatabase::setReadOnly), reads the register
+// (normalisation/Register.h) and writes Tavelin-relatorio-AAAAMMDD-HHMMSS.html
 // and .csv in `outputDirectory` (UTF-8; created exclusively, readable by their owner only).
 // Errors escape as exceptions; no file of a failed run is left.
 ReportFiles writeReport(const std::string& outputDirectory);

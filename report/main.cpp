@@ -71,7 +71,6 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     try {
-        report::useReadOnlyParadoxDriver();
         const report::ReportFiles files = report::writeReport(parsed->outputDirectory);
         printSummary(files);
         if (parsed->openPage) {

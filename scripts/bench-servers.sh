@@ -5,14 +5,13 @@
 #
 # PostgreSQL: fsync is server-wide and fixed when the server starts, and the test server runs
 # with it off; so this starts a private server with fsync on (scripts/servers/postgres.sh with
-# TAVELIN_PG_DURABLE=1) on port $TAVELIN_BENCH_PG_PORT (default 55433), in a folder of its own
+# TAVELIN_PG_DURABLE=1) on port $TAVELIN_BENCH_PG_PORT (unset: a free one), in a folder of its own
 # under $TAVELIN_BENCH_DIR (default $TMPDIR, else /tmp), and stops and removes it when the
 # benchmark ends, however it ends. The folder must be on a disk, not tmpfs, where fsync does
 # nothing. Its data sources (PostgreSQL and SQLite) replace any in the environment.
 # Firebird: forced writes are a property of each database, and the benchmark creates its own with
 # them on, on the server the environment names (TAVELIN_TEST_FB_*, written by
-# scripts/servers/firebird.sh, whose port is fixed): source that firebird.env first, or Firebird
-# is left out.
+# scripts/servers/firebird.sh): source that firebird.env first, or Firebird is left out.
 # The benchmark is $TAVELIN_BUILD_DIR/bench/server-pass-bench (default build/). Run as root: the
 # server runs as user postgres.
 set -euo pipefail
@@ -40,7 +39,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-TAVELIN_PG_DURABLE=1 TAVELIN_PG_PORT=${TAVELIN_BENCH_PG_PORT:-55433} \
+TAVELIN_PG_DURABLE=1 TAVELIN_TEST_PG_PORT=${TAVELIN_BENCH_PG_PORT:-} \
     scripts/servers/postgres.sh start "$runtime"
 (
     # shellcheck source=/dev/null

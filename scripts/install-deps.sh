@@ -2,8 +2,9 @@
 # Installs the Debian packages Tavelin needs to build, run and test. Idempotent and
 # non-interactive; runs apt only when something is missing.
 #   scripts/install-deps.sh          build and run
-#   scripts/install-deps.sh --test   also the test servers, Xvfb and their tools, and the
-#                                    Windows edition's tools
+#   scripts/install-deps.sh --test   also the test servers, Xvfb, a window manager (openbox)
+#                                    and their tools, the Debian package's checkers (lintian,
+#                                    appstreamcli, man), and the Windows edition's tools
 #   scripts/install-deps.sh --windows   what the Windows edition needs to build, pack and test
 set -euo pipefail
 
@@ -37,7 +38,8 @@ if [[ "${1:-}" == "--test" ]]; then
     packages+=(
         firebird3.0-server firebird3.0-utils
         postgresql odbc-postgresql libsqliteodbc tdsodbc unixodbc sqlite3
-        xvfb xdotool imagemagick chromium
+        xvfb xdotool openbox imagemagick chromium
+        lintian appstream man-db
         clang libclang-rt-14-dev
         locales libc-l10n
     )

@@ -5,6 +5,10 @@
 # UndefinedBehaviorSanitizer, then the fuzzers for a bounded time, and stops the servers.
 #   scripts/test.sh           everything, as CI runs it
 #   scripts/test.sh --quick   the plain build's tests only
+# The servers are the run's own, on the loopback ports TAVELIN_TEST_FB_PORT (default 3050) and
+# TAVELIN_TEST_PG_PORT (default 55432); left unset, a port some other program (another run's
+# server) already listens on gives way to a free one, so runs on one machine do not meet
+# (scripts/servers/ports.sh). Each run needs its own build folder (TAVELIN_BUILD_DIR) or clone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 quick=false

@@ -160,6 +160,14 @@ class TableCursor {
     virtual void close() = 0;
 };
 
+// How a database is opened. Opened read-only, every table of it opens read-only whatever the
+// store would allow (isReadOnly(), its edit() refused with kTableReadOnly), and the driver writes
+// nothing to the store, also not on its own behalf: a Paradox table's stopped step is neither
+// undone nor refused but reported (TableCursor::holdsUnfinishedChange); Firebird reads in
+// read-only transactions and never starts another; ODBC sets the connection's access mode to
+// read-only where the data source's driver takes it, and otherwise sends only SELECTs.
+enum class OpenMode { ReadWrite, ReadOnly };
+
 // One open database.
 class Connection {
   public:
@@ -204,8 +212,10 @@ class Driver {
                                        const ParamList& /*params*/) const {}
 
     // Opens a database. `password` is the password of the open call (never part of `params`).
+    // Opened OpenMode::ReadOnly, every table it opens is read-only (see OpenMode).
     virtual std::unique_ptr<Connection> connect(const ParamList& params,
-                                                const std::string& password) = 0;
+                                                const std::string& password,
+                                                OpenMode mode = OpenMode::ReadWrite) = 0;
 };
 
 // Looks a parameter up by name without regard to case; nullptr when absent.

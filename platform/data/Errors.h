@@ -35,6 +35,10 @@ inline constexpr const char* kEditPending =
     "The record being edited must be posted or cancelled first.";
 inline constexpr const char* kTableClosed = "The table is closed.";
 inline constexpr const char* kTableReadOnly = "The table is read-only.";
+// The reason line of a table that is read-only because its database was opened read-only
+// (OpenMode::ReadOnly), whatever the store would allow.
+inline constexpr const char* kOpenedReadOnlyReason =
+    "Reason: the database was opened for reading only";
 inline constexpr const char* kNoCurrentRecord = "The table has no current record.";
 // The last line of an error after which the connection was found ended: the database let it go.
 inline constexpr const char* kConnectionLost =

@@ -95,6 +95,11 @@ void TDatabase::setLoginPrompt(bool on) {
     m_loginPrompt = on;
 }
 
+void TDatabase::setReadOnly(bool on) {
+    requireDisconnected();
+    m_readOnly = on;
+}
+
 void TDatabase::setConnected(bool on) {
     if (on == connected()) {
         return;
@@ -115,7 +120,8 @@ void TDatabase::setConnected(bool on) {
         m_aliasName.empty() ? engine.resolveDriver(m_driverName) : engine.resolveAlias(m_aliasName);
     std::string password = applyComponentParams(m_params, resolved.params);
     try {
-        m_connection = resolved.driver->connect(resolved.params, password);
+        m_connection = resolved.driver->connect(
+            resolved.params, password, m_readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
     } catch (...) {
         text::wipe(password);
         throw;

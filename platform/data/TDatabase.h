@@ -41,6 +41,11 @@ class TDatabase {
     bool loginPrompt() const { return m_loginPrompt; }
     void setLoginPrompt(bool on);
 
+    // Whether the database is opened read-only (data::OpenMode): its tables are then only read,
+    // by every driver. Changeable only while not connected.
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool on);
+
     const std::string& sessionName() const { return m_sessionName; }
 
     bool connected() const { return m_connection != nullptr; }
@@ -69,6 +74,7 @@ class TDatabase {
     std::string m_aliasName;
     std::vector<std::string> m_params;
     bool m_loginPrompt = false;
+    bool m_readOnly = false;
     std::string m_sessionName = "Default";
     std::unique_ptr<Connection> m_connection;
     std::vector<TTable*> m_openTables;  // closed before the connection is

@@ -6,8 +6,10 @@
 #   scripts/servers/postgres.sh stop  RUNTIME_DIR
 #
 # start: makes a cluster in RUNTIME_DIR/pg (owned by postgres), listening on 127.0.0.1 only, on
-# port $TAVELIN_PG_PORT (default 55432) with its socket in RUNTIME_DIR/pg-socket; creates the role
-# "tavelin" (password $TAVELIN_PG_PASSWORD, test-only) and the database "confeccao" in WIN1252;
+# port $TAVELIN_TEST_PG_PORT (its older name TAVELIN_PG_PORT; unset, 55432, or a free port when
+# something else listens there: scripts/servers/ports.sh) with its socket in
+# RUNTIME_DIR/pg-socket; creates the role "tavelin" (password $TAVELIN_PG_PASSWORD, test-only)
+# and the database "confeccao" in WIN1252;
 # writes RUNTIME_DIR/odbcinst.ini, RUNTIME_DIR/odbc.ini and RUNTIME_DIR/postgres.env, whose export
 # lines point the tests at the server and the data sources. On amd64 odbcinst.ini names each
 # driver's amd64 library in Driver64= (which the 64-bit unixODBC reads first) and its i386 one in
@@ -28,6 +30,8 @@
 # benchmarks, scripts/bench-servers.sh).
 # stop: stops the server (fast shutdown, bounded), then by pid when it does not go.
 set -euo pipefail
+# shellcheck source=scripts/servers/ports.sh
+source "$(dirname "$0")/ports.sh"
 
 action=${1:-}
 runtime=${2:-}
@@ -41,7 +45,10 @@ pg_bin=${TAVELIN_PG_BIN:-}
 if [[ -z "$pg_bin" ]]; then
     pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)
 fi
-port=${TAVELIN_PG_PORT:-55432}
+readonly kDefaultPort=55432
+# TAVELIN_PG_PORT is the older name of the variable.
+requested_port=${TAVELIN_TEST_PG_PORT:-${TAVELIN_PG_PORT:-}}
+port=
 durable=${TAVELIN_PG_DURABLE:-0}
 password=${TAVELIN_PG_PASSWORD:-tavelin-test}
 odd_password='p;w}d{=x!'
@@ -76,6 +83,29 @@ psql_admin() {
         -d postgres "$@"
 }
 
+# Starts the server on port $1; fails, leaving nothing running, when it does not come to listen
+# there itself (another process took the port first).
+launch() {
+    local port=$1
+    # A throwaway server: no flush to disk at commit, so the tests measure the client's work
+    # rather than the disk (a machine crash may lose it, which does not matter). A durable one
+    # flushes at each commit, as in production.
+    local options="-c listen_addresses=$kPortHost -c port=$port -c unix_socket_directories=$socket_dir"
+    if [[ $durable != 1 ]]; then
+        options+=" -c fsync=off -c synchronous_commit=off"
+    fi
+    if ! as_postgres "$pg_bin/pg_ctl" -D "$data_dir" -l "$log_file" -w -t 30 -o "$options" \
+        start >/dev/null; then
+        echo "postgres.sh: the server did not start on $kPortHost:$port; log: $log_file" >&2
+        return 1
+    fi
+    if ! listens_on "$(head -n 1 "$data_dir/postmaster.pid")" "$port"; then
+        echo "postgres.sh: another process took $kPortHost:$port first" >&2
+        stop
+        return 1
+    fi
+}
+
 start() {
     if [[ -z "$pg_bin" || ! -x "$pg_bin/pg_ctl" ]]; then
         echo "postgres.sh: PostgreSQL server binaries not found (set TAVELIN_PG_BIN)" >&2
@@ -83,17 +113,13 @@ start() {
     fi
     install -d -o postgres -g postgres -m 0700 "$data_dir" "$socket_dir" "$(dirname "$log_file")"
 
-    as_postgres "$pg_bin/initdb" -D "$data_dir" -U postgres --auth-local=trust \
-        --auth-host=scram-sha-256 --encoding=UTF8 --locale=C >/dev/null
-    # A throwaway server: no flush to disk at commit, so the tests measure the client's work
-    # rather than the disk (a machine crash may lose it, which does not matter). A durable one
-    # flushes at each commit, as in production.
-    local options="-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$socket_dir"
-    if [[ $durable != 1 ]]; then
-        options+=" -c fsync=off -c synchronous_commit=off"
+    # A start that failed before (no port to be had) leaves the cluster made.
+    if [[ ! -f "$data_dir/PG_VERSION" ]]; then
+        as_postgres "$pg_bin/initdb" -D "$data_dir" -U postgres --auth-local=trust \
+            --auth-host=scram-sha-256 --encoding=UTF8 --locale=C >/dev/null
     fi
-    as_postgres "$pg_bin/pg_ctl" -D "$data_dir" -l "$log_file" -w -t 30 -o "$options" \
-        start >/dev/null
+    start_on_port postgres.sh "$requested_port" "$kDefaultPort" launch || exit 1
+    port=$started_port
 
     local ready=0
     for _ in $(seq 1 60); do
@@ -172,6 +198,7 @@ ENV
         echo "export TAVELIN_TEST_FREETDS_DRIVER=FreeTDS" >>"$runtime/postgres.env"
     fi
     chmod 0644 "$runtime/odbcinst.ini" "$runtime/odbc.ini" "$runtime/postgres.env"
+    echo "postgres.sh: PostgreSQL server running on $kPortHost:$port; settings in $runtime/postgres.env"
 }
 
 stop() {

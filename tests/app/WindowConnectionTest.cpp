@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "app/UTavelin.h"
+#include "normalisation/Register.h"
 #include "platform/data/EngineConfiguration.h"
 #include "tests/app/WindowTestSupport.h"
 
@@ -52,7 +53,7 @@ TEST_F(WindowConnectionTest, TheDirectoryMadeAfterAFailedStartIsUsedByTheNextPre
     ASSERT_EQ(dialogTexts().size(), 1u);
 
     std::filesystem::create_directory(later);
-    testsupport::makeTable(later, "Cad_Clientes", apptest::kRegisterFields,
+    testsupport::makeTable(later, normalisation::Register::kTableName, apptest::kRegisterFields,
                            {{"0001", "39053344705", "", "A"}});
     press();
 
@@ -132,12 +133,12 @@ TEST_P(WindowStartupErrorTest, EachPressShowsTheErrorAgainAndWritesNothing) {
     const EngineConfigurationScope engineScope(engine);
     const std::filesystem::path stored = dir() / "c" / "Brivanto" / "Sistemas" / "Telvar" / "Dados";
     std::filesystem::create_directories(stored);
-    testsupport::makeTable(stored, "Cad_Clientes", apptest::kRegisterFields,
+    testsupport::makeTable(stored, normalisation::Register::kTableName, apptest::kRegisterFields,
                            {{"0001", "16727230000197", "", "A"}});
     const std::string before = apptest::snapshot(stored / "Cad_Clientes.DB");
     std::filesystem::create_directory(dir() / "elsewhere");
-    testsupport::makeTable(dir() / "elsewhere", "Cad_Clientes", apptest::kRegisterFields,
-                           {{"0001", "39053344705", "", "A"}});
+    testsupport::makeTable(dir() / "elsewhere", normalisation::Register::kTableName,
+                           apptest::kRegisterFields, {{"0001", "39053344705", "", "A"}});
     const std::string elsewhereBefore = apptest::snapshot(dir() / "elsewhere" / "Cad_Clientes.DB");
     GetParam().makeSettings(dir());
 
@@ -173,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(StartupErrors, WindowStartupErrorTest, testing::ValuesI
 TEST_F(WindowConnectionTest, ASettingsFileSavedByNotepadNamesAnAccentedDirectory) {
     const std::filesystem::path folder = dir() / "Pasta A\xC3\xA7\xC3\xA3o";
     std::filesystem::create_directory(folder);
-    testsupport::makeTable(folder, "Cad_Clientes", apptest::kRegisterFields,
+    testsupport::makeTable(folder, normalisation::Register::kTableName, apptest::kRegisterFields,
                            {{"0001", "39053344705", "", "A"}});
     // Notepad's default since 2019: UTF-8 without a byte-order mark.
     writeBytes(dir() / "Brivanto.ini",

@@ -7,6 +7,7 @@
 
 #include "app/UTavelin.h"
 #include "normalisation/DocumentRules.h"
+#include "normalisation/Register.h"
 #include "tests/app/WindowTestSupport.h"
 
 namespace {
@@ -59,8 +60,8 @@ void copyAsTheRegister(const std::filesystem::path& dir) {
     std::filesystem::create_directory(staging);
     testsupport::copyCorpusFamily("mtdemo/CUSTOMER.DB", staging);
     for (const auto& entry : std::filesystem::directory_iterator(staging)) {
-        std::filesystem::rename(entry.path(),
-                                dir / ("Cad_Clientes" + entry.path().extension().string()));
+        std::filesystem::rename(entry.path(), dir / (normalisation::Register::kTableName +
+                                                     entry.path().extension().string()));
     }
     std::filesystem::remove(staging);
 }

@@ -11,10 +11,9 @@
 
 #include "app/UTavelin.h"
 #include "platform/data/Errors.h"
-#include "platform/data/TDatabase.h"
-#include "platform/data/TStringField.h"
 #include "platform/data/TTable.h"
 #include "tests/app/WindowTestSupport.h"
+#include "tests/support/ParadoxRegister.h"
 
 namespace {
 
@@ -147,14 +146,11 @@ pid_t holdRowInAnotherProcess(const std::filesystem::path& dir) {
     }
     const pid_t holder = ::fork();
     if (holder == 0) {
-        data::TDatabase database("Database1");
-        database.setDatabaseName("Outro");
-        database.setDriverName("STANDARD");
-        database.addParam("PATH=" + dir.string());
-        data::TTable clientes("TClientes");
-        data::TStringField cgc(clientes, "TClientesCGC", "CGC", 20);
-        clientes.setDatabaseName("Outro");
-        clientes.setTableName("Cad_Clientes");
+        // Under a database name of its own: the forked process still holds the window's.
+        testsupport::ParadoxRegister other(dir);
+        other.database.setDatabaseName("Outro");
+        other.clientes.setDatabaseName("Outro");
+        data::TTable& clientes = other.clientes;
         clientes.open();
         for (int i = 0; i < kHeldRow; ++i) {
             clientes.next();

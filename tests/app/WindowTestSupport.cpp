@@ -1,4 +1,5 @@
 #include "tests/app/WindowTestSupport.h"
+#include "normalisation/Register.h"
 
 #include <QTest>
 #include <fstream>
@@ -29,7 +30,7 @@ void WindowTest::writeStandardSettings(const std::filesystem::path& location) {
 
 void WindowTest::makeRegister(const std::vector<testsupport::Row>& rows, const std::string& fields,
                               const std::vector<std::string>& options) {
-    testsupport::makeTable(dir(), "Cad_Clientes", fields, rows, options);
+    testsupport::makeTable(dir(), normalisation::Register::kTableName, fields, rows, options);
     writeStandardSettings(dir());
 }
 
@@ -202,8 +203,9 @@ class ObservingDriver final : public data::Driver {
     std::string name() const override { return kObservingDriver; }
     data::ParamList defaultParams() const override { return m_paradox.defaultParams(); }
     std::unique_ptr<data::Connection> connect(const data::ParamList& params,
-                                              const std::string& password) override {
-        return std::make_unique<ObservedConnection>(m_paradox.connect(params, password));
+                                              const std::string& password,
+                                              data::OpenMode mode) override {
+        return std::make_unique<ObservedConnection>(m_paradox.connect(params, password, mode));
     }
 
   private:

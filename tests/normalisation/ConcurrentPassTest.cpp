@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "normalisation/DocumentRules.h"
+#include "normalisation/Register.h"
 #include "platform/data/Errors.h"
 #include "tests/support/ParadoxFixture.h"
 #include "tests/support/ParadoxRegister.h"
@@ -72,8 +73,8 @@ int exitStatus(pid_t pid) {
 class ConcurrentPassTest : public testing::Test {
   protected:
     void SetUp() override {
-        testsupport::makeTable(m_dir.path(), "Cad_Clientes", testsupport::kRegisterFields,
-                               registerRows());
+        testsupport::makeTable(m_dir.path(), normalisation::Register::kTableName,
+                               testsupport::kRegisterFields, registerRows());
     }
     std::filesystem::path dbFile() const { return m_dir.path() / "Cad_Clientes.DB"; }
     void expectValid() {

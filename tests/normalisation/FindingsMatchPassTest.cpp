@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "normalisation/ClientFindings.h"
+#include "normalisation/Register.h"
 #include "tests/normalisation/ClientCases.h"
 #include "tests/support/ParadoxFixture.h"
 #include "tests/support/ParadoxRegister.h"
@@ -16,7 +17,8 @@ TEST(FindingsMatchPassTest, WrittenCgcAndTipoToFillAreWhatThePassWrites) {
     for (const testcases::ClientCase& c : testcases::clientCases()) {
         rows.push_back({c.key, c.cgc.value_or(""), c.tipo.value_or(""), "Nome"});
     }
-    testsupport::makeTable(dir.path(), "Cad_Clientes", testsupport::kRegisterFields, rows);
+    testsupport::makeTable(dir.path(), normalisation::Register::kTableName,
+                           testsupport::kRegisterFields, rows);
     testsupport::ParadoxRegister reg(dir.path());
     reg.pass();
 

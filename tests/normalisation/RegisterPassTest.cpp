@@ -14,6 +14,7 @@
 #include <fstream>
 #include <thread>
 
+#include "normalisation/Register.h"
 #include "platform/data/Errors.h"
 #include "tests/support/ParadoxFixture.h"
 #include "tests/support/ParadoxRegister.h"
@@ -58,7 +59,8 @@ TEST_F(RegisterPassTest, RewritesDocumentsAndFillsOnlyEmptyPersonTypes) {
         {"0010", "16.727.230/0001-97",   "J", "Formatted"},
     };
     // clang-format on
-    testsupport::makeTable(m_dir.path(), "Cad_Clientes", kRegisterFields, before);
+    testsupport::makeTable(m_dir.path(), normalisation::Register::kTableName, kRegisterFields,
+                           before);
     Register reg(m_dir.path());
     reg.pass();
 
@@ -70,7 +72,7 @@ TEST_F(RegisterPassTest, RewritesDocumentsAndFillsOnlyEmptyPersonTypes) {
 }
 
 TEST_F(RegisterPassTest, ASecondPassChangesNoByte) {
-    testsupport::makeTable(m_dir.path(), "Cad_Clientes", kRegisterFields,
+    testsupport::makeTable(m_dir.path(), normalisation::Register::kTableName, kRegisterFields,
                            {{"0001", "39053344705", "", "A"}, {"0002", "16727230000197", "", "B"}});
     Register reg(m_dir.path());
     reg.pass();
@@ -80,7 +82,7 @@ TEST_F(RegisterPassTest, ASecondPassChangesNoByte) {
 }
 
 TEST_F(RegisterPassTest, AnEmptyRegisterIsOpenedAndClosed) {
-    testsupport::makeTable(m_dir.path(), "Cad_Clientes", kRegisterFields, {});
+    testsupport::makeTable(m_dir.path(), normalisation::Register::kTableName, kRegisterFields, {});
     Register reg(m_dir.path());
     const std::string before = testsupport::readFileBytes(dbFile());
     reg.pass();
@@ -88,9 +90,29 @@ TEST_F(RegisterPassTest, AnEmptyRegisterIsOpenedAndClosed) {
     EXPECT_EQ(testsupport::readFileBytes(dbFile()), before);
 }
 
+TEST_F(RegisterPassTest, OverADatabaseOpenedReadOnlyTheFirstEditIsRefusedAndNothingIsTouched) {
+    testsupport::makeTable(m_dir.path(), normalisation::Register::kTableName, kRegisterFields,
+                           {{"0001", "39053344705", "", "A"}});
+    const std::string before = testsupport::readFileBytes(dbFile());
+    Register reg(m_dir.path());
+    reg.database.setReadOnly(true);
+    try {
+        reg.pass();
+        FAIL() << "a register opened read-only must refuse the edit";
+    } catch (const data::DatabaseError& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind("TClientes: Cannot modify a read-only dataset.\nTable: ", 0), 0u)
+            << message;
+        EXPECT_NE(message.find(data::kOpenedReadOnlyReason), std::string::npos) << message;
+    }
+    EXPECT_FALSE(reg.clientes.active());
+    EXPECT_EQ(testsupport::readFileBytes(dbFile()), before);
+    EXPECT_FALSE(std::filesystem::exists(m_dir.path() / "Cad_Clientes.DB-journal"));
+}
+
 TEST_F(RegisterPassTest, AMissingColumnIsNamedAndNothingIsTouched) {
-    testsupport::makeTable(m_dir.path(), "Cad_Clientes", "Cliente:A4:key,CGC:A20,Nome:A40",
-                           {{"0001", "39053344705", "A"}});
+    testsupport::makeTable(m_dir.path(), normalisation::Register::kTableName,
+                           "Cliente:A4:key,CGC:A20,Nome:A40", {{"0001", "39053344705", "A"}});
     const std::string before = testsupport::readFileBytes(dbFile());
     Register reg(m_dir.path());
     try {
@@ -104,8 +126,8 @@ TEST_F(RegisterPassTest, AMissingColumnIsNamedAndNothingIsTouched) {
 }
 
 TEST_F(RegisterPassTest, AColumnThatIsNotTextIsATypeMismatch) {
-    testsupport::makeTable(m_dir.path(), "Cad_Clientes", "Cliente:A4:key,CGC:A20,Tipo:I",
-                           {{"0001", "39053344705", "1"}});
+    testsupport::makeTable(m_dir.path(), normalisation::Register::kTableName,
+                           "Cliente:A4:key,CGC:A20,Tipo:I", {{"0001", "39053344705", "1"}});
     Register reg(m_dir.path());
     try {
         reg.pass();
@@ -120,7 +142,7 @@ TEST_F(RegisterPassTest, AColumnThatIsNotTextIsATypeMismatch) {
 TEST_F(RegisterPassTest, AValueTheColumnCannotHoldStopsThePassAndKeepsEarlierRows) {
     // A CGC column of 14 characters holds a written CPF but not a written CNPJ.
     testsupport::makeTable(
-        m_dir.path(), "Cad_Clientes", "Cliente:A4:key,CGC:A14,Tipo:A1",
+        m_dir.path(), normalisation::Register::kTableName, "Cliente:A4:key,CGC:A14,Tipo:A1",
         {{"0001", "39053344705", ""}, {"0002", "16727230000197", ""}, {"0003", "11122233344", ""}});
     Register reg(m_dir.path());
     EXPECT_THROW(reg.pass(), data::EngineError);
@@ -142,7 +164,7 @@ TEST_F(RegisterPassTest, ARowLockedByAnotherProcessStopsThePassAndTheNextPressCo
         std::snprintf(code, sizeof code, "%04d", i + 1);
         rows.push_back({code, "390533447" + std::to_string(10 + i), "", "Nome"});
     }
-    testsupport::makeTable(m_dir.path(), "Cad_Clientes", kRegisterFields, rows,
+    testsupport::makeTable(m_dir.path(), normalisation::Register::kTableName, kRegisterFields, rows,
                            {"--block-size", "1"});
     constexpr int kHeldRow = 17;
     int ready[2];
@@ -189,7 +211,7 @@ TEST_F(RegisterPassTest, ADirectoryWithOddBytesInItsNameIsJustAName) {
     // The settings name the directory in Windows-1252; on disk the name is UTF-8.
     const auto dir = m_dir.path() / "Confec\xC3\xA7\xC3\xA3o 'a;b' $(x)";
     std::filesystem::create_directory(dir);
-    testsupport::makeTable(dir, "Cad_Clientes", kRegisterFields,
+    testsupport::makeTable(dir, normalisation::Register::kTableName, kRegisterFields,
                            {{"0001", "39053344705", "", "A"}});
     Register reg(dir);
     reg.database.clearParams();

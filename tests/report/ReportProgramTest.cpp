@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "normalisation/Register.h"
 #include "report/ReportTexts.h"
 #include "tests/report/CaseTableReport.h"
 #include "tests/report/ReportProgram.h"
@@ -53,8 +54,8 @@ class ReportProgramTest : public testing::Test {
     fs::path outDir() const { return m_work.path() / "saida"; }
 
     void makeCaseRegister() {
-        testsupport::makeTable(registerDir(), "Cad_Clientes", testsupport::kRegisterFields,
-                               reporttest::caseTableRows());
+        testsupport::makeTable(registerDir(), normalisation::Register::kTableName,
+                               testsupport::kRegisterFields, reporttest::caseTableRows());
     }
 
     reporttest::ProgramRun runReport() const {

@@ -23,7 +23,8 @@ Attachment::Attachment(const AttachmentSettings& settings, const std::string& pa
     : m_provider(master()->getDispatcher()),
       m_lockTimeoutSeconds(settings.lockTimeoutSeconds),
       m_commitGroupRows(settings.commitGroupRows),
-      m_statementTimeoutSeconds(settings.statementTimeoutSeconds) {
+      m_statementTimeoutSeconds(settings.statementTimeoutSeconds),
+      m_openedReadOnly(settings.openedReadOnly) {
     Status status;
     Xpb dpb(util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::DPB, nullptr, 0));
     // Both credentials always stand in the block, so that ISC_USER / ISC_PASSWORD from the

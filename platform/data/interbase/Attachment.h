@@ -21,6 +21,9 @@ struct AttachmentSettings {
     int connectTimeoutSeconds = 15;
     // Seconds one round trip to the server may take.
     int statementTimeoutSeconds = 60;
+    // Opened data::OpenMode::ReadOnly: its tables read in read-only transactions and never
+    // start another.
+    bool openedReadOnly = false;
 };
 
 class Attachment {
@@ -38,6 +41,8 @@ class Attachment {
     int commitGroupRows() const { return m_commitGroupRows; }
     // True when the database itself is read-only.
     bool isReadOnly() const { return m_readOnly; }
+    // True when the attachment was opened read-only (AttachmentSettings::openedReadOnly).
+    bool openedReadOnly() const { return m_openedReadOnly; }
 
     // Bounds the calling operation's round trips by the statement timeout, plus `extraSeconds`
     // (an edit's lock wait), for the life of the guard.
@@ -61,6 +66,7 @@ class Attachment {
     int m_statementTimeoutSeconds;
     std::unique_ptr<RoundTripWatch> m_watch;
     bool m_readOnly = false;
+    bool m_openedReadOnly;
     bool m_lost = false;
 };
 

@@ -32,7 +32,8 @@ InterbaseCursor::InterbaseCursor(std::shared_ptr<Attachment> attachment,
     for (std::size_t k : m_schema.key) {
         m_keyNames.push_back(m_schema.columns[k].name);
     }
-    m_readOnly = m_schema.key.empty() || m_attachment->isReadOnly();
+    m_readOnly =
+        m_schema.key.empty() || m_attachment->isReadOnly() || m_attachment->openedReadOnly();
     m_sql.emplace(m_schema.name, names, m_keyNames);
     m_open = true;
     if (m_schema.key.empty()) {
@@ -315,7 +316,16 @@ void InterbaseCursor::rollBackQuietly() noexcept {
     m_writeTransaction.rollback();
 }
 
+bool InterbaseCursor::readOnlyForWriters() const {
+    return m_schema.key.empty() || m_attachment->isReadOnly();
+}
+
 std::vector<std::string> InterbaseCursor::readOnlyLines() const {
+    // Opened read-only on request: the request is the reason, unless a writer would find the
+    // table read-only too.
+    if (m_attachment->openedReadOnly() && !readOnlyForWriters()) {
+        return {"Table: " + m_schema.name, data::kOpenedReadOnlyReason};
+    }
     return {"Table: " + m_schema.name,
             m_attachment->isReadOnly()
                 ? "Reason: the database is read-only (gfix -mode read_write makes it writable)"

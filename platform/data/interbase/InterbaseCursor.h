@@ -7,7 +7,9 @@
 // server's own binary form, so the next page, the re-read of an edit and the update address
 // exactly that row. After a post the next row is the one after the written row's key: when the
 // post changed the key, the rest of the page is dropped and the walk goes on after the new key.
-// A table without a key is read once, in stored order, and opens read-only.
+// A table without a key is read once, in stored order, and opens read-only. A table of a
+// database opened read-only (data::OpenMode) is walked the same way and never starts a
+// transaction other than the read-only one.
 //
 // Writing: edit starts a read-committed transaction that waits at most the lock timeout for a
 // row another transaction holds, and re-reads the row WITH LOCK; post updates the changed
@@ -50,6 +52,7 @@ class InterbaseCursor final : public data::TableCursor, private data::GroupStore
     const std::vector<data::ColumnInfo>& columns() const override { return m_schema.columns; }
     bool isReadOnly() const override { return m_readOnly; }
     std::vector<std::string> readOnlyLines() const override;
+    bool readOnlyForWriters() const override;
     data::PostCheck checkPost(const std::vector<data::ColumnChange>& changes) const override;
     std::int64_t recordCount() override;
     bool hasRow() const override { return m_open && !m_page.empty(); }

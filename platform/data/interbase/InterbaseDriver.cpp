@@ -54,8 +54,10 @@ class InterbaseDriver final : public data::Driver {
     }
 
     std::unique_ptr<data::Connection> connect(const data::ParamList& params,
-                                              const std::string& password) override {
+                                              const std::string& password,
+                                              data::OpenMode mode) override {
         AttachmentSettings settings;
+        settings.openedReadOnly = mode == data::OpenMode::ReadOnly;
         settings.serverName = paramValue(params, kServerName);
         settings.userName = paramValue(params, kUserName);
         settings.lockTimeoutSeconds =

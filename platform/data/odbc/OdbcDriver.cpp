@@ -235,7 +235,8 @@ class OdbcDriver final : public data::Driver {
     }
 
     std::unique_ptr<data::Connection> connect(const data::ParamList& params,
-                                              const std::string& password) override {
+                                              const std::string& password,
+                                              data::OpenMode mode) override {
         const int connectTimeout = secondsParam(
             params, kConnectTimeout, kDefaultConnectTimeoutSeconds, 1, kMaxTimeoutSeconds);
         const int statementTimeout = secondsParam(
@@ -255,6 +256,15 @@ class OdbcDriver final : public data::Driver {
                              "Cannot set the statement timeout of the data source.");
         connectOrRaise(connection, paramValue(params, kDsn), paramValue(params, kUserName),
                        password);
+        session->readOnly = mode == data::OpenMode::ReadOnly;
+        if (session->readOnly) {
+            // The store's own guard where the data source's driver has one; a driver that
+            // refuses it, or takes it and changes nothing (psqlODBC; SQLite's answers 01S02),
+            // has none, and the tables send nothing but SELECTs all the same.
+            (void)SQLSetConnectAttrW(connection.get(), SQL_ATTR_ACCESS_MODE,
+                                     reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY),
+                                     SQL_IS_UINTEGER);
+        }
         if (const std::string database = paramValue(params, kDatabaseName); !database.empty()) {
             WideText wide = cp1252ToWideZ(database);
             const auto bytes = static_cast<SQLINTEGER>(loginLength(wide) * sizeof(SQLWCHAR));

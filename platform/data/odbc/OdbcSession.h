@@ -17,6 +17,8 @@ struct OdbcSession {
     int lockTimeoutMs = 5000;
     // Rows a table's posts gather before they commit (data/CommitGroup.h).
     int commitGroupRows = 1;
+    // Opened data::OpenMode::ReadOnly: every table is read-only.
+    bool readOnly = false;
 
     // Runs a statement that returns no rows; raises EngineError with `context` first.
     void execute(const std::string& sql, const std::string& context) const;

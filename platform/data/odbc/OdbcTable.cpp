@@ -95,6 +95,11 @@ data::FieldValue OdbcTable::value(std::size_t column) const {
 }
 
 std::vector<std::string> OdbcTable::readOnlyLines() const {
+    // Opened read-only on request: the request is the reason, unless a writer would find the
+    // table read-only too.
+    if (m_session->readOnly && !readOnlyForWriters()) {
+        return {"Table: " + m_meta.displayName, data::kOpenedReadOnlyReason};
+    }
     return {"Table: " + m_meta.displayName,
             "Reason: it has neither a primary key nor a unique index over columns that cannot be "
             "null, so a row cannot be told apart from the others"};
@@ -192,7 +197,7 @@ std::string OdbcTable::keyDescription(const Row& row) const {
 
 void OdbcTable::readPage(Page page) {
     // A table without a key is read whole at once: it has no order to resume a page from.
-    const std::string sql = isReadOnly()
+    const std::string sql = m_meta.key.empty()
                                 ? m_session->dialect->selectAll(m_meta.name, m_columnNames)
                                 : m_session->dialect->selectPage(
                                       m_meta.name, m_columnNames, m_keyNames,
@@ -232,7 +237,7 @@ void OdbcTable::next() {
         return;
     }
     m_protocol->next([&] {
-        if (m_ahead.empty() && !isReadOnly()) {
+        if (m_ahead.empty() && !m_meta.key.empty()) {
             readPage(Page::AfterCurrent);
         }
     });

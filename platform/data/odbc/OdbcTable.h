@@ -17,7 +17,9 @@
 // set of changed columns; elsewhere each post's UPDATE goes at once.
 //
 // A table without a usable key opens read-only and is read whole when it opens: no statement
-// stays open while the table is (SQL Server allows one open result per connection).
+// stays open while the table is (SQL Server allows one open result per connection). A table of
+// a data source opened read-only (data::OpenMode) is walked by its key all the same, and only
+// read.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,8 +48,9 @@ class OdbcTable final : public data::TableCursor, private data::GroupStore {
     ~OdbcTable() override;
 
     const std::vector<data::ColumnInfo>& columns() const override { return m_columns; }
-    bool isReadOnly() const override { return m_meta.key.empty(); }
+    bool isReadOnly() const override { return m_meta.key.empty() || m_session->readOnly; }
     std::vector<std::string> readOnlyLines() const override;
+    bool readOnlyForWriters() const override { return m_meta.key.empty(); }
     data::PostCheck checkPost(const std::vector<data::ColumnChange>& changes) const override;
     std::int64_t recordCount() override;
     bool hasRow() const override { return m_current.has_value(); }

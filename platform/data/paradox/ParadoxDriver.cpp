@@ -91,8 +91,9 @@
 //     format (no identity) is put back under J5 and J8; J7 and J9 need what it never recorded.
 //     A torn journal of ours is recognised by our magic (or a part of it, or zeros) and
 //     discarded (J1); nothing else is ever taken for one.
-// J12. With DriverOptions::readOnly (a program that only reads, the register report) a table is
-//     opened read-only whatever the file system allows and nothing of J1 to J6 happens: a
+// J12. In a database opened read-only (data::OpenMode; a program that only reads, the register
+//     report) a table is opened read-only whatever the file system allows and nothing of J1 to
+//     J6 happens: a
 //     journal with content is neither undone nor refused but reported
 //     (holdsUnfinishedChange), and the rows are read as they stand.
 //
@@ -182,16 +183,17 @@ namespace {
 
 class Connection final : public data::Connection {
   public:
-    Connection(std::string directory, DriverOptions options)
-        : m_directory(std::move(directory)), m_options(options) {}
+    Connection(std::string directory, DriverOptions options, data::OpenMode mode)
+        : m_directory(std::move(directory)), m_options(options), m_mode(mode) {}
 
     std::unique_ptr<data::TableCursor> openTable(const std::string& tableName) override {
-        return std::make_unique<Table>(m_directory, tableName, m_options);
+        return std::make_unique<Table>(m_directory, tableName, m_options, m_mode);
     }
 
   private:
     std::string m_directory;
     DriverOptions m_options;
+    data::OpenMode m_mode;
 };
 
 std::string paramValue(const data::ParamList& params, const std::string& name) {
@@ -212,7 +214,8 @@ class Driver final : public data::Driver {
     // Paradox tables in a directory have no login; the password is not used (encrypted
     // tables are refused when opened).
     std::unique_ptr<data::Connection> connect(const data::ParamList& params,
-                                              const std::string& /*password*/) override {
+                                              const std::string& /*password*/,
+                                              data::OpenMode mode) override {
         const std::string defaultDriver = paramValue(params, "DEFAULT DRIVER");
         if (!defaultDriver.empty() && !text::equalsIgnoringAsciiCase(defaultDriver, "PARADOX")) {
             throw data::EngineError({"This database can only hold Paradox tables.",
@@ -223,7 +226,7 @@ class Driver final : public data::Driver {
         if (!files::isDirectory(directory)) {
             throw data::EngineError({"Directory not found.", "Directory: " + pathAsGiven});
         }
-        return std::make_unique<Connection>(directory, m_options);
+        return std::make_unique<Connection>(directory, m_options, mode);
     }
 
   private:

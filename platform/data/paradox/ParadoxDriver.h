@@ -34,15 +34,14 @@ struct DriverOptions {
     // puts some twenty thousand rows in a step, to share the journal's three syncs). Tests and
     // the crash harness set it small, so that a pass spans several steps.
     std::size_t stepJournalBytes = std::size_t(1) << 20;
-    // For a program that only reads: every table opens read-only whatever the file system
-    // allows, so nothing is ever written, synced, created or removed (no journal is recovered,
-    // J5, nor removed, J6). A table whose journal holds an unfinished step is read as it stands,
-    // its rows possibly half written, and says so (TableCursor::holdsUnfinishedChange).
-    bool readOnly = false;
 };
 
 // The driver, with default parameters "PATH" (empty: the current directory),
-// "DEFAULT DRIVER" = "PARADOX" and "ENABLE BCD" = "FALSE".
+// "DEFAULT DRIVER" = "PARADOX" and "ENABLE BCD" = "FALSE". In a database opened read-only
+// (data::OpenMode) every table opens read-only whatever the file system allows, so nothing is
+// ever written, synced, created or removed (no journal is recovered, J5, nor removed, J6). A
+// table whose journal holds an unfinished step is read as it stands, its rows possibly half
+// written, and says so (TableCursor::holdsUnfinishedChange).
 std::unique_ptr<data::Driver> makeDriver(DriverOptions options = {});
 
 // The local directory a "PATH" parameter names: a site's path through the engine

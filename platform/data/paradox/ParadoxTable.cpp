@@ -74,10 +74,12 @@ std::vector<data::ColumnInfo> describeColumns(const Header& header, const AlphaC
 
 }  // namespace
 
-Table::Table(const std::string& directory, const std::string& tableName, DriverOptions options)
+Table::Table(const std::string& directory, const std::string& tableName, DriverOptions options,
+             data::OpenMode mode)
     : m_family(findFamily(directory, tableName)),
-      m_file(options.readOnly ? files::File(m_family.tablePath, files::File::Mode::ReadOnly)
-                              : files::File::openForUpdate(m_family.tablePath, m_writable)),
+      m_readOnlyOpen(mode == data::OpenMode::ReadOnly),
+      m_file(m_readOnlyOpen ? files::File(m_family.tablePath, files::File::Mode::ReadOnly)
+                            : files::File::openForUpdate(m_family.tablePath, m_writable)),
       m_header(readTableHeader(*m_file)),
       m_codec(tableCodePage(m_header, m_family.tablePath)),
       m_columns(describeColumns(m_header, m_codec)),
@@ -91,7 +93,7 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
         m_writable = false;
     }
     m_readOnlyForWriters = !m_writable;
-    if (m_options.readOnly) {
+    if (m_readOnlyOpen) {
         // W7: what a writer's open would find, the file closed again at once.
         try {
             bool writerCanWrite = false;
@@ -110,7 +112,7 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
     // While the original engine's programs may be in, the table is read but not written: not
     // even to undo a stopped step (edit() says why).
     m_originalEngineIn = !m_family.originalEngineLocks.empty();
-    if (m_options.readOnly) {
+    if (m_readOnlyOpen) {
         // Only looked at: a step left in the journal stays there for a writer to undo.
         m_unfinishedStep = files::File::sizeOf(m_journal->path()).value_or(0) > 0;
         // W7: a writer that cannot undo it refuses to open the table.
@@ -158,6 +160,11 @@ std::vector<std::string> Table::howToUndoAStoppedStep() const {
 }
 
 std::vector<std::string> Table::readOnlyLines() const {
+    // Opened read-only on request: the request is the reason, unless a writer would find the
+    // table read-only too (W7), for a reason of its own.
+    if (m_readOnlyOpen && !m_readOnlyForWriters) {
+        return {"Table: " + tableText(), data::kOpenedReadOnlyReason};
+    }
     return {"Table: " + tableText(),
             m_header.writeProtected
                 ? "Reason: the table is write-protected in its header (Paradox's protection of "

@@ -24,8 +24,10 @@ namespace paradox {
 class Table final : public data::TableCursor {
   public:
     // Finds, validates and opens `tableName` in `directory`, standing on its first row.
-    // `options` say what edit() locks and how long it waits for it.
-    Table(const std::string& directory, const std::string& tableName, DriverOptions options);
+    // `options` say what edit() locks and how long it waits for it; opened
+    // data::OpenMode::ReadOnly, the table only reads (J12).
+    Table(const std::string& directory, const std::string& tableName, DriverOptions options,
+          data::OpenMode mode);
     ~Table() override;
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
@@ -99,7 +101,8 @@ class Table final : public data::TableCursor {
     bool m_readOnlyForWriters = false;             // what a writer's open finds (W7)
     std::vector<std::string> m_writerOpenFailure;  // read-only option: how a writer's open fails
     bool m_originalEngineIn = false;  // their lock files are in the directory: nothing is written
-    bool m_unfinishedStep = false;    // read-only option: the journal has content
+    bool m_readOnlyOpen = false;      // opened data::OpenMode::ReadOnly (J12)
+    bool m_unfinishedStep = false;    // opened read-only: the journal has content
     std::optional<files::File> m_file;
     Header m_header;
     AlphaCodec m_codec;

@@ -12,11 +12,9 @@
 namespace ui {
 
 DeferredClose::DeferredClose() {
-    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        if (xcb_connection_t* connection = x11->connection()) {
-            m_protocolsAtom = internAtom(connection, "WM_PROTOCOLS");
-            m_deleteWindowAtom = internAtom(connection, "WM_DELETE_WINDOW");
-        }
+    if (xcb_connection_t* connection = qtXConnection()) {
+        m_protocolsAtom = internAtom(connection, "WM_PROTOCOLS");
+        m_deleteWindowAtom = internAtom(connection, "WM_DELETE_WINDOW");
     }
     QCoreApplication::instance()->installNativeEventFilter(this);
 }

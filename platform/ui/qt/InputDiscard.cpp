@@ -14,13 +14,6 @@
 namespace ui {
 namespace {
 
-xcb_connection_t* xConnection() {
-    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        return x11->connection();
-    }
-    return nullptr;
-}
-
 std::uint8_t inputExtensionOpcode(xcb_connection_t* connection) {
     constexpr const char* kName = "XInputExtension";
     xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
@@ -56,7 +49,7 @@ bool isInput(const xcb_generic_event_t* event, std::uint8_t inputExtension) {
 }  // namespace
 
 InputDiscard::InputDiscard(DeferredClose& deferredClose) : m_deferredClose(deferredClose) {
-    if (xcb_connection_t* connection = xConnection()) {
+    if (xcb_connection_t* connection = qtXConnection()) {
         m_inputExtension = inputExtensionOpcode(connection);
     }
     QCoreApplication::instance()->installNativeEventFilter(this);
@@ -69,7 +62,7 @@ InputDiscard::~InputDiscard() {
 }
 
 void InputDiscard::discardQueuedInput() {
-    xcb_connection_t* connection = xConnection();
+    xcb_connection_t* connection = qtXConnection();
     const QWidgetList windows = QApplication::topLevelWidgets();
     const auto own = std::find_if(windows.begin(), windows.end(), [](const QWidget* window) {
         return window->internalWinId() != 0;

@@ -5,22 +5,22 @@
 #include <QScreen>
 
 #include "platform/ui/qt/AnsiText.h"
+#include "platform/ui/qt/WindowFrame.h"
 
 namespace ui {
 
 namespace {
 
-// A message box placed in the middle of the primary screen, whatever window is active. Its
-// size is only final once QMessageBox has laid it out in its own show event, so it is placed
-// there, before the window is mapped.
+// A message box placed in the middle of the primary screen, whatever window is active, the
+// window manager's frame included. Its size is only final once QMessageBox has laid it out in
+// its own show event, so it is placed there, before the window is mapped.
 class CentredMessageBox : public QMessageBox {
   protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
+            const QMargins frame = requestFrameExtents(*this).value_or(QMargins());
+            centreInFrame(*this, size() + sizeOf(frame), frame, screen->availableGeometry());
         }
     }
 };

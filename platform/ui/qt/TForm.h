@@ -2,6 +2,7 @@
 // A top-level window of the program, laid out in fixed pixels: caption, outer size, the
 // button-face colour and the form font, centred on the screen when first shown.
 
+#include <QMargins>
 #include <QSize>
 #include <QWidget>
 #include <string>
@@ -18,10 +19,10 @@ class TForm : public QWidget, public TObject {
     const std::string& caption() const { return m_caption; }
     void setCaption(const std::string& caption);
 
-    // The outer size: the frame included. While the frame is not known (before the window is
-    // first shown, or on a platform without frames, such as the offscreen one) the client area
-    // takes the whole size; once the window system reports its frame the client area shrinks
-    // by it, so that the frame keeps the outer size. Sizes are pixels and never scaled.
+    // The outer size: the frame included. At the first show the client area is the outer size
+    // less the frame the window manager draws (none without a manager, or on a platform
+    // without frames, such as the offscreen one); the window is centred on the screen then, and
+    // from then on goes where the operator drags it. Sizes are pixels and never scaled.
     QSize outerSize() const { return m_outerSize; }
     void setOuterSize(int width, int height);
 
@@ -33,17 +34,16 @@ class TForm : public QWidget, public TObject {
 
   protected:
     void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
   private:
-    QSize frameExtent() const;
-    void fitToOuterSize();
-    void centreOnScreen();
+    void fitInFrame(const QMargins& frame);
+    void centreOnScreen(const QMargins& frame);
 
     std::string m_caption;
     QSize m_outerSize;
     bool m_shownOnce = false;
-    bool m_frameSeen = false;
+    bool m_frameAwaited = false;  // the window manager's frame is to come after the first show
     NotifyHandler m_onCreate;
 };
 

@@ -71,7 +71,7 @@ int TApplication::run() {
     if (m_mainForm == nullptr || !m_mainForm->exists()) {
         return 0;
     }
-    m_mainForm->show();
+    m_mainForm->showAsStarted();
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         if (clickFocusedButtonOnEnter(message)) {

@@ -117,11 +117,27 @@ void TForm::doCreate() {
 }
 
 void TForm::show() {
+    showAs(SW_SHOWNORMAL);  // activates it: the focus goes to a control
+}
+
+// How the program was asked to show its window: the "Executar" setting of a shortcut
+// (Minimizada, Maximizada), `start /min` or `/max`, as the starting program put it in the
+// start-up information; a normal window when it said nothing. Read here rather than left to
+// SW_SHOWDEFAULT, which only the process's first ShowWindow honours: a message box shown
+// before the window (a start-up error) would take it.
+void TForm::showAsStarted() {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoA(&startup);
+    showAs((startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow : SW_SHOWNORMAL);
+}
+
+void TForm::showAs(int command) {
     if (!m_shownOnce) {
         m_shownOnce = true;
-        centreOnWorkArea();
+        centreOnWorkArea();  // where a minimised or maximised window is restored to
     }
-    ShowWindow(m_handle, SW_SHOWNORMAL);  // activates it: the focus goes to a control
+    ShowWindow(m_handle, command);
     UpdateWindow(m_handle);
 }
 

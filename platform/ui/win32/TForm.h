@@ -40,6 +40,10 @@ class TForm : public TObject {
     // Shows and activates the window; the first time it is centred on the work area of the
     // screen. The first control in the tab order gets the focus.
     void show();
+    // Shows the window as the program was started to show its main window: minimised,
+    // maximised or normal, as the shortcut or the `start` command asked (the application's
+    // main window, once, in TApplication::run).
+    void showAsStarted();
 
     // Whether the window still exists (the operator may have closed it).
     bool exists() const { return m_handle != nullptr; }
@@ -57,6 +61,7 @@ class TForm : public TObject {
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam);
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void showAs(int command);
     void centreOnWorkArea();
     // Sizes the window for its monitor's density (see setOuterSize).
     void applyOuterSize();

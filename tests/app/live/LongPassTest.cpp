@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/UTavelin.h"
+#include "normalisation/Register.h"
 #include "platform/data/files/FileCalls.h"
 #include "platform/ui/TApplication.h"
 #include "tests/platform/ui/LiveWindowSystem.h"
@@ -54,7 +55,8 @@ TEST(LongPassTest, TheWindowAnswersAllAlongAndKeysTypedAheadLeaveTheErrorBoxOpen
     }
     const testsupport::TempDir dir;
     const testsupport::WorkingDirectory inside(dir.path());
-    testsupport::makeTable(dir.path(), "Cad_Clientes", testsupport::kRegisterOfARefusedEnd,
+    testsupport::makeTable(dir.path(), normalisation::Register::kTableName,
+                           testsupport::kRegisterOfARefusedEnd,
                            testsupport::registerOfARefusedEnd(kRows));
     std::ofstream(dir.path() / "Brivanto.ini", std::ios::binary)
         << "[BDados]\r\nTipo=Standard\r\nCaminho=" << dir.path().string() << "\r\n";
@@ -78,7 +80,7 @@ TEST(LongPassTest, TheWindowAnswersAllAlongAndKeysTypedAheadLeaveTheErrorBoxOpen
             std::this_thread::sleep_for(5ms);
         }
         for (int ping = 0; ping < 5; ++ping) {
-            answered.push_back(live::answersPing(id, 200ms));
+            answered.push_back(live::answersPing(id, live::kPingAnswerBound));
             std::this_thread::sleep_for(50ms);
         }
         live::typeReturnThenAltF4();

@@ -13,10 +13,8 @@
 #include <string>
 
 #include "connection/ConnectionSetup.h"
+#include "normalisation/Register.h"
 #include "normalisation/RegisterPass.h"
-#include "platform/data/TDatabase.h"
-#include "platform/data/TStringField.h"
-#include "platform/data/TTable.h"
 #include "settings/ConnectionSettings.h"
 
 int main(int argc, char** argv) {
@@ -26,21 +24,13 @@ int main(int argc, char** argv) {
     }
     try {
         const settings::ConnectionSettings settings = settings::readConnectionSettings(argv[1]);
-        data::TDatabase database("Database1");
-        database.setDatabaseName("Confeccao");
-        database.setLoginPrompt(false);
-        connection::configureDatabase(database, settings);
+        normalisation::Register reg;
+        connection::configureDatabase(reg.database, settings);
         for (int i = 2; i < argc; ++i) {
-            database.addParam(argv[i]);
+            reg.database.addParam(argv[i]);
         }
-        database.setConnected(true);
-        data::TTable clientes("TClientes");
-        data::TStringField cliente(clientes, "TClientesCliente", "Cliente", 4);
-        data::TStringField cgc(clientes, "TClientesCGC", "CGC", 20);
-        data::TStringField tipo(clientes, "TClientesTipo", "Tipo", 1);
-        clientes.setDatabaseName("Confeccao");
-        clientes.setTableName("Cad_Clientes");
-        normalisation::normalizarCadastro(clientes, cgc, tipo);
+        reg.database.setConnected(true);
+        normalisation::normalizarCadastro(reg.clientes, reg.cgc, reg.tipo);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -1,11 +1,15 @@
 // The resources each program of the Windows zip carries, read from its file as Windows and
 // Explorer read them: the manifest (common controls 6, per-monitor DPI awareness, long paths,
-// run as the user), the icon in the five sizes Windows shows, and the version information.
+// run as the user), the icon in the five sizes Windows shows, and the version information with
+// the year of the build; and the image's mark that lets a 32-bit program use 4 GB.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,7 +77,7 @@ TEST_P(ProgramResourcesTest, CarriesItsManifestIconAndVersion) {
     const std::pair<const wchar_t*, std::wstring> values[] = {
         {L"ProductName",      L"Tavelin"},
         {L"CompanyName",      L"Tavelin"},
-        {L"LegalCopyright",   L"\u00A9 2026 Tavelin"},
+        {L"LegalCopyright",   L"\u00A9 " TAVELIN_COPYRIGHT_YEAR L" Tavelin"},
         {L"FileVersion",      L"" TAVELIN_VERSION},
         {L"ProductVersion",   L"" TAVELIN_VERSION},
         {L"FileDescription",  program.description},
@@ -94,6 +98,21 @@ TEST_P(ProgramResourcesTest, CarriesItsManifestIconAndVersion) {
     EXPECT_EQ(fixed->dwFileVersionMS,
               static_cast<DWORD>(TAVELIN_VERSION_MAJOR << 16 | TAVELIN_VERSION_MINOR));
     EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(TAVELIN_VERSION_PATCH << 16));
+}
+
+// The image's characteristics (IMAGE_FILE_HEADER) say that it handles addresses above 2 GB: a
+// 32-bit program then gets 4 GB on a 64-bit Windows (a 64-bit one is so by default).
+TEST_P(ProgramResourcesTest, IsLargeAddressAware) {
+    std::ifstream in(GetParam().file, std::ios::binary);
+    const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(image.size(), 0x40u);
+    LONG peOffset = 0;
+    std::memcpy(&peOffset, image.data() + 0x3C, sizeof peOffset);  // IMAGE_DOS_HEADER::e_lfanew
+    ASSERT_GT(image.size(), static_cast<std::size_t>(peOffset) + 4 + sizeof(IMAGE_FILE_HEADER));
+    ASSERT_EQ(image.compare(static_cast<std::size_t>(peOffset), 4, std::string("PE\0\0", 4)), 0);
+    IMAGE_FILE_HEADER header{};
+    std::memcpy(&header, image.data() + peOffset + 4, sizeof header);
+    EXPECT_TRUE(header.Characteristics & IMAGE_FILE_LARGE_ADDRESS_AWARE) << GetParam().file;
 }
 
 INSTANTIATE_TEST_SUITE_P(

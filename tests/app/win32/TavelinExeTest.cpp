@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "normalisation/Register.h"
 #include "tests/support/ParadoxFixture.h"
 #include "tests/support/ProcessWindows.h"
 #include "tests/support/ScreenDpi.h"
@@ -87,7 +88,7 @@ class TavelinExeTest : public testing::Test {
     void startOnRegister(const fs::path& data, const std::vector<testsupport::Row>& rows,
                          HWND& window, HWND& button,
                          const std::string& fields = "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40") {
-        testsupport::makeTable(data, "Cad_Clientes", fields, rows);
+        testsupport::makeTable(data, normalisation::Register::kTableName, fields, rows);
         folder.write("Brivanto.ini",
                      "[BDados]\r\nTipo=Standard\r\nCaminho=" + data.string() + "\r\n");
         start();
@@ -171,6 +172,75 @@ TEST_F(TavelinExeTest, TheWindowIsItsDesignScaledToTheScreensDensityInTheVisualS
 
     PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(awaitExit(), 0);
+}
+
+// Started by `start /min` or `start /max` (as a shortcut set to "Minimizada" or "Maximizada"
+// starts it), the window shows minimised or maximised; also when a start-up error box came
+// first (here the Firebird client that is missing), which is the process's first window.
+TEST_F(TavelinExeTest, TheWindowShowsAsItsStartAsksMinimisedOrMaximised) {
+    const testsupport::TempDir data;
+    testsupport::makeTable(data.path(), "Cad_Clientes", "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40",
+                           {{"0001", "39053344705", "", "Ana"}});
+    const std::string interbase = testsupport::readFileBytes(folder.path() / "Brivanto.ini");
+    struct Case {
+        std::string option;
+        bool startupBox;
+        bool minimised;
+        bool maximised;
+    };
+    const std::vector<Case> cases{
+        {"/min", false, true, false}, {"/max", false, false, true}, {"", false, false, false},
+        {"/min", true, true, false},  {"/max", true, false, true},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE("start " + each.option + (each.startupBox ? " after a start-up box" : ""));
+        folder.write("Brivanto.ini",
+                     each.startupBox
+                         ? interbase
+                         : "[BDados]\r\nTipo=Standard\r\nCaminho=" + data.path().string() + "\r\n");
+        const std::string directory = folder.path().string();
+        std::string command = "cmd.exe /c start \"\" " + each.option + " /d \"" + directory +
+                              "\" \"" + directory + "\\Tavelin.exe\"";
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION shell{};
+        ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE,
+                                   CREATE_NO_WINDOW, nullptr, directory.c_str(), &startup, &shell))
+            << GetLastError();
+        WaitForSingleObject(shell.hProcess, 30000);
+        CloseHandle(shell.hProcess);
+        CloseHandle(shell.hThread);
+
+        HWND window = nullptr;
+        DWORD program = 0;
+        for (int wait = 0; wait < 3000 && program == 0; ++wait) {
+            Sleep(10);
+            if ((window = FindWindowA("TavelinForm", nullptr)) != nullptr) {
+                GetWindowThreadProcessId(window, &program);
+            }
+        }
+        ASSERT_NE(program, 0u) << "Tavelin.exe did not start";
+        const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, program);
+        ASSERT_NE(process, nullptr);
+        if (each.startupBox) {
+            const HWND box = awaitWindow(program, "#32770");
+            ASSERT_NE(box, nullptr);
+            SendMessageA(partsOf(box).button, BM_CLICK, 0, 0);
+        }
+        for (int wait = 0; wait < 3000 && !IsWindowVisible(window); ++wait) {
+            Sleep(10);
+        }
+        EXPECT_TRUE(IsWindowVisible(window));
+        EXPECT_EQ(IsIconic(window) != 0, each.minimised);
+        EXPECT_EQ(IsZoomed(window) != 0, each.maximised);
+
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(WaitForSingleObject(process, 30000), WAIT_OBJECT_0);
+        DWORD code = 1;
+        GetExitCodeProcess(process, &code);
+        EXPECT_EQ(code, 0u);
+        CloseHandle(process);
+    }
 }
 
 TEST_F(TavelinExeTest, ReportsTheMissingClientThenShowsItsWindowAndEndsWhenClosed) {
@@ -262,7 +332,8 @@ TEST_F(TavelinExeTest, APressOverARegisterInAFolderBeyondMaxPathRewritesIt) {
 // folder the settings name, not any other.
 TEST_F(TavelinExeTest, AnUnknownKindIsReportedAtStartAndAgainByAPressThatWritesNothing) {
     const testsupport::TempDir data;
-    testsupport::makeTable(data.path(), "Cad_Clientes", "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40",
+    testsupport::makeTable(data.path(), normalisation::Register::kTableName,
+                           "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40",
                            {{"0001", "39053344705", "", "Ana"}});
     const std::string before = testsupport::readFileBytes(data.path() / "Cad_Clientes.DB");
     folder.write("Brivanto.ini",

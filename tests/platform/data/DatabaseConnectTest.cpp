@@ -17,6 +17,7 @@ namespace {
 struct Received {
     data::ParamList params;
     std::string password;
+    data::OpenMode mode = data::OpenMode::ReadWrite;
     int calls = 0;
 };
 
@@ -35,9 +36,11 @@ class RecordingDriver : public data::Driver {
         return std::nullopt;
     }
     std::unique_ptr<data::Connection> connect(const data::ParamList& params,
-                                              const std::string& password) override {
+                                              const std::string& password,
+                                              data::OpenMode mode) override {
         m_received.params = params;
         m_received.password = password;
+        m_received.mode = mode;
         ++m_received.calls;
         throw data::EngineError(std::vector<std::string>{"Refused.", "Second line."});
     }
@@ -110,6 +113,17 @@ TEST_F(DatabaseConnectTest, AliasAndDriverShareOneValue) {
 
     database.setDriverName("RECORDER");
     EXPECT_EQ(database.aliasName(), "");
+}
+
+TEST_F(DatabaseConnectTest, TheReadOnlyPropertyIsTheOpenModeTheDriverReceives) {
+    data::TDatabase database("Database1");
+    database.setDriverName("RECORDER");
+    EXPECT_THROW(database.setConnected(true), data::EngineError);
+    EXPECT_EQ(m_received.mode, data::OpenMode::ReadWrite);
+
+    database.setReadOnly(true);
+    EXPECT_THROW(database.setConnected(true), data::EngineError);
+    EXPECT_EQ(m_received.mode, data::OpenMode::ReadOnly);
 }
 
 TEST_F(DatabaseConnectTest, UnknownAliasOrDriverIsAnEngineErrorNamingIt) {

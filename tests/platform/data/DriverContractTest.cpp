@@ -77,8 +77,12 @@ class Backend {
     virtual void create(const std::vector<Client>& rows) = 0;
     // Makes the table with the same rows as one the store lets this user read only.
     virtual void createReadOnly(const std::vector<Client>& rows) = 0;
-    // Opens the table through the driver, on a connection of its own.
-    virtual std::unique_ptr<data::TableCursor> open() = 0;
+    // Opens the table through the driver, on a connection of its own opened in `mode`.
+    virtual std::unique_ptr<data::TableCursor> open(
+        data::OpenMode mode = data::OpenMode::ReadWrite) = 0;
+    // The store's files, names and bytes, where the table lives in files of its own; "" for a
+    // server.
+    virtual std::string storedFiles() const { return {}; }
     // Another user locks the row of `cliente` for writing and keeps it until releaseRow().
     virtual void holdRow(const std::string& cliente) = 0;
     virtual void releaseRow() = 0;
@@ -124,13 +128,26 @@ class ParadoxBackend final : public Backend {
         file.put(1);
     }
 
-    std::unique_ptr<data::TableCursor> open() override {
+    std::unique_ptr<data::TableCursor> open(data::OpenMode mode) override {
         const auto driver = paradox::makeDriver({std::chrono::milliseconds(100), m_scope});
-        return driver->connect({{"PATH", m_dir.path().string()}}, "")->openTable("Clientes");
+        return driver->connect({{"PATH", m_dir.path().string()}}, "", mode)->openTable("Clientes");
+    }
+
+    std::string storedFiles() const override {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.path())) {
+            files.push_back(entry.path());
+        }
+        std::sort(files.begin(), files.end());
+        std::string stored;
+        for (const std::filesystem::path& file : files) {
+            stored += file.filename().string() + "\n" + testsupport::readFileBytes(file) + "\n";
+        }
+        return stored;
     }
 
     void holdRow(const std::string& cliente) override {
-        m_holder = open();
+        m_holder = open(data::OpenMode::ReadWrite);
         while (m_holder->value(0) != cliente) {
             m_holder->next();
         }
@@ -182,10 +199,12 @@ class FirebirdBackend final : public Backend {
     void create(const std::vector<Client>& rows) override { make(rows, "NOT NULL PRIMARY KEY"); }
     void createReadOnly(const std::vector<Client>& rows) override { make(rows, ""); }
 
-    std::unique_ptr<data::TableCursor> open() override {
+    std::unique_ptr<data::TableCursor> open(data::OpenMode mode) override {
         data::ParamList params = m_db.params(1);
         params.push_back({"COMMIT GROUP", std::to_string(m_commitGroup)});
-        return interbase::makeDriver()->connect(params, m_server.password)->openTable("Clientes");
+        return interbase::makeDriver()
+            ->connect(params, m_server.password, mode)
+            ->openTable("Clientes");
     }
 
     void holdRow(const std::string& cliente) override {
@@ -284,7 +303,7 @@ class OdbcBackend final : public Backend {
     void create(const std::vector<Client>& rows) override { make(rows, "NOT NULL PRIMARY KEY"); }
     void createReadOnly(const std::vector<Client>& rows) override { make(rows, ""); }
 
-    std::unique_ptr<data::TableCursor> open() override {
+    std::unique_ptr<data::TableCursor> open(data::OpenMode mode) override {
         const auto driver = odbc::makeDriver();
         data::ParamList params = driver->defaultParams();
         for (data::Param& p : params) {
@@ -298,7 +317,7 @@ class OdbcBackend final : public Backend {
                 p.value = std::to_string(m_commitGroup);
             }
         }
-        return driver->connect(params, m_password)->openTable(m_table);
+        return driver->connect(params, m_password, mode)->openTable(m_table);
     }
 
     void holdRow(const std::string& cliente) override {
@@ -893,6 +912,37 @@ TEST_P(DriverContract, AReadOnlyTableIsReadAndRefusesAnEdit) {
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(keys, (std::vector<std::string>{"0001", "0002", "0003"}));
     EXPECT_EQ(errorOf([&] { cursor->edit(); }).rfind(data::kTableReadOnly, 0), 0u);
+}
+
+// A database opened read-only: a table the store would let this user write is walked as
+// always, refuses an edit saying why, and leaves the store as it was (no row changed, no lock
+// held, no file written).
+TEST_P(DriverContract, ATableOfADatabaseOpenedReadOnlyIsReadAndWritesNothing) {
+    backend().create(kRows);
+    const std::vector<Client> rowsBefore = readBack();
+    const std::string filesBefore = backend().storedFiles();
+    auto cursor = backend().open(data::OpenMode::ReadOnly);
+    EXPECT_TRUE(cursor->isReadOnly());
+    EXPECT_FALSE(cursor->readOnlyForWriters()) << "a writer could write it: a reader predicts so";
+    EXPECT_TRUE(cursor->editRefusalLines().empty());
+    EXPECT_EQ(cursor->recordCount(), 3);
+    for (const Client& row : rowsBefore) {
+        EXPECT_EQ(get(*cursor, "Cliente"), row.cliente);
+        if (row.cliente != rowsBefore.back().cliente) {
+            cursor->next();
+        }
+    }
+    const std::string refused = errorOf([&] { cursor->edit(); });
+    EXPECT_THAT(refused, StartsWith(data::kTableReadOnly));
+    EXPECT_THAT(refused, HasSubstr(data::kOpenedReadOnlyReason));
+    EXPECT_NE(backend().rowIsFree("0003"), std::optional<bool>(false)) << "no lock is held";
+    EXPECT_EQ(errorOf([&] {
+                  cursor->post({{column(*cursor, "CGC"), std::string("1")}});
+              }).rfind(data::kNotEditing, 0),
+              0u);
+    cursor->close();
+    EXPECT_EQ(backend().storedFiles(), filesBefore);
+    EXPECT_EQ(readBack(), rowsBefore);
 }
 
 // Without a current row every call answers as Driver.h says, the same on every back end: "" is

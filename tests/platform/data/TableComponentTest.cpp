@@ -26,7 +26,7 @@ struct WideRegister : testsupport::ParadoxRegister {
 class TableComponentTest : public testing::Test {
   protected:
     void SetUp() override {
-        testsupport::makeTable(m_dir.path(), "Cad_Clientes",
+        testsupport::makeTable(m_dir.path(), normalisation::Register::kTableName,
                                "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40",
                                {{"0001", "39053344705", "", "Jo\xC3\xA3o"},
                                 {"0002", "16727230000197", "J", "Empresa"}});

@@ -29,11 +29,6 @@ namespace live = uitest::live;
 using uitest::live::g_argc;
 using uitest::live::g_argv;
 
-// The longest a ping may take to be answered, as the window system's own tests of a window
-// allow far more (five seconds on Windows); a window that answers between the steps of its
-// task answers within a few tens of milliseconds.
-constexpr auto kPingLimit = 200ms;
-
 // Steps of a millisecond until the test's other thread says stop, as a pass over a register's
 // rows; at most about ten seconds, should that thread never say it.
 class SlowTask {
@@ -129,7 +124,7 @@ TEST_F(BusyTaskTest, TheWindowAnswersTheWindowSystemInTheMiddleOfALongTask) {
         if (window().task.awaitRunning()) {
             for (int ping = 0; ping < 5; ++ping) {
                 std::this_thread::sleep_for(100ms);
-                answered.push_back(live::answersPing(id, kPingLimit));
+                answered.push_back(live::answersPing(id, live::kPingAnswerBound));
             }
             runningAfterThePings = window().task.running;
         }

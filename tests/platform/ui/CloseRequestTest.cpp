@@ -97,8 +97,8 @@ TEST_F(CloseRequest, MadeDuringAPassTakesEffectOnceThePassAndItsBoxAreDone) {
 
     button.click();
     EXPECT_TRUE(passDone);
-    QTest::qWait(200);
-    EXPECT_FALSE(form.isVisible()) << "the close request was lost";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 10000))
+        << "the close request was lost";
 }
 
 TEST_F(CloseRequest, MadeWhileIdleClosesTheWindowAtOnce) {

@@ -122,7 +122,7 @@ TEST_F(CursorTest, TheBusyCursorShowsDuringTheHandlerAndTheArrowAfterIt) {
             }
         });
         live::clickByMessage(button);
-        live::serveFor(100ms);
+        ASSERT_TRUE(live::serveUntil([&] { return !during.empty(); })) << "the click never came";
 
         EXPECT_EQ(during, (std::vector<Cursor>{Cursor::Wait, Cursor::Wait}));
         EXPECT_EQ(ui::screen().cursor(), ui::crArrow);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,21 @@ bool isShown(ui::TForm& form);
 // Serves the window's thread's events for `duration`, as the event loop would.
 void serveFor(std::chrono::milliseconds duration);
 
+// Serves the window's thread's events until `state` holds, for up to `bound` (a machine busy
+// with other work may take long to deliver them); whether it came to hold. What a test checks
+// after an event it caused is waited for so, never looked at once after a fixed time.
+inline bool serveUntil(const std::function<bool()>& state,
+                       std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!state()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        serveFor(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 // The cursors the tests tell apart: the system's wait and arrow cursors; with no
 // application-wide cursor set, each window's own; or any other.
 enum class Cursor { Wait, Arrow, Own, Other };
@@ -59,6 +75,13 @@ Cursor shownCursor();
 Cursor cursorOver(ui::TButton& button);
 
 // --- From a thread other than the window's, while that thread is busy ---
+
+// How long a busy window may take to answer the liveness question. One that serves the window
+// system between the steps of its task answers within tens of milliseconds on an idle machine;
+// one that does not answers only when its task ends, ten seconds or more in these tests. Two
+// seconds tells them apart also on a machine busy with other work (Windows itself waits five
+// before it shows a window as not responding).
+constexpr std::chrono::milliseconds kPingAnswerBound{2000};
 
 // Asks the window system's "are you alive" question of the window (_NET_WM_PING on X, WM_NULL
 // through SendMessageTimeout on Windows) and waits up to `limit` for the answer; whether it

@@ -17,7 +17,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 namespace live = uitest::live;
 
 using uitest::live::g_argc;
@@ -40,7 +39,7 @@ class WindowTest : public testing::Test {
 
     void showForm() {
         form.show();
-        live::serveFor(100ms);
+        ASSERT_TRUE(live::serveUntil([this] { return live::isShown(form); }));
     }
 
     ui::TApplication app{g_argc, g_argv};
@@ -60,7 +59,7 @@ TEST_F(WindowTest, CaptionsAreTheWindows1252TextsTheWindowSystemShows) {
 
 TEST_F(WindowTest, TheOnlyButtonTakesTheFocusWhenShown) {
     showForm();
-    EXPECT_TRUE(live::hasFocus(button));
+    EXPECT_TRUE(live::serveUntil([this] { return live::hasFocus(button); }));
 }
 
 TEST_F(WindowTest, AClickAndSpaceRunTheHandlerWithTheButtonAsSender) {

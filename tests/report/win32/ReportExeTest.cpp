@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "normalisation/Register.h"
 #include "platform/text/Utf16.h"
 #include "tests/report/CaseTableReport.h"
 #include "tests/support/ParadoxFixture.h"
@@ -151,8 +152,8 @@ class ReportExeTest : public testing::Test {
     void useSettings(const std::string& settings) { folder.write("Brivanto.ini", settings); }
 
     void makeCaseRegister() {
-        testsupport::makeTable(data.path(), "Cad_Clientes", testsupport::kRegisterFields,
-                               reporttest::caseTableRows());
+        testsupport::makeTable(data.path(), normalisation::Register::kTableName,
+                               testsupport::kRegisterFields, reporttest::caseTableRows());
     }
 
     // Starts the program with the folder as its working directory, as a double click on it in

@@ -145,15 +145,16 @@ TEST_F(TableLookupTest, NameThatIsAPathIsNotATable) {
 namespace paradox::test {
 namespace {
 
-// The read-only option, for a program that only reads: a stopped step's journal is neither
-// undone nor refused but reported, and not a byte of the directory changes. Guards J12.
-TEST(ParadoxReadOnlyOptionTest, ReadsBesideAStoppedStepReportsItAndWritesNothing) {
+// A database opened read-only, for a program that only reads: a stopped step's journal is
+// neither undone nor refused but reported, and not a byte of the directory changes. Guards J12.
+TEST(ParadoxReadOnlyOpenTest, ReadsBesideAStoppedStepReportsItAndWritesNothing) {
     TempDir dir;
     makeCustomer(dir.path());
-    DriverOptions options;
-    options.readOnly = true;
+    const auto openReadOnly = [&] {
+        return openTable(dir.path(), "CUSTOMER", {}, data::OpenMode::ReadOnly);
+    };
     {
-        const auto table = openTable(dir.path(), "CUSTOMER", options);
+        const auto table = openReadOnly();
         EXPECT_TRUE(table->isReadOnly()) << "whatever the file system allows";
         EXPECT_FALSE(table->holdsUnfinishedChange());
         table->close();
@@ -162,7 +163,7 @@ TEST(ParadoxReadOnlyOptionTest, ReadsBesideAStoppedStepReportsItAndWritesNothing
 
     writeFile(dir.path() / "CUSTOMER.DB-journal", "TAVJRNL1" + std::string(56, '\x05'));
     const auto before = snapshot(dir.path());
-    const auto table = openTable(dir.path(), "CUSTOMER", options);
+    const auto table = openReadOnly();
     EXPECT_TRUE(table->holdsUnfinishedChange());
     EXPECT_EQ(table->value(0), "1015");
     EXPECT_EQ(engineErrorOf([&] { table->edit(); }).rfind(data::kTableReadOnly, 0), 0U);

@@ -138,9 +138,9 @@ std::string pathOfHandle(files::FileHandle handle) {
 }
 
 std::unique_ptr<data::TableCursor> openTable(const fs::path& dir, const std::string& table,
-                                             DriverOptions options) {
+                                             DriverOptions options, data::OpenMode mode) {
     auto driver = makeDriver(options);
-    auto connection = driver->connect({{"PATH", dir.string()}}, "");
+    auto connection = driver->connect({{"PATH", dir.string()}}, "", mode);
     return connection->openTable(table);
 }
 

@@ -63,7 +63,8 @@ std::string pathOfHandle(files::FileHandle handle);
 
 // Opens `table` in `dir` through the driver, as the engine does.
 std::unique_ptr<data::TableCursor> openTable(const std::filesystem::path& dir,
-                                             const std::string& table, DriverOptions options = {});
+                                             const std::string& table, DriverOptions options = {},
+                                             data::OpenMode mode = data::OpenMode::ReadWrite);
 
 // The column's index by name; fails the test when absent.
 std::size_t columnIndex(const data::TableCursor& cursor, const std::string& name);

@@ -27,6 +27,7 @@
 #include "platform/ui/qt/MessageBoxPresenter.h"
 #include "platform/ui/qt/XAtom.h"
 #include "tests/platform/ui/qt/XServer.h"
+#include "tests/platform/ui/qt/Xdotool.h"
 
 extern char** environ;
 
@@ -40,24 +41,6 @@ using Clock = std::chrono::steady_clock;
 XServer& server() {
     static XServer s_server;
     return s_server;
-}
-
-// A connection held for the life of the test program: an X server resets itself when its last
-// client leaves, and a test that starts its application meanwhile finds no server.
-xcb_connection_t* g_keepAlive = nullptr;
-
-// Runs xdotool with `arguments` on the test's display and waits for it.
-void xdotool(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    pid_t child = -1;
-    if (::posix_spawnp(&child, "xdotool", nullptr, nullptr, argv.data(), environ) == 0) {
-        ::waitpid(child, nullptr, 0);
-    }
 }
 
 Cursor fromShape(Qt::CursorShape shape) {
@@ -76,9 +59,6 @@ Cursor fromShape(Qt::CursorShape shape) {
 std::string start() {
     if (server().display().empty()) {
         return "Xvfb is not available";
-    }
-    if (g_keepAlive == nullptr) {
-        g_keepAlive = xcb_connect(server().display().c_str(), nullptr);
     }
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
         return "xdotool is not available";

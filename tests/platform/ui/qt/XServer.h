@@ -1,12 +1,15 @@
 #pragma once
 // An X server of the test's own (Xvfb), on a display it chooses, for the window tests that need
 // a real window system: a window manager's messages, real keyboard and mouse input. The display
-// is empty when Xvfb is not installed.
+// is empty when Xvfb is not installed. A connection is held for the server's life: an X server
+// resets itself when its last client leaves, and a test that starts its application meanwhile
+// finds no server.
 
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cstring>
 #include <string>
@@ -40,9 +43,13 @@ class XServer {
         ::close(fds[0]);
         if (n > 0) {
             m_display = std::string(name, 1 + std::strcspn(name + 1, "\n"));
+            m_keepAlive = xcb_connect(m_display.c_str(), nullptr);
         }
     }
     ~XServer() {
+        if (m_keepAlive != nullptr) {
+            xcb_disconnect(m_keepAlive);
+        }
         if (m_pid > 0) {
             ::kill(m_pid, SIGTERM);
             ::waitpid(m_pid, nullptr, 0);
@@ -56,6 +63,7 @@ class XServer {
   private:
     pid_t m_pid = -1;
     std::string m_display;
+    xcb_connection_t* m_keepAlive = nullptr;
 };
 
 }  // namespace uitest

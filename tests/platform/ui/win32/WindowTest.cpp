@@ -3,10 +3,14 @@
 // The program declares itself per-monitor DPI aware in its manifest; this test program does so
 // at start-up. scripts/test-windows.sh runs the layout tests at 96 dpi and again at 144.
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/ui/TButton.h"
 #include "platform/ui/TForm.h"
+#include "tests/platform/ui/LiveWindowSystem.h"
 #include "tests/platform/ui/win32/Win32UiTestSupport.h"
 #include "tests/support/ScreenDpi.h"
 
@@ -113,6 +117,60 @@ TEST_F(Win32WindowTest, AtAnotherDensityTheWindowTakesTheSuggestedPlaceAndScales
             EXPECT_EQ(logFont.lfHeight, MulDiv(-11, dpi, 96)) << dpi;
         }
     }
+}
+
+// The operator drags the window by its caption (real input, from another thread while the
+// window's thread runs the system's move loop): it goes where it is dragged, at its size, from
+// the first drag; under Wine the frame and the move loop are Wine's own.
+TEST_F(Win32WindowTest, TheWindowStaysWhereTheOperatorDragsItFromTheFirstDrag) {
+    ASSERT_TRUE(uitest::live::showActive(form));
+    const RECT before = boundsInParent(form.handle());
+    RECT client;
+    GetClientRect(form.handle(), &client);
+    POINT origin{0, 0};
+    ClientToScreen(form.handle(), &origin);
+    // The middle of the caption bar: between the frame's top and the client area.
+    const POINT caption{before.left + 60, (before.top + origin.y) / 2};
+    ASSERT_EQ(SendMessageA(form.handle(), WM_NCHITTEST, 0, MAKELPARAM(caption.x, caption.y)),
+              HTCAPTION);
+    std::atomic<bool> dragged{false};
+    std::thread hand([&] {
+        // Each step of the hand as input at an absolute place of the screen (0 to 65535 across).
+        const auto mouse = [](POINT at, DWORD button) {
+            INPUT input{};
+            input.type = INPUT_MOUSE;
+            input.mi.dx = MulDiv(at.x, 65536, GetSystemMetrics(SM_CXSCREEN));
+            input.mi.dy = MulDiv(at.y, 65536, GetSystemMetrics(SM_CYSCREEN));
+            input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | button;
+            SendInput(1, &input, sizeof input);
+            Sleep(20);
+        };
+        mouse(caption, 0);
+        mouse(caption, MOUSEEVENTF_LEFTDOWN);
+        for (int step = 1; step <= 10; ++step) {
+            mouse(POINT{caption.x - 8 * step, caption.y - 6 * step}, 0);
+        }
+        mouse(POINT{caption.x - 80, caption.y - 60}, MOUSEEVENTF_LEFTUP);
+        dragged = true;
+    });
+    const RECT expected{before.left - 80, before.top - 60, before.right - 80, before.bottom - 60};
+    const auto at = [&](const RECT& wanted) {
+        const RECT now = boundsInParent(form.handle());
+        return now.left == wanted.left && now.top == wanted.top && now.right == wanted.right &&
+               now.bottom == wanted.bottom;
+    };
+    const auto where = [&] {
+        const RECT now = boundsInParent(form.handle());
+        return std::to_string(now.left) + "," + std::to_string(now.top) + " to " +
+               std::to_string(now.right) + "," + std::to_string(now.bottom) + ", expected " +
+               std::to_string(expected.left) + "," + std::to_string(expected.top) + " to " +
+               std::to_string(expected.right) + "," + std::to_string(expected.bottom);
+    };
+    const bool arrived = uitest::live::serveUntil([&] { return dragged && at(expected); });
+    hand.join();
+    EXPECT_TRUE(arrived) << "the drag did not reach the window: " << where();
+    uitest::live::serveFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(at(expected)) << "the window left the place it was dragged to: " << where();
 }
 
 TEST_F(Win32WindowTest, ClassicWindowWithAPushButtonThatCanTakeTheFocus) {
