@@ -1,5 +1,7 @@
 #include "connection/ConnectionSetup.h"
 
+#include "connection/ConnectionTexts.h"
+
 namespace connection {
 
 namespace {
@@ -13,10 +15,9 @@ bool isKnownKind(const std::string& kind) {
 void configureDatabase(data::TDatabase& database, const settings::ConnectionSettings& settings) {
     if (!isKnownKind(settings.kind)) {
         throw settings::SettingsError(
-            "The connection kind '" + settings.kind +
-            "' is not known.\nAccepted values: " + kKindStandard + ", " + kKindInterbase + ", " +
-            kKindMssql + ", written exactly so, capitals included\n" +
-            settings::keyAndFileLines(settings::kKeyTipo, settings.fileName));
+            texts::unknownKind(settings.kind, std::string(kKindStandard) + ", " + kKindInterbase +
+                                                  ", " + kKindMssql) +
+            "\n" + settings::keyAndFileLines(settings::kKeyTipo, settings.fileName));
     }
     database.setConnected(false);
     database.clearParams();

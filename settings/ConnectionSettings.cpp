@@ -1,9 +1,11 @@
 #include "settings/ConnectionSettings.h"
 
 #include "platform/profile/ConvertError.h"
+#include "platform/profile/ProfileTexts.h"
 #include "platform/profile/TIniFile.h"
 #include "platform/text/Wipe.h"
 #include "settings/DescriptografarSenha.h"
+#include "settings/SettingsTexts.h"
 
 namespace settings {
 
@@ -13,7 +15,8 @@ ConnectionSettings::~ConnectionSettings() {
 }
 
 std::string keyAndFileLines(const std::string& key, const std::string& fileName) {
-    return "Key: " + key + "\nFile: " + fileName + ", section [" + kSection + "]";
+    return profile::texts::keyLine(key, kSection) + "\n" +
+           profile::texts::fileLine(profile::profilePath(fileName));
 }
 
 namespace {
@@ -23,11 +26,9 @@ std::string decodePassword(const std::string& encoded, const std::string& fileNa
     try {
         return DescriptografarSenha(encoded);
     } catch (const profile::ConvertError& error) {
-        throw profile::ConvertError(
-            std::string(error.what()) + "\n" + keyAndFileLines(kKeySenhaCriptografada, fileName) +
-            "\nThe key holds each character of the password as three decimal digits (abc is " +
-            "097098099), or " + kNoPasswordMarker + " for no password; it is read whatever " +
-            kKeyTipo + " says");
+        throw profile::ConvertError(std::string(error.what()) + "\n" +
+                                    keyAndFileLines(kKeySenhaCriptografada, fileName) + "\n" +
+                                    texts::whatThePasswordKeyHolds(kNoPasswordMarker, kKeyTipo));
     }
 }
 

@@ -32,8 +32,9 @@ struct ConnectionSettings {
     std::string fileName = kSettingsFileName;
 };
 
-// The last lines of a message about `key` of the settings file `fileName`: "Key: Tipo", then
-// "File: .\Brivanto.ini, section [BDados]".
+// The last lines of a message about `key` of the settings file `fileName`: "Chave: Tipo, seção
+// [BDados]", then "Arquivo: ./Brivanto.ini" (the name with this system's separators, as every
+// message of the profile reader spells it).
 std::string keyAndFileLines(const std::string& key, const std::string& fileName);
 
 // Reads section [BDados] of `fileName`, each key with its default when the file, the section or

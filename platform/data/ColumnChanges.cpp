@@ -10,17 +10,17 @@ PostCheck checkColumnSizes(const std::vector<ColumnInfo>& columns,
     PostCheck check;
     for (const ColumnChange& change : changes) {
         if (change.column >= columns.size()) {
-            throw tableError("Column number " + std::to_string(change.column) + " is out of range.",
-                             table);
+            throw columnOutOfRange(change.column, table);
         }
         const ColumnInfo& column = columns[change.column];
         if (change.value && column.isText && column.size > 0 &&
             change.value->size() > column.size) {
-            check.reasons.push_back(valueTooLong(column.name, column.size, change.value->size()));
+            check.reasons.push_back(
+                valueTooLongReason(column.name, column.size, change.value->size()));
         }
     }
     if (!check.accepted()) {
-        check.where = {"Table: " + table};
+        check.where = {tableLine(table)};
         check.where.insert(check.where.end(), rowLines.begin(), rowLines.end());
     }
     return check;

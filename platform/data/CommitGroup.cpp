@@ -4,18 +4,14 @@ namespace data {
 
 int commitGroupParam(const ParamList& params) {
     return wholeNumberParam(params, kCommitGroupParam, kDefaultCommitGroup, 1, kMaxCommitGroup,
-                            "numbers of rows");
+                            kUnitRows);
 }
 
 EngineError groupPutBack(const EngineError& error, int rows) {
     if (rows <= 0) {
         return error;
     }
-    return EngineError(std::string(error.what()) + "\n" +
-                       (rows == 1
-                            ? std::string("1 row posted in the commit group was")
-                            : std::to_string(rows) + " rows posted in the commit group were") +
-                       " put back as they were: press again to redo them.");
+    return EngineError(std::string(error.what()) + "\n" + rowsPutBackLine(rows));
 }
 
 void CommitGroup::begin() {

@@ -100,7 +100,7 @@ class TableCursor {
     // True when the store lets this table be read only (write-protected file, no key on a
     // server, no write permission). Such a table is still opened.
     virtual bool isReadOnly() const = 0;
-    // When isReadOnly(): the table ("Table: ...") and why it cannot be written ("Reason: ..."),
+    // When isReadOnly(): the table ("Tabela: ...") and why it cannot be written ("Motivo: ..."),
     // the lines that follow the first line of the message of a refused edit.
     virtual std::vector<std::string> readOnlyLines() const = 0;
 

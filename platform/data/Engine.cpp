@@ -42,7 +42,7 @@ Driver& Engine::driver(const std::string& name) {
             return *driver;
         }
     }
-    throw EngineError(std::vector<std::string>{"Cannot load driver.", "Driver: " + name});
+    throw EngineError(std::vector<std::string>{kCannotLoadDriver, driverLine(name)});
 }
 
 ResolvedDatabase Engine::resolveDriver(const std::string& driverName) {
@@ -78,9 +78,7 @@ ResolvedDatabase Engine::resolveAlias(const std::string& alias) {
             return ResolvedDatabase{driver.get(), std::move(*params)};
         }
     }
-    std::vector<std::string> lines{
-        "Unknown database alias.", "Alias: " + alias,
-        "No section [Alias " + alias + "] in the engine's configuration file"};
+    std::vector<std::string> lines{kUnknownAlias, aliasLines(alias)};
     for (const auto& driver : m_drivers) {
         const std::vector<std::string> more = driver->unknownAliasLines();
         lines.insert(lines.end(), more.begin(), more.end());

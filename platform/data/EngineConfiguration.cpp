@@ -6,6 +6,7 @@
 #include "platform/data/ConfigurationLocations.h"
 #include "platform/data/Errors.h"
 #include "platform/os/Environment.h"
+#include "platform/profile/ProfileTexts.h"
 #include "platform/profile/TIniFile.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
@@ -25,15 +26,16 @@ EngineConfiguration EngineConfiguration::load(const std::string& file) {
     const std::string aliasPrefix = "ALIAS ";
     const std::string driverPrefix = "DRIVER ";
     auto invalid = [&](const std::string& what) {
-        return EngineError(std::vector<std::string>{"Invalid engine configuration.",
-                                                    "File: " + text::fileNameToCp1252(file), what});
+        return EngineError(
+            std::vector<std::string>{kInvalidEngineConfiguration,
+                                     profile::texts::fileLine(text::fileNameToCp1252(file)), what});
     };
     for (const std::string& section : ini.ReadSections()) {
         const std::string upper = text::asciiUpper(section);
         if (upper == "DRIVES") {
             for (const std::string& key : ini.ReadSection(section)) {
                 if (key.size() != 1 || !text::isAsciiLetter(key[0])) {
-                    throw invalid("Drive: " + key);
+                    throw invalid(driveLine(key));
                 }
                 config.drives[text::asciiUpper(key[0])] = ini.ReadString(section, key, "");
             }
@@ -55,7 +57,7 @@ EngineConfiguration EngineConfiguration::load(const std::string& file) {
                 }
             }
             if (alias.driverName.empty()) {
-                throw invalid("Alias without DRIVER: " + name);
+                throw invalid(aliasWithoutDriverLine(name));
             }
             config.aliases[text::asciiUpper(name)] = std::move(alias);
         }

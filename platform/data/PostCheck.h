@@ -13,21 +13,25 @@
 
 namespace data {
 
-// One reason a store refuses a post: its lines, the first a phrase of Errors.h (kValueTooLong,
-// kKeyFieldChanged, kIndexedFieldChanged, ...), then the field, the details, and what to do.
-using PostReason = std::vector<std::string>;
+// One reason a store refuses a post.
+struct PostReason {
+    // The first a phrase of Errors.h (kValueTooLong, kKeyFieldChanged, kIndexedFieldChanged, ...),
+    // then the field and the details.
+    std::vector<std::string> lines;
+    std::string wayOut;  // what to do
+};
 
 struct PostCheck {
     std::vector<PostReason> reasons;  // in the order of the changes; empty when accepted
-    std::vector<std::string> where;   // the table and the row, the lines the message ends with
+    std::vector<std::string> where;   // the table and the row
     bool accepted() const { return reasons.empty(); }
 };
 
-// The reason of a text longer than its field: kValueTooLong, the field, its size, the value's
-// length and the way out (widen the field to at least the value's length).
-PostReason valueTooLong(const std::string& field, std::size_t fieldSize, std::size_t length);
+// The reason of a text of `length` characters for the field `field` of `size`.
+PostReason valueTooLongReason(const std::string& field, std::size_t size, std::size_t length);
 
-// The error of a post `check` refuses: every reason's lines in order, then `where`.
+// The error of a post `check` refuses: every reason's lines in order, then `where`, then each
+// reason's way out (once each). With one reason it reads as the store's own error of it.
 EngineError refusedPost(const PostCheck& check);
 
 // The first step of every post: raises refusedPost(check) unless it is accepted.

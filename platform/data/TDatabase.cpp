@@ -60,7 +60,7 @@ void TDatabase::fail(const std::string& text) const {
 
 void TDatabase::requireDisconnected() const {
     if (connected()) {
-        fail("Cannot perform this operation on an open database");
+        fail(kDatabaseOpen);
     }
 }
 
@@ -113,8 +113,7 @@ void TDatabase::setConnected(bool on) {
     }
     Engine& engine = Engine::instance();
     if (m_aliasName.empty() && m_driverName.empty()) {
-        throw EngineError(std::vector<std::string>{"No driver or alias is set for the database.",
-                                                   "Database: " + m_databaseName});
+        throw EngineError(std::vector<std::string>{kNoDriverOrAlias, databaseLine(m_databaseName)});
     }
     ResolvedDatabase resolved =
         m_aliasName.empty() ? engine.resolveDriver(m_driverName) : engine.resolveAlias(m_aliasName);
@@ -131,7 +130,7 @@ void TDatabase::setConnected(bool on) {
 
 Connection& TDatabase::connection() {
     if (!m_connection) {
-        fail("Database is not connected");
+        fail(kDatabaseNotConnected);
     }
     return *m_connection;
 }

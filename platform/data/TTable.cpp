@@ -37,20 +37,20 @@ void TTable::fail(const std::string& text) const {
 
 void TTable::requireActive() const {
     if (!active()) {
-        fail("Cannot perform this operation on a closed dataset");
+        fail(kDataSetClosed);
     }
 }
 
 void TTable::setDatabaseName(std::string name) {
     if (active()) {
-        fail("Cannot perform this operation on an open dataset");
+        fail(kDataSetOpen);
     }
     m_databaseName = std::move(name);
 }
 
 void TTable::setTableName(std::string name) {
     if (active()) {
-        fail("Cannot perform this operation on an open dataset");
+        fail(kDataSetOpen);
     }
     m_tableName = std::move(name);
 }
@@ -66,8 +66,7 @@ void TTable::open() {
     }
     TDatabase* database = Session::Default().findDatabase(m_databaseName);
     if (database == nullptr) {
-        throw EngineError(
-            std::vector<std::string>{"Unknown database.", "Database: " + m_databaseName});
+        throw EngineError(std::vector<std::string>{kUnknownDatabase, databaseLine(m_databaseName)});
     }
     if (!database->connected()) {
         database->setConnected(true);
@@ -153,7 +152,7 @@ void TTable::edit() {
         throw DatabaseError(readOnlyMessage());
     }
     if (!m_cursor->hasRow()) {
-        fail("Cannot edit: the table has no rows");
+        fail(kNoRowToEdit);
     }
     guarded(*m_database, [&] { m_cursor->edit(); });
     // A field not set reads from the re-read row, decoded only when read: the cursor stands on
@@ -234,7 +233,7 @@ std::optional<PostRefusal> TTable::refusalOfPost(std::span<const FieldSetting> s
     }
     PostRefusal refusal{refusedPost(check).what(), {}, false};
     for (const PostReason& reason : check.reasons) {
-        refusal.reasons.push_back(reason.front());
+        refusal.reasons.push_back(reason.lines.front());
     }
     return refusal;
 }
@@ -260,7 +259,7 @@ std::size_t TTable::boundColumn(const TStringField& field) const {
     if (field.m_place < m_fields.size() && m_fields[field.m_place] == &field) {
         return field.m_place;
     }
-    fail("Field '" + field.fieldName() + "' does not belong to this dataset");
+    fail(fieldOfAnotherDataSet(field.fieldName()));
 }
 
 FieldValue TTable::fieldValue(const TStringField& field) const {
@@ -287,7 +286,7 @@ bool TTable::fieldIsNull(const TStringField& field) const {
 void TTable::setFieldValue(const TStringField& field, FieldValue value) {
     requireActive();
     if (m_state != DataSetState::Edit) {
-        fail("Dataset not in edit or insert mode");
+        fail(kDataSetNotEditing);
     }
     const std::size_t index = boundColumn(field);
     m_editBuffer[index] = std::move(value);

@@ -22,4 +22,12 @@ std::wstring windowsPath(const std::string& path);
 // names are inside the program; an unpaired surrogate becomes U+FFFD.
 std::string utf8FromWindows(std::wstring_view units);
 
+// `path` (UTF-8) made absolute by the system's own rule; as given when the system cannot.
+std::string absolutePath(const std::string& path);
+
+// The system folder of this edition's bitness (UTF-8), as the folder really is on this Windows:
+// for a 32-bit program on 64-bit Windows, SysWOW64 (where the system sends its look-ups in
+// System32), else System32. Empty when the system gives none.
+std::string systemFolder();
+
 }  // namespace os

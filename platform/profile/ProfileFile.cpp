@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/os/SystemError.h"
+#include "platform/profile/ProfileTexts.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/FileNameText.h"
 #if defined(_WIN32)
@@ -48,7 +49,7 @@ std::string systemMessage(int error) {
 }
 
 [[noreturn]] void throwUnreadable(const std::string& path, const std::string& why) {
-    throw ProfileFileError("Cannot read the file '" + text::fileNameToCp1252(path) + "': " + why);
+    throw ProfileFileError(texts::cannotRead(text::fileNameToCp1252(path), why));
 }
 
 // Bytes as they are on disk (Windows' C runtime would otherwise turn CR LF into LF and stop at
@@ -192,10 +193,7 @@ int openProfileFile(const std::string& path, std::string& opened) {
         for (const std::string& match : matches) {
             names += (names.empty() ? "" : ", ") + text::fileNameToCp1252(match);
         }
-        throw ProfileFileError("Several files match the name '" + text::fileNameToCp1252(path) +
-                               "' without regard to case: " + names +
-                               ". Keep one of them, named exactly '" +
-                               text::fileNameToCp1252(path) + "'.");
+        throw ProfileFileError(texts::severalMatches(text::fileNameToCp1252(path), names));
     }
     opened = matches.front();
     fd = openWithoutBlocking(opened);
@@ -218,12 +216,10 @@ std::optional<std::string> readProfileFile(const std::string& path) {
         throwUnreadable(opened, systemMessage(errno));
     }
     if (!S_ISREG(info.st_mode)) {
-        throwUnreadable(opened, S_ISDIR(info.st_mode)
-                                    ? systemMessage(EISDIR)
-                                    : "it is not a regular file (a FIFO, a device or a socket)");
+        throwUnreadable(opened,
+                        S_ISDIR(info.st_mode) ? systemMessage(EISDIR) : texts::kNotRegularFile);
     }
-    const std::string tooLarge = "it is larger than " + std::to_string(kMaxProfileFileSize / 1024) +
-                                 " KiB, which no settings file is";
+    const std::string tooLarge = texts::tooLarge(kMaxProfileFileSize / 1024);
     if (static_cast<std::uintmax_t>(info.st_size) > kMaxProfileFileSize) {
         throwUnreadable(opened, tooLarge);
     }

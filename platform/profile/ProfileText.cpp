@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/profile/ProfileFile.h"
+#include "platform/profile/ProfileTexts.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileNameText.h"
 #include "platform/text/Utf16.h"
@@ -32,9 +33,14 @@ bool isAscii(std::string_view bytes) {
     return std::ranges::all_of(bytes, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-[[noreturn]] void throwContradicted(const std::string& path, const std::string& why) {
-    throw ProfileFileError("Cannot read the file '" + text::fileNameToCp1252(path) + "': " + why +
-                           "; save it again as UTF-8 or as ANSI text (Windows-1252)");
+[[noreturn]] void throwContradicted(const std::string& path, const char* why) {
+    throw ProfileFileError(texts::cannotRead(text::fileNameToCp1252(path), why) +
+                           texts::kSaveAgain);
+}
+
+bool startsWithMark(std::string_view bytes) {
+    return bytes.starts_with(kUtf8Mark) || bytes.starts_with(kUtf16LittleMark) ||
+           bytes.starts_with(kUtf16BigMark);
 }
 
 // The UTF-8 form of UTF-16 bytes in the given order.
@@ -52,6 +58,44 @@ std::string utf16ToUtf8(std::string_view bytes, bool littleEndian) {
     return utf8;
 }
 
+// UTF-16 text as UTF-8, refused when it opens with a mark of its own (U+FEFF, or U+FFFE, the
+// mark read in the other byte order): the trace of a file converted twice, whose text was not
+// written to be read this way.
+std::string decodeUtf16(const std::string& path, std::string_view body, bool littleEndian) {
+    std::string utf8 = utf16ToUtf8(body, littleEndian);
+    const bool repeatedMark = startsWithMark(utf8) || utf8.starts_with("\xEF\xBF\xBE");
+    const bool nul = utf8.find('\0') != std::string::npos;
+    if (repeatedMark || nul) {
+        text::wipe(utf8);
+        throwContradicted(path, repeatedMark ? texts::kRepeatedMark : texts::kNulsButNotUtf16);
+    }
+    return utf8;
+}
+
+// The byte order of UTF-16 text without a byte-order mark, told by its NUL bytes: the text of a
+// settings file is mostly ASCII, whose UTF-16 units each hold one NUL byte, high in the unit.
+// So the NULs stand all at odd offsets (little-endian) or all at even ones (big-endian), and at
+// least every other unit holds one. Anything else holding a NUL is no text at all.
+enum class NulOrder { kNone, kLittleEndian, kBigEndian, kNotText };
+
+NulOrder orderByNuls(std::string_view bytes) {
+    std::size_t even = 0;
+    std::size_t odd = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\0') {
+            ++(i % 2 == 0 ? even : odd);
+        }
+    }
+    if (even + odd == 0) {
+        return NulOrder::kNone;
+    }
+    const std::size_t units = bytes.size() / 2;
+    if (bytes.size() % 2 != 0 || (even != 0 && odd != 0) || 2 * (even + odd) < units) {
+        return NulOrder::kNotText;
+    }
+    return odd != 0 ? NulOrder::kLittleEndian : NulOrder::kBigEndian;
+}
+
 }  // namespace
 
 ProfileText decodeProfileText(const std::string& path, const std::string& bytes) {
@@ -59,18 +103,34 @@ ProfileText decodeProfileText(const std::string& path, const std::string& bytes)
     if (view.starts_with(kUtf16LittleMark) || view.starts_with(kUtf16BigMark)) {
         const std::string_view body = view.substr(kUtf16LittleMark.size());
         if (body.size() % 2 != 0) {
-            throwContradicted(path, "it opens with a UTF-16 byte-order mark but its length is odd");
+            throwContradicted(path, texts::kUtf16MarkOddLength);
         }
-        return {utf16ToUtf8(body, view.starts_with(kUtf16LittleMark)), true};
+        return {decodeUtf16(path, body, view.starts_with(kUtf16LittleMark)), true};
     }
     if (view.starts_with(kUtf8Mark)) {
         const std::string_view body = view.substr(kUtf8Mark.size());
+        if (startsWithMark(body)) {
+            throwContradicted(path, texts::kRepeatedMark);
+        }
         if (!isValidUtf8(body)) {
-            throwContradicted(path, "it opens with a UTF-8 byte-order mark but is not UTF-8 text");
+            throwContradicted(path, texts::kUtf8MarkOverOtherText);
+        }
+        if (body.find('\0') != std::string_view::npos) {
+            throwContradicted(path, texts::kNulsButNotUtf16);
         }
         return {std::string(body), true};
     }
-    return {bytes, !isAscii(view) && isValidUtf8(view)};
+    switch (orderByNuls(view)) {
+        case NulOrder::kNone:
+            return {bytes, !isAscii(view) && isValidUtf8(view)};
+        case NulOrder::kLittleEndian:
+            return {decodeUtf16(path, view, true), true};
+        case NulOrder::kBigEndian:
+            return {decodeUtf16(path, view, false), true};
+        case NulOrder::kNotText:
+            break;
+    }
+    throwContradicted(path, texts::kNulsButNotUtf16);
 }
 
 }  // namespace profile

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/profile/ProfileText.h"
+#include "platform/profile/ProfileTexts.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileNameText.h"
@@ -21,9 +22,12 @@ void rejectByteOrderMark(const std::string& path, std::string_view contents) {
     const bool utf8 = contents.starts_with("\xEF\xBB\xBF");
     const bool utf16 = contents.starts_with("\xFF\xFE") || contents.starts_with("\xFE\xFF");
     if (utf8 || utf16) {
-        throw ProfileFileError("Cannot read the file '" + text::fileNameToCp1252(path) +
-                               "': it is saved as " + (utf8 ? "UTF-8" : "UTF-16") +
-                               "; save it as ANSI text (Windows-1252)");
+        throw ProfileFileError(texts::cannotRead(
+            text::fileNameToCp1252(path), texts::savedAsOtherForm(utf8 ? "UTF-8" : "UTF-16")));
+    }
+    if (contents.find('\0') != std::string_view::npos) {
+        throw ProfileFileError(
+            texts::cannotRead(text::fileNameToCp1252(path), texts::kNulsInBytes));
     }
 }
 
@@ -33,11 +37,9 @@ std::string toProgramText(std::string_view utf8, const std::string& path,
                           const std::string& where) {
     std::optional<std::string> converted = text::utf8ToCp1252(utf8);
     if (!converted) {
-        throw ProfileFileError(
-            "A value of the file holds a character that has no Windows-1252 form.\n" + where +
-            "\nFile: " + text::fileNameToCp1252(path) +
-            "\nWrite it with the characters of Windows-1252 (the letters of Portuguese and of "
-            "the other Western European languages)");
+        throw ProfileFileError(std::string(texts::kNoWindows1252Form) + "\n" + where + "\n" +
+                               texts::fileLine(text::fileNameToCp1252(path)) + "\n" +
+                               texts::kWriteInWindows1252);
     }
     return std::move(*converted);
 }
@@ -176,8 +178,7 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
         const std::optional<std::string_view> value = findValue(
             contents->text, inFileText(section, contents->utf8), inFileText(key, contents->utf8));
         if (value) {
-            result = contents->utf8 ? toProgramText(*value, path(),
-                                                    "Key: " + key + ", section [" + section + "]")
+            result = contents->utf8 ? toProgramText(*value, path(), texts::keyLine(key, section))
                                     : std::string(*value);
             if (result.size() > kMaxValueLength) {
                 std::string cut = result.substr(0, kMaxValueLength);
@@ -194,12 +195,16 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
     return result;
 }
 
-std::string TIniFile::path() const {
-    std::string path = m_fileName;
+std::string profilePath(const std::string& fileName) {
+    std::string path = fileName;
 #if !defined(_WIN32)
     std::ranges::replace(path, '\\', '/');  // Windows takes both separators itself
 #endif
     return path;
+}
+
+std::string TIniFile::path() const {
+    return profilePath(m_fileName);
 }
 
 std::optional<ProfileText> TIniFile::readContents() const {
@@ -231,10 +236,9 @@ std::vector<std::string> TIniFile::ReadSections() const {
             contents->text,
             [&](std::string_view name) {
                 const std::string programName =
-                    contents->utf8
-                        ? toProgramText(name, path(),
-                                        "Section: [" + text::fileNameToCp1252(name) + "]")
-                        : std::string(name);
+                    contents->utf8 ? toProgramText(name, path(),
+                                                   texts::sectionLine(text::fileNameToCp1252(name)))
+                                   : std::string(name);
                 if (!containsIgnoringAsciiCase(names, programName)) {
                     names.push_back(programName);
                 }
@@ -252,10 +256,11 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
         scanSection(contents->text, inFileText(section, contents->utf8),
                     [&](std::string_view key, std::string_view) {
                         const std::string programKey =
-                            contents->utf8 ? toProgramText(key, path(),
-                                                           "Key: " + text::fileNameToCp1252(key) +
-                                                               ", section [" + section + "]")
-                                           : std::string(key);
+                            contents->utf8
+                                ? toProgramText(
+                                      key, path(),
+                                      texts::keyLine(text::fileNameToCp1252(key), section))
+                                : std::string(key);
                         if (!containsIgnoringAsciiCase(keys, programKey)) {
                             keys.push_back(programKey);
                         }

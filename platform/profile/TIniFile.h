@@ -67,6 +67,10 @@ enum class FileText {
     kBytes,
 };
 
+// `fileName` with the separators of this system: the name a profile file is opened by and named
+// by in every message (".\Brivanto.ini" on Windows, "./Brivanto.ini" elsewhere).
+std::string profilePath(const std::string& fileName);
+
 class TIniFile {
   public:
     // Records the file name; the file is not touched until a value is read.

@@ -6,8 +6,13 @@
 #include <ostream>
 
 #include "app/UTavelin.h"
+#include "connection/ConnectionTexts.h"
 #include "normalisation/Register.h"
 #include "platform/data/EngineConfiguration.h"
+#include "platform/data/Errors.h"
+#include "platform/data/files/FileTexts.h"
+#include "platform/data/paradox/ParadoxTexts.h"
+#include "platform/profile/ProfileTexts.h"
 #include "tests/app/WindowTestSupport.h"
 
 namespace {
@@ -24,7 +29,9 @@ using WindowConnectionTest = apptest::WindowTest;
 TEST_F(WindowConnectionTest, AMissingDirectoryIsReportedOnceAndAgainByEachPress) {
     const std::filesystem::path missing = dir() / "Dados";
     writeStandardSettings(missing);
-    const std::string engineError = "Directory not found.\nDirectory: " + missing.string() + ".";
+    const std::string engineError = std::string(paradox::texts::kDirectoryNotFound) + "\n" +
+                                    files::texts::directoryLine(missing.string()) + "\n" +
+                                    paradox::texts::kCheckThePath;
 
     createWindow();
 
@@ -84,13 +91,39 @@ void writeKind(const std::filesystem::path& dir, const std::string& kind) {
                "[BDados]\r\nTipo=" + kind + "\r\nCaminho=" + (dir / "elsewhere").string() + "\r\n");
 }
 
+// A one-row register made in `folder` (and the folders above it); the path of its table file.
+std::filesystem::path makeRegisterIn(const std::filesystem::path& folder,
+                                     const std::string& cgc = "39053344705") {
+    std::filesystem::create_directories(folder);
+    testsupport::makeTable(folder, normalisation::Register::kTableName, apptest::kRegisterFields,
+                           {{"0001", cgc, "", "A"}});
+    return folder / (std::string(normalisation::Register::kTableName) + ".DB");
+}
+
+// The settings that name the register elsewhere as UTF-16 bytes, without a byte-order mark.
+std::string utf16Settings(const std::filesystem::path& dir, bool littleEndian) {
+    const std::string text =
+        "[BDados]\r\nTipo=Standard\r\nCaminho=" + (dir / "elsewhere").string() + "\r\n";
+    std::string bytes;
+    for (const char c : text) {
+        bytes += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+    }
+    return bytes;
+}
+
+std::string unreadable(const char* why) {
+    return profile::texts::cannotRead("./Brivanto.ini", why) + profile::texts::kSaveAgain;
+}
+
+std::string unknownKind(const std::string& kind) {
+    return connection::texts::unknownKind(kind, "Standard, Interbase, MSSQL");
+}
+
 const StartupError kStartupErrors[] = {
     {"LowerCaseKind", [](const auto& dir) { writeKind(dir, "interbase"); },
-     "The connection kind 'interbase' is not known."},
-    {"UpperCaseKind", [](const auto& dir) { writeKind(dir, "STANDARD"); },
-     "The connection kind 'STANDARD' is not known."},
-    {"OtherKind", [](const auto& dir) { writeKind(dir, "MsSql"); },
-     "The connection kind 'MsSql' is not known."},
+     unknownKind("interbase")},
+    {"UpperCaseKind", [](const auto& dir) { writeKind(dir, "STANDARD"); }, unknownKind("STANDARD")},
+    {"OtherKind", [](const auto& dir) { writeKind(dir, "MsSql"); }, unknownKind("MsSql")},
     {"BadStoredPassword",
      [](const auto& dir) {
          writeBytes(dir / "Brivanto.ini",
@@ -100,26 +133,42 @@ const StartupError kStartupErrors[] = {
      "'12x' is not a valid integer value"},
     {"FolderUnderTheName",
      [](const auto& dir) { std::filesystem::create_directory(dir / "Brivanto.ini"); },
-     "Cannot read the file './Brivanto.ini': Is a directory"},
+     profile::texts::cannotRead("./Brivanto.ini", "Is a directory")},
     {"TwoFilesUnderTheName",
      [](const auto& dir) {
          writeBytes(dir / "BRIVANTO.INI", "[BDados]\r\n");
          writeBytes(dir / "brivanto.ini", "[BDados]\r\n");
      },
-     "Several files match the name './Brivanto.ini' without regard to case: "},
+     profile::texts::severalMatches("./Brivanto.ini", "./BRIVANTO.INI, ./brivanto.ini")},
     {"CharacterWithoutWindows1252Form",
      [](const auto& dir) {
          writeBytes(dir / "Brivanto.ini",
                     "[BDados]\r\nTipo=Standard\r\nCaminho=" + (dir / "elsewhere").string() +
                         "\r\nUsuarioBD=\xCE\xA9\r\n");
      },
-     "A value of the file holds a character that has no Windows-1252 form.\nKey: UsuarioBD"},
+     std::string(profile::texts::kNoWindows1252Form) + "\n" +
+         profile::texts::keyLine("UsuarioBD", "BDados")},
     {"Utf8MarkOverOtherText",
      [](const auto& dir) {
          writeBytes(dir / "Brivanto.ini", "\xEF\xBB\xBF[BDados]\r\nTipo=Standard\r\nCaminho=" +
                                               (dir / "elsewhere").string() + "\xE7\r\n");
      },
-     "Cannot read the file './Brivanto.ini': it opens with a UTF-8 byte-order mark"},
+     unreadable(profile::texts::kUtf8MarkOverOtherText)},
+    {"TwoUtf8Marks",
+     [](const auto& dir) {
+         writeBytes(dir / "Brivanto.ini",
+                    "\xEF\xBB\xBF\xEF\xBB\xBF[BDados]\r\nTipo=Standard\r\nCaminho=" +
+                        (dir / "elsewhere").string() + "\r\n");
+     },
+     unreadable(profile::texts::kRepeatedMark)},
+    {"Utf16MarkThenFeff",
+     [](const auto& dir) {
+         writeBytes(dir / "Brivanto.ini", "\xFF\xFE\xFF\xFE" + utf16Settings(dir, true));
+     },
+     unreadable(profile::texts::kRepeatedMark)},
+    {"Utf16WithoutMarkOfOddLength",
+     [](const auto& dir) { writeBytes(dir / "Brivanto.ini", utf16Settings(dir, true) + "\n"); },
+     unreadable(profile::texts::kNulsButNotUtf16)},
 };
 
 class WindowStartupErrorTest : public apptest::WindowTest,
@@ -131,15 +180,15 @@ TEST_P(WindowStartupErrorTest, EachPressShowsTheErrorAgainAndWritesNothing) {
     data::EngineConfiguration engine = data::EngineConfiguration::builtIn();
     engine.drives['C'] = (dir() / "c").string();
     const EngineConfigurationScope engineScope(engine);
-    const std::filesystem::path stored = dir() / "c" / "Brivanto" / "Sistemas" / "Telvar" / "Dados";
-    std::filesystem::create_directories(stored);
-    testsupport::makeTable(stored, normalisation::Register::kTableName, apptest::kRegisterFields,
-                           {{"0001", "16727230000197", "", "A"}});
-    const std::string before = apptest::snapshot(stored / "Cad_Clientes.DB");
-    std::filesystem::create_directory(dir() / "elsewhere");
-    testsupport::makeTable(dir() / "elsewhere", normalisation::Register::kTableName,
-                           apptest::kRegisterFields, {{"0001", "39053344705", "", "A"}});
-    const std::string elsewhereBefore = apptest::snapshot(dir() / "elsewhere" / "Cad_Clientes.DB");
+    const std::filesystem::path stored = makeRegisterIn(
+        dir() / "c" / "Brivanto" / "Sistemas" / "Telvar" / "Dados", "16727230000197");
+    const std::string before = apptest::snapshot(stored);
+    const std::filesystem::path elsewhere = makeRegisterIn(dir() / "elsewhere");
+    const std::string elsewhereBefore = apptest::snapshot(elsewhere);
+    // And one where the settings' defaults would lead, C:\Sistemas\Dados: a settings file that
+    // cannot be read must never be taken for one without [BDados].
+    const std::filesystem::path byDefault = makeRegisterIn(dir() / "c" / "Sistemas" / "Dados");
+    const std::string byDefaultBefore = apptest::snapshot(byDefault);
     GetParam().makeSettings(dir());
 
     createWindow();
@@ -160,9 +209,11 @@ TEST_P(WindowStartupErrorTest, EachPressShowsTheErrorAgainAndWritesNothing) {
     EXPECT_FALSE(FTavelin->Database1.connected());
     EXPECT_FALSE(FTavelin->TClientes.active());
     EXPECT_EQ(ui::screen().cursor(), ui::crDefault) << "no pass began";
-    EXPECT_EQ(apptest::snapshot(stored / "Cad_Clientes.DB"), before)
+    EXPECT_EQ(apptest::snapshot(stored), before)
         << "the directory stored with the window is never written";
-    EXPECT_EQ(apptest::snapshot(dir() / "elsewhere" / "Cad_Clientes.DB"), elsewhereBefore);
+    EXPECT_EQ(apptest::snapshot(elsewhere), elsewhereBefore);
+    EXPECT_EQ(apptest::snapshot(byDefault), byDefaultBefore)
+        << "the register of the defaults is never written";
     expectDialogsCaptionedOverTheDefaultCursor();
 }
 
@@ -170,6 +221,26 @@ INSTANTIATE_TEST_SUITE_P(StartupErrors, WindowStartupErrorTest, testing::ValuesI
                          [](const testing::TestParamInfo<StartupError>& info) {
                              return info.param.name;
                          });
+
+// Saved as UTF-16 without a byte-order mark (as some tools write "Unicode"): read as such, so
+// the pass runs on the register the file names, and the register of the defaults, reached
+// through the drive map, is left byte for byte.
+TEST_F(WindowConnectionTest, AUtf16SettingsFileWithoutAMarkNamesItsRegister) {
+    data::EngineConfiguration engine = data::EngineConfiguration::builtIn();
+    engine.drives['C'] = (dir() / "c").string();
+    const EngineConfigurationScope engineScope(engine);
+    const std::filesystem::path byDefault = makeRegisterIn(dir() / "c" / "Sistemas" / "Dados");
+    const std::string byDefaultBefore = apptest::snapshot(byDefault);
+    const std::filesystem::path elsewhere = makeRegisterIn(dir() / "elsewhere");
+    writeBytes(dir() / "Brivanto.ini", utf16Settings(dir(), true));
+    createWindow();
+    press();
+    press();
+    EXPECT_EQ(dialogTexts(), std::vector<QString>(2, messageBox(apptest::kCompletion)));
+    EXPECT_EQ(testsupport::dumpTable(elsewhere).rows,
+              (std::vector<testsupport::Row>{{"0001", "390.533.447-05", "F", "A"}}));
+    EXPECT_EQ(apptest::snapshot(byDefault), byDefaultBefore);
+}
 
 TEST_F(WindowConnectionTest, ASettingsFileSavedByNotepadNamesAnAccentedDirectory) {
     const std::filesystem::path folder = dir() / "Pasta A\xC3\xA7\xC3\xA3o";
@@ -198,9 +269,9 @@ TEST_F(WindowConnectionTest, ADirectoryWithoutTheRegisterIsNamedInTheErrorBox) {
     press();
 
     EXPECT_EQ(dialogTexts(),
-              std::vector<QString>{errorBox("Table does not exist.\nTable: Cad_Clientes\n"
-                                            "Directory: " +
-                                            dir().string() + ".")});
+              std::vector<QString>{errorBox(std::string(data::kTableDoesNotExist) + "\n" +
+                                            data::tableLine("Cad_Clientes") + "\n" +
+                                            files::texts::directoryLine(dir().string()) + ".")});
     EXPECT_EQ(ui::screen().cursor(), ui::crArrow);
     EXPECT_EQ(apptest::snapshot(dir() / "CUSTOMER.DB"), customerBefore);
     EXPECT_FALSE(std::filesystem::exists(registerFile()));

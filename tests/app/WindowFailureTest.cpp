@@ -12,6 +12,8 @@
 #include "app/UTavelin.h"
 #include "platform/data/Errors.h"
 #include "platform/data/TTable.h"
+#include "platform/data/paradox/ParadoxTexts.h"
+#include "platform/ui/qt/AnsiText.h"
 #include "tests/app/WindowTestSupport.h"
 #include "tests/support/ParadoxRegister.h"
 
@@ -74,13 +76,11 @@ TEST_F(WindowFailureTest, AWriteProtectedRegisterIsReportedAtTheFirstEdit) {
 
     press();
 
-    EXPECT_EQ(dialogTexts(),
-              std::vector<QString>{errorBox(
-                  "TClientes: Cannot modify a read-only dataset.\n"
-                  "Table: " +
-                  registerFile().string() +
-                  "\nReason: the table is write-protected in its header (Paradox's protection of "
-                  "the table); clear it in Paradox.")});
+    EXPECT_EQ(
+        dialogTexts(),
+        std::vector<QString>{errorBox("TClientes: Cannot modify a read-only dataset.\n" +
+                                      data::tableLine(registerFile().string()) + "\n" +
+                                      data::reasonLine(paradox::texts::kWriteProtected) + ".")});
     expectAbandonedPass();
     EXPECT_EQ(apptest::snapshot(registerFile()), before);
 }
@@ -103,10 +103,16 @@ TEST_F(WindowFailureTest, AFailedPostCancelsTheRowClosesTheRegisterThenReports) 
         << "the row's edit is cancelled and the register closed under the busy cursor";
     ASSERT_EQ(presenter.dialogs.size(), 1u) << "one error box and no completion message";
     EXPECT_EQ(presenter.dialogs[0].kind, uitest::RecordedDialog::Kind::Error);
-    EXPECT_EQ(presenter.dialogs[0].text.toStdString(),
-              "Value is longer than the field.\nField: CGC\nField size: 14\nValue length: 18\n" +
-                  data::widenFieldLine(18) + "\nTable: " + registerFile().string() +
-                  "\nRow: key Cliente = '0002'")
+    // The wording itself, once: what is wrong, the table and the row to mend as the ERP shows
+    // it, and what to do.
+    EXPECT_EQ(
+        presenter.dialogs[0].text,
+        ui::fromAnsi("O valor \xE9 mais longo que o campo.\nCampo: CGC\nTamanho do campo: 14\n"
+                     "Tamanho do valor: 18\nTabela: " +
+                     registerFile().string() +
+                     "\nChave: Cliente = '0002'\nPara continuar, aumente o campo CGC para "
+                     "pelo menos 18 caracteres no programa que mant\xE9m o banco de dados e "
+                     "pressione o bot\xE3o de novo."))
         << "the table and the row to mend";
     expectAbandonedPass();
     EXPECT_EQ(
@@ -184,7 +190,7 @@ TEST_F(WindowFailureTest, ARowLockedByAnotherProcessEndsThePassAndTheNextPressCo
     ::waitpid(holder, nullptr, 0);
     ASSERT_EQ(presenter.dialogs.size(), 1u);
     EXPECT_EQ(presenter.dialogs[0].kind, uitest::RecordedDialog::Kind::Error);
-    EXPECT_TRUE(presenter.dialogs[0].text.startsWith("Record locked by another user.\n"))
+    EXPECT_TRUE(presenter.dialogs[0].text.startsWith(ui::fromAnsi(data::kRowHeld) + "\n"))
         << presenter.dialogs[0].text.toStdString();
     expectAbandonedPass();
     const std::vector<Row> afterFailure = testsupport::dumpTable(registerFile()).rows;

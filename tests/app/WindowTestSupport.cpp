@@ -1,6 +1,8 @@
 #include "tests/app/WindowTestSupport.h"
 #include "normalisation/Register.h"
 
+#include "platform/ui/qt/AnsiText.h"
+
 #include <QTest>
 #include <fstream>
 #include <map>
@@ -62,7 +64,7 @@ void WindowTest::expectDialogsCaptionedOverTheDefaultCursor() const {
 }
 
 QString errorBox(const std::string& text) {
-    return "E: " + QString::fromStdString(text);
+    return "E: " + ui::fromAnsi(text);
 }
 
 QString messageBox(const QString& text) {

@@ -78,7 +78,7 @@ class WindowTest : public uitest::UiTest {
     WorkingDirectory m_workingDirectory{m_dir.path()};
 };
 
-// The dialog texts as dialogTexts() gives them.
+// The dialog texts as dialogTexts() gives them; `text` in the program's text (Windows-1252).
 QString errorBox(const std::string& text);
 QString messageBox(const QString& text);
 

@@ -123,12 +123,11 @@ TEST(ConnectionSetup, AnyOtherKindIsRefusedBeforeTheDatabaseIsTouched) {
             FAIL() << "an unknown kind must be refused";
         } catch (const settings::SettingsError& error) {
             EXPECT_EQ(std::string(error.what()),
-                      "The connection kind '" + std::string(kind) +
-                          "' is not known.\n"
-                          "Accepted values: Standard, Interbase, MSSQL, written exactly so, "
-                          "capitals included\n"
-                          "Key: Tipo\n"
-                          "File: conf\\site.ini, section [BDados]");
+                      "O tipo de conex\xE3o '" + std::string(kind) +
+                          "' n\xE3o \xE9 conhecido.\n"
+                          "Valores aceitos: Standard, Interbase, MSSQL, escritos exatamente "
+                          "assim, com as mai\xFAsculas\n" +
+                          settings::keyAndFileLines("Tipo", "conf\\site.ini"));
         }
         EXPECT_EQ(stored.database.driverName(), "STANDARD");
         EXPECT_EQ(stored.database.params(), (Params{"PATH=C:\\Brivanto\\Sistemas\\Telvar\\Dados",

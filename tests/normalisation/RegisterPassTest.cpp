@@ -101,7 +101,9 @@ TEST_F(RegisterPassTest, OverADatabaseOpenedReadOnlyTheFirstEditIsRefusedAndNoth
         FAIL() << "a register opened read-only must refuse the edit";
     } catch (const data::DatabaseError& error) {
         const std::string message = error.what();
-        EXPECT_EQ(message.rfind("TClientes: Cannot modify a read-only dataset.\nTable: ", 0), 0u)
+        EXPECT_EQ(message.rfind(
+                      "TClientes: Cannot modify a read-only dataset.\n" + data::tableLine(""), 0),
+                  0u)
             << message;
         EXPECT_NE(message.find(data::kOpenedReadOnlyReason), std::string::npos) << message;
     }
@@ -190,7 +192,7 @@ TEST_F(RegisterPassTest, ARowLockedByAnotherProcessStopsThePassAndTheNextPressCo
         reg.pass();
         FAIL() << "the locked row must stop the pass";
     } catch (const data::EngineError& error) {
-        EXPECT_NE(std::string(error.what()).find("locked"), std::string::npos) << error.what();
+        EXPECT_EQ(std::string(error.what()).rfind(data::kRowHeld, 0), 0u) << error.what();
     }
     EXPECT_FALSE(reg.clientes.active());
     auto dumped = testsupport::dumpTable(dbFile()).rows;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "normalisation/ClientFindings.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "platform/text/CodePage.h"
 #include "tests/normalisation/ClientCases.h"
 #include "tests/report/ReportProgram.h"
@@ -73,7 +74,8 @@ void expectCsvOfTheCaseTable(const std::vector<std::vector<std::string>>& rows, 
                            c.reason == normalisation::LeftReason::AlphanumericWrongCheckDigits;
         const bool stops = lockFiles && i == 0;
         if (stops) {
-            EXPECT_TRUE(cells[4].starts_with("The table's directory holds lock files")) << cells[4];
+            EXPECT_TRUE(cells[4].starts_with(utf8(paradox::texts::kOriginalEngineLocks)))
+                << cells[4];
         } else {
             EXPECT_EQ(cells[4].find("mesmo documento em outro cliente") != std::string::npos,
                       repeated != repeatedIn.end())

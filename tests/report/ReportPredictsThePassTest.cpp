@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/data/Errors.h"
+#include "tests/report/CaseTableReport.h"
 #include "tests/report/ReportPrediction.h"
 #include "tests/report/ReportProgram.h"
 #include "tests/support/ParadoxFixture.h"
@@ -66,7 +67,7 @@ PassOutcome runPass(const fs::path& dir, const testsupport::Dump& before) {
         normalisation::normalizarCadastro(reg.clientes, reg.cgc, reg.tipo,
                                           [&](std::int64_t rows, std::int64_t) { done = rows; });
     } catch (const std::exception& error) {
-        outcome.message = error.what();
+        outcome.message = reporttest::utf8(error.what());
         outcome.firstLine = outcome.message.substr(0, outcome.message.find('\n'));
         outcome.stopKey = before.rows.at(std::size_t(done))[cliente];
     }
@@ -116,9 +117,10 @@ TEST_P(ReportPredictsThePass, WhereWhyAndAfterHowManyRowsThePassStops) {
 
 using Rows = std::vector<testsupport::Row>;
 constexpr const char* kKeyThenCgc = "Cliente:A4:key,CGC:A20,Tipo:A1";
-const std::string kTooLong = data::kValueTooLong;
-const std::string kIndexed = data::kIndexedFieldChanged;
-const std::string kKey = data::kKeyFieldChanged;
+// The CSV's text is UTF-8.
+const std::string kTooLong = reporttest::utf8(data::kValueTooLong);
+const std::string kIndexed = reporttest::utf8(data::kIndexedFieldChanged);
+const std::string kKey = reporttest::utf8(data::kKeyFieldChanged);
 const std::string kReadOnly = "TClientes: Cannot modify a read-only dataset.";
 
 // clang-format off

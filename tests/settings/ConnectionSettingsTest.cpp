@@ -8,7 +8,9 @@
 #include <string>
 
 #include "platform/profile/ConvertError.h"
+#include "platform/profile/TIniFile.h"
 #include "platform/text/Utf16.h"
+#include "settings/SettingsTexts.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -32,10 +34,8 @@ using ReadConnectionSettings = ScratchDirectory;
 
 // What follows the conversion's own line when the settings file is the program's.
 const std::string kPasswordHelp =
-    "Key: SenhaCriptografada\n"
-    "File: .\\Brivanto.ini, section [BDados]\n"
-    "The key holds each character of the password as three decimal digits (abc is 097098099), "
-    "or Vazio for no password; it is read whatever Tipo says";
+    settings::keyAndFileLines("SenhaCriptografada", ".\\Brivanto.ini") + "\n" +
+    settings::texts::whatThePasswordKeyHolds("Vazio", "Tipo");
 
 // Compared field by field: the record has no equality and is never printed whole.
 void expectSettings(const settings::ConnectionSettings& actual,
@@ -131,12 +131,17 @@ TEST_F(ReadConnectionSettings, AConversionErrorNamesTheKeyAndTheFile) {
         settings::readConnectionSettings("conf\\site.ini");
         FAIL() << "12x is no encoded password";
     } catch (const profile::ConvertError& e) {
+        // The wording itself, once: the conversion's own line kept, then the key, the file (with
+        // this system's separators, as every message spells it) and what the key holds.
         EXPECT_EQ(std::string(e.what()),
                   "'12x' is not a valid integer value\n"
-                  "Key: SenhaCriptografada\n"
-                  "File: conf\\site.ini, section [BDados]\n"
-                  "The key holds each character of the password as three decimal digits (abc is "
-                  "097098099), or Vazio for no password; it is read whatever Tipo says");
+                  "Chave: SenhaCriptografada, se\xE7\xE3o [BDados]\n"
+                  "Arquivo: " +
+                      profile::profilePath("conf\\site.ini") +
+                      "\n"
+                      "A chave guarda cada caractere da senha como tr\xEAs algarismos decimais "
+                      "(abc \xE9 097098099), ou Vazio para nenhuma senha; ela \xE9 lida seja qual "
+                      "for o valor de Tipo");
     }
 }
 

@@ -1,8 +1,10 @@
 // What File is on every system: ownership of the handle, whole reads and writes, syncs, locks and
+
 // the failures named, made of the calls of FileCalls. What only the system decides (how a file is
 // opened, what its error codes mean) is in posix/File.cpp and win32/File.cpp.
 
 #include "platform/data/files/File.h"
+#include "platform/data/files/FileTexts.h"
 
 #include <utility>
 
@@ -13,7 +15,7 @@
 namespace files {
 namespace {
 
-constexpr const char* kSyncFailed = "Cannot make the changes durable (sync failed).";
+constexpr const char* kSyncFailed = texts::kSyncFailed;
 
 // `call` made again while the system says it was interrupted; its last result.
 template <typename Call>
@@ -26,15 +28,14 @@ int retried(Call call) {
 }
 
 [[noreturn]] void failOn(const std::string& what, const std::string& path, unsigned long error) {
-    throw data::EngineError({what, "File: " + text::fileNameToCp1252(path),
-                             "Reason: " + os::systemErrorText(os::SystemErrorCode(error))});
+    throw data::EngineError({what, texts::fileLine(text::fileNameToCp1252(path)),
+                             data::reasonLine(os::systemErrorText(os::SystemErrorCode(error)))});
 }
 
 }  // namespace
 
 LinkRefused::LinkRefused(const std::string& path)
-    : data::EngineError(
-          {"Cannot open file: it is a symbolic link.", "File: " + text::fileNameToCp1252(path)}) {}
+    : data::EngineError({texts::kSymbolicLink, texts::fileLine(text::fileNameToCp1252(path))}) {}
 
 File::~File() {
     close();
@@ -67,7 +68,7 @@ std::size_t File::readAt(FileOffset offset, void* buffer, std::size_t length) co
             if (isInterruption(error)) {
                 continue;
             }
-            failWithSystemError("Cannot read the file.", error);
+            failWithSystemError(texts::kCannotRead, error);
         }
         if (n == 0) {
             break;
@@ -89,10 +90,10 @@ void File::writeAt(FileOffset offset, const void* buffer, std::size_t length) {
             if (isInterruption(error)) {
                 continue;
             }
-            failWithSystemError("Cannot write the file.", error);
+            failWithSystemError(texts::kCannotWrite, error);
         }
         if (n == 0) {
-            fail("Cannot write the file.", "the system wrote nothing");
+            fail(texts::kCannotWrite, texts::kWroteNothing);
         }
         done += std::size_t(n);
     }
@@ -100,7 +101,7 @@ void File::writeAt(FileOffset offset, const void* buffer, std::size_t length) {
 
 void File::remove(const std::string& path) {
     if (fileCalls().unlink(path) != 0 && !isNotFound(lastSystemError())) {
-        failOn("Cannot remove file.", path, lastSystemError());
+        failOn(texts::kCannotRemove, path, lastSystemError());
     }
 }
 
@@ -115,7 +116,7 @@ bool File::removeIfAllowed(const std::string& path) {
     if (isRemovalRefused(error)) {
         return false;
     }
-    failOn("Cannot remove file.", path, error);
+    failOn(texts::kCannotRemove, path, error);
 }
 
 std::optional<FileOffset> File::sizeOf(const std::string& path) {
@@ -125,7 +126,7 @@ std::optional<FileOffset> File::sizeOf(const std::string& path) {
         if (isNotFound(error)) {
             return std::nullopt;
         }
-        failOn("Cannot examine file.", path, error);
+        failOn(texts::kCannotExamine, path, error);
     }
     if (status.directory) {
         return std::nullopt;
@@ -134,11 +135,11 @@ std::optional<FileOffset> File::sizeOf(const std::string& path) {
 }
 
 FileOffset File::size() const {
-    return status("Cannot read the file's size.").size;
+    return status(texts::kCannotReadSize).size;
 }
 
 FileIdentity File::identity() const {
-    return status("Cannot examine the file.").identity;
+    return status(texts::kCannotExamine).identity;
 }
 
 FileStatus File::status(const char* whatFailed) const {
@@ -170,7 +171,7 @@ void File::syncEntries() const {
 void File::truncate(FileOffset length) {
     FileCalls& calls = fileCalls();
     if (retried([&] { return calls.truncate(m_handle, length); }) != 0) {
-        failWithSystemError("Cannot shorten the file.", lastSystemError());
+        failWithSystemError(texts::kCannotShorten, lastSystemError());
     }
 }
 
@@ -183,7 +184,9 @@ bool File::tryLock(FileOffset offset, FileOffset length, bool exclusive) const {
     if (isLockHeldByAnother(error)) {
         return false;
     }
-    throw data::EngineError(os::systemError("Cannot lock the table.", os::SystemErrorCode(error)));
+    throw data::EngineError(std::vector<std::string>{
+        texts::kCannotLockTable,
+        data::reasonLine(os::systemErrorText(os::SystemErrorCode(error)))});
 }
 
 // A range not held is nothing on both systems: POSIX unlocks it without a word, Windows says
@@ -193,14 +196,16 @@ void File::unlock(FileOffset offset, FileOffset length) const {
     if (retried([&] { return calls.unlock(m_handle, offset, length); }) != 0) {
         const unsigned long error = lastSystemError();
         if (!isNotLocked(error)) {
-            throw data::EngineError(
-                os::systemError("Cannot unlock the table.", os::SystemErrorCode(error)));
+            throw data::EngineError(std::vector<std::string>{
+                texts::kCannotUnlockTable,
+                data::reasonLine(os::systemErrorText(os::SystemErrorCode(error)))});
         }
     }
 }
 
 void File::fail(const std::string& what, const std::string& reason) const {
-    throw data::EngineError({what, "File: " + text::fileNameToCp1252(m_path), "Reason: " + reason});
+    throw data::EngineError(
+        {what, texts::fileLine(text::fileNameToCp1252(m_path)), data::reasonLine(reason)});
 }
 
 void File::failWithSystemError(const std::string& what, unsigned long error) const {

@@ -1,7 +1,9 @@
 // What the file system layer is on every system: the checks and listings made of the calls of
+
 // FileCalls, whose system halves are in posix/ and win32/.
 
 #include "platform/data/files/FileSystem.h"
+#include "platform/data/files/FileTexts.h"
 
 #include "platform/data/Errors.h"
 #include "platform/data/files/File.h"
@@ -18,9 +20,9 @@ bool isDirectory(const std::string& path) {
 
 std::vector<std::string> listDirectory(const std::string& directory) {
     const auto fail = [&](unsigned long error) {
-        return data::EngineError({"Cannot read the directory.",
-                                  "Directory: " + text::fileNameToCp1252(directory),
-                                  "Reason: " + os::systemErrorText(os::SystemErrorCode(error))});
+        return data::EngineError(
+            {texts::kCannotReadDirectory, texts::directoryLine(text::fileNameToCp1252(directory)),
+             data::reasonLine(os::systemErrorText(os::SystemErrorCode(error)))});
     };
     FileCalls& calls = fileCalls();
     const DirectoryHandle listing = calls.openDirectory(directory);

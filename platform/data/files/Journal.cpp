@@ -8,6 +8,7 @@
 #include "platform/data/ClientYield.h"
 #include "platform/data/Errors.h"
 #include "platform/data/files/File.h"
+#include "platform/data/files/FileTexts.h"
 #include "platform/data/files/JournalFormat.h"
 #include "platform/data/files/RowLock.h"
 #include "platform/text/FileNameText.h"
@@ -26,9 +27,7 @@ constexpr std::size_t kRangesBetweenYields = 256;
 
 constexpr LockRange kJournalLock{kJournalLockOffset, 1};
 
-const char* const kMoveItOut =
-    "It was not applied and is left as it is. Move it out of the table's directory (keep it "
-    "until the table is known to be whole), then try again.";
+const char* const kMoveItOut = texts::kMoveTheJournalAside;
 
 }  // namespace
 
@@ -41,11 +40,10 @@ class Journal::LockGuard {
               const std::string& journalPath)
         : m_table(table) {
         if (!lockWithin(m_table, kJournalLock, kind, wait)) {
-            throw data::EngineError(
-                {"Another Tavelin process is writing this table and does not finish its change.",
-                 "Table: " + text::fileNameToCp1252(table.path()),
-                 "Journal: " + text::fileNameToCp1252(journalPath),
-                 "Close the other Tavelin programs that use the table, then try again."});
+            throw data::EngineError({texts::kAnotherWriterDoesNotFinish,
+                                     data::tableLine(text::fileNameToCp1252(table.path())),
+                                     texts::journalLine(text::fileNameToCp1252(journalPath)),
+                                     texts::kCloseOtherTavelins});
         }
     }
     ~LockGuard() { unlock(m_table, kJournalLock); }
@@ -66,35 +64,33 @@ Journal::Journal(File& table, std::string directory, std::string path, const Jou
       m_nonce(std::random_device{}()) {}
 
 void Journal::refuse(const std::string& what, const std::string& reason) const {
-    std::vector<std::string> lines = {what, "Table: " + text::fileNameToCp1252(m_table.path()),
-                                      "Journal: " + text::fileNameToCp1252(m_path)};
+    std::vector<std::string> lines = {what, data::tableLine(text::fileNameToCp1252(m_table.path())),
+                                      texts::journalLine(text::fileNameToCp1252(m_path))};
     if (!reason.empty()) {
-        lines.push_back("Reason: " + reason);
+        lines.push_back(data::reasonLine(reason));
     }
     lines.emplace_back(kMoveItOut);
     throw data::EngineError(lines);
 }
 
 std::optional<File> Journal::openExisting(bool forWriting) const {
-    const char* const notOurs =
-        "The file under the table's journal name is not a journal of this program.";
+    const char* const notOurs = texts::kNotOurJournal;
     std::optional<File> journal;
     try {
         journal =
             File::openNoFollow(m_path, forWriting ? File::Mode::ReadWrite : File::Mode::ReadOnly);
     } catch (const LinkRefused&) {
-        refuse(notOurs, "it is a symbolic link");
+        refuse(notOurs, texts::kIsSymbolicLink);
     }
     if (!journal) {
         return journal;
     }
     const FileIdentity identity = journal->identity();
     if (!identity.regularFile) {
-        refuse(notOurs, "it is not a plain file");
+        refuse(notOurs, texts::kNotPlainFile);
     }
     if (identity.links != 1) {
-        refuse(notOurs, "it has " + std::to_string(identity.links) +
-                            " names (hard links), so it is also another file");
+        refuse(notOurs, texts::hardLinks(identity.links));
     }
     return journal;
 }
@@ -102,8 +98,7 @@ std::optional<File> Journal::openExisting(bool forWriting) const {
 StoredJournal Journal::examine(const File& journal) const {
     const FileOffset size = journal.size();
     if (std::uint64_t(size) > kMaxJournalSize) {
-        refuse("The file under the table's journal name is not a journal of this program.",
-               "it is larger than any journal this program writes");
+        refuse(texts::kNotOurJournal, texts::kLargerThanJournal);
     }
     m_content.resize(static_cast<std::size_t>(size));
     m_content.resize(journal.readAt(0, m_content.data(), m_content.size()));
@@ -115,28 +110,24 @@ StoredJournal Journal::examine(const File& journal) const {
 void Journal::requireApplicable(const StoredJournal& stored) const {
     using Content = StoredJournal::Content;
     if (stored.content == Content::Foreign) {
-        refuse("The file under the table's journal name is not a journal of this program.",
-               "its content is not a journal's");
+        refuse(texts::kNotOurJournal, texts::kNotJournalContent);
     }
     if (stored.content == Content::NewerVersion) {
-        refuse("The table's journal was written by a newer version of Tavelin.",
-               "only that version can undo its step");
+        refuse(texts::kNewerJournal, texts::kOnlyThatVersion);
     }
     if (stored.content != Content::Step) {
         return;
     }
-    const char* const stale =
-        "The table's journal was left by a pass over an earlier version of the table.";
-    const char* const damaged =
-        "The table's journal is damaged: it would write where a pass never writes.";
+    const char* const stale = texts::kStaleJournal;
+    const char* const damaged = texts::kDamagedJournal;
     if (stored.version >= 2) {
         // J7: the same file, in the same state.
         const TableSnapshot now = m_layout.snapshot(m_table);
         if (now.volume != stored.table.volume || now.index != stored.table.index) {
-            refuse(stale, "the table file has been replaced since");
+            refuse(stale, texts::kTableReplaced);
         }
         if (now.size != stored.table.size || now.header != stored.table.header) {
-            refuse(stale, "rows have been added, deleted or moved since, or the table was rebuilt");
+            refuse(stale, texts::kRowsMoved);
         }
     }
     // J8: every range inside the fields a post may change, of a record of the chain as it is.
@@ -147,8 +138,7 @@ void Journal::requireApplicable(const StoredJournal& stored) const {
         if (!record || (stored.version >= 2 && *record != range.recordStart) ||
             !m_layout.mayWrite(
                 {range.offset - *record, range.offset - *record + std::uint64_t(range.length)})) {
-            refuse(damaged, "a range at byte " + std::to_string(range.offset) +
-                                " lies outside the fields a pass writes");
+            refuse(damaged, texts::rangeOutsideTheFields(range.offset));
         }
         spans.emplace_back(range.offset, range.offset + range.length);
         runsOf[*record].emplace_back(range.offset - *record, range.offset - *record + range.length);
@@ -156,7 +146,7 @@ void Journal::requireApplicable(const StoredJournal& stored) const {
     std::sort(spans.begin(), spans.end());
     for (std::size_t i = 1; i < spans.size(); ++i) {
         if (spans[i].first < spans[i - 1].second) {
-            refuse(damaged, "two ranges overlap at byte " + std::to_string(spans[i].first));
+            refuse(damaged, texts::rangesOverlap(spans[i].first));
         }
     }
     if (stored.version < 2) {
@@ -167,8 +157,7 @@ void Journal::requireApplicable(const StoredJournal& stored) const {
     for (const StoredRange& range : stored.ranges) {
         m_table.readAt(FileOffset(range.recordStart), record.data(), record.size());
         if (m_layout.rowIdentity(record, runsOf[range.recordStart]) != range.row) {
-            refuse(stale, "the record at byte " + std::to_string(range.recordStart) +
-                              " no longer holds the row the pass changed");
+            refuse(stale, texts::recordNoLongerHoldsTheRow(range.recordStart));
         }
     }
 }
@@ -204,10 +193,9 @@ void Journal::commit(const JournalStep& step) {
         std::string outcome;
         try {
             undo(examine(*journal), *journal);
-            outcome = "The rows of the unfinished change were put back as they were.";
+            outcome = texts::kPutBack;
         } catch (const data::EngineError&) {
-            outcome = "The unfinished change is kept in " + text::fileNameToCp1252(m_path) +
-                      "; it is undone when the table is next opened for writing.";
+            outcome = texts::keptUntilNextWritingOpen(text::fileNameToCp1252(m_path));
         }
         throw data::EngineError(std::string(failure.what()) + "\n" + outcome);
     }
@@ -261,10 +249,7 @@ void Journal::recover() {
         undo(stored, *journal);
     } catch (const data::EngineError& failure) {
         throw data::EngineError(std::string(failure.what()) + "\n" +
-                                "A change that a stopped Tavelin process left unfinished could "
-                                "not be undone; it is kept in " +
-                                text::fileNameToCp1252(m_path) +
-                                " and undone when the table is next opened.");
+                                texts::notUndoneKeptIn(text::fileNameToCp1252(m_path)));
     }
 }
 
@@ -280,11 +265,9 @@ void Journal::refuseIfUnfinished(const std::vector<std::string>& whatToDo) const
     if (stored.content != StoredJournal::Content::Step) {
         return;  // never durable, so the table was never written by its step (J1)
     }
-    std::vector<std::string> lines = {
-        "A Tavelin process stopped in the middle of a change to this table; some of its rows may "
-        "be half written.",
-        "Table: " + text::fileNameToCp1252(m_table.path()),
-        "Journal: " + text::fileNameToCp1252(m_path)};
+    std::vector<std::string> lines = {texts::kStoppedMidChange,
+                                      data::tableLine(text::fileNameToCp1252(m_table.path())),
+                                      texts::journalLine(text::fileNameToCp1252(m_path))};
     lines.insert(lines.end(), whatToDo.begin(), whatToDo.end());
     throw data::EngineError(lines);
 }

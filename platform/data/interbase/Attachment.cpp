@@ -1,5 +1,6 @@
 #include "platform/data/interbase/Attachment.h"
 
+#include "platform/data/interbase/InterbaseTexts.h"
 #include "platform/data/interbase/Query.h"
 
 #include <chrono>
@@ -13,8 +14,7 @@ void detachQuietly(Firebird::IAttachment* attachment) {
 }
 
 std::string timeoutLine(int seconds) {
-    return "The server did not answer within the statement timeout (" + std::to_string(seconds) +
-           " s, STATEMENT TIMEOUT).";
+    return texts::statementTimeoutLine(seconds);
 }
 
 }  // namespace
@@ -43,9 +43,7 @@ Attachment::Attachment(const AttachmentSettings& settings, const std::string& pa
     } catch (const Firebird::FbException& error) {
         const auto waited = std::chrono::steady_clock::now() - start;
         if (waited >= std::chrono::seconds(settings.connectTimeoutSeconds)) {
-            interbase::raise(
-                error, {"The server did not answer within the connect timeout (" +
-                        std::to_string(settings.connectTimeoutSeconds) + " s, CONNECT TIMEOUT)."});
+            interbase::raise(error, {texts::connectTimeoutLine(settings.connectTimeoutSeconds)});
         }
         throw;
     }

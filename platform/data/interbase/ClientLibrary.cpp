@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/data/Errors.h"
+#include "platform/data/interbase/InterbaseTexts.h"
 #include "platform/os/SystemError.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileNameText.h"
@@ -26,9 +27,7 @@ namespace interbase {
 namespace {
 
 #if defined(_WIN32)
-constexpr const char* kInstallHint =
-    "Install the Firebird 3 client of the same bitness as Tavelin.exe, or put its fbclient.dll "
-    "in the folder of Tavelin.exe";
+constexpr const char* kInstallHint = texts::kInstallClientWindows;
 constexpr const wchar_t* kInstancesKey = L"SOFTWARE\\Firebird Project\\Firebird Server\\Instances";
 constexpr const wchar_t* kDefaultInstanceValue = L"DefaultInstance";
 
@@ -79,13 +78,6 @@ std::string defaultInstanceFolder() {
     return os::utf8FromWindows(folder);
 }
 
-std::string systemFolder() {
-    wchar_t folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? os::utf8FromWindows(std::wstring_view(folder, length))
-                                           : std::string();
-}
-
 // The library's handle and a way to find its entry points; the library stays loaded.
 struct Loaded {
     HMODULE module;
@@ -108,8 +100,7 @@ std::optional<Loaded> open(const std::string& path, std::string& why) {
 }
 
 #else
-constexpr const char* kInstallHint =
-    "Install the Firebird 3 client library (Debian package libfbclient2)";
+constexpr const char* kInstallHint = texts::kInstallClientLinux;
 
 bool isFullPath(const std::string& path) {
     return path.starts_with('/');
@@ -126,21 +117,21 @@ std::optional<Loaded> open(const std::string& name, std::string& why) {
         return Loaded{handle};
     }
     const char* error = dlerror();
-    why = error != nullptr ? os::localeTextToCp1252(error) : "unknown error";
+    why = error != nullptr ? os::localeTextToCp1252(error) : texts::kUnknownError;
     return std::nullopt;
 }
 #endif
 
 [[noreturn]] void throwUnusable(const std::string& fileName, const std::string& why) {
-    throw data::EngineError(std::vector<std::string>{
-        "Cannot load the Firebird client library " + fileName + ": " + why, kInstallHint});
+    throw data::EngineError(
+        std::vector<std::string>{texts::cannotLoadClient(fileName, why), kInstallHint});
 }
 
 template <typename Function>
 Function entryPoint(const Loaded& library, const std::string& fileName, const char* name) {
     void* address = library.find(name);
     if (address == nullptr) {
-        throwUnusable(fileName, std::string("it has no entry point ") + name);
+        throwUnusable(fileName, texts::noEntryPoint(name));
     }
     return reinterpret_cast<Function>(address);
 }
@@ -175,7 +166,7 @@ ClientLibrary searchClientLibrary() {
     if (!instance.empty()) {
         places.push_back(instance);
     }
-    places.push_back(systemFolder());
+    places.push_back(os::systemFolder());
     for (const std::string& folder : places) {
         if (folder.empty()) {
             continue;
@@ -186,12 +177,13 @@ ClientLibrary searchClientLibrary() {
         }
         looked.push_back(path);
     }
-    std::string why = "not found; looked for ";
+    std::string lookedIn;
     for (size_t i = 0; i < looked.size(); ++i) {
-        why += (i == 0 ? "" : ", ") + text::fileNameToCp1252(looked[i]);
+        lookedIn += (i == 0 ? "" : ", ") + text::fileNameToCp1252(looked[i]);
     }
+    std::string why = texts::notFoundIn(lookedIn);
     if (instance.empty()) {
-        why += " (the registry names no Firebird default instance)";
+        why += texts::kNoDefaultInstance;
     }
     throwUnusable(kClientLibraryFile, why);
 }
@@ -204,10 +196,8 @@ ClientLibrary searchClientLibrary() {
 // Refuses a setting that is not a full path, also once the library is loaded.
 void checkSetting(const std::string& setting) {
     if (!setting.empty() && !isFullPath(setting)) {
-        throw data::EngineError(
-            std::vector<std::string>{std::string("Invalid parameter value: ") +
-                                         kClientLibraryParam + " = '" + setting + "'.",
-                                     "Expected the full path of the Firebird client library."});
+        throw data::EngineError(std::vector<std::string>{
+            data::invalidParameterLine(kClientLibraryParam, setting), texts::kExpectedFullPath});
     }
 }
 
@@ -232,8 +222,7 @@ namespace {
 // refused rather than used.
 ClientLibrary withMasterInterface(const ClientLibrary& library, const std::string& setting) {
     if (library.getMasterInterface() == nullptr) {
-        throwUnusable(setting.empty() ? kClientLibraryFile : setting,
-                      "it gives no master interface: it is not a Firebird 3 client");
+        throwUnusable(setting.empty() ? kClientLibraryFile : setting, texts::kNotFirebird3);
     }
     return library;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/data/Errors.h"
 #include "platform/data/KeysetPaging.h"
+#include "platform/data/interbase/InterbaseTexts.h"
 #include "platform/data/interbase/Query.h"
 #include "platform/data/interbase/Sql.h"
 
@@ -134,18 +135,19 @@ void InterbaseCursor::requireOpen() const {
 std::vector<std::string> InterbaseCursor::rowLines() const {
     std::vector<std::string> lines;
     if (hasRow() && !m_keyNames.empty()) {
-        std::string key = "Key:";
+        std::vector<data::KeyPart> key;
         for (std::size_t k = 0; k < m_keyNames.size(); ++k) {
-            key += (k ? ", " : " ") + m_keyNames[k] + " = " +
-                   current().values[m_schema.key[k]].value_or("null");
+            const std::size_t column = m_schema.key[k];
+            key.push_back({m_keyNames[k], data::shownServerValue(m_schema.columns[column].isText,
+                                                                 current().values[column])});
         }
-        lines.push_back(key);
+        lines.push_back(data::keyLine(key));
     }
     return lines;
 }
 
 std::vector<std::string> InterbaseCursor::context(const std::string& first) const {
-    std::vector<std::string> lines{first, "Table: " + m_schema.name};
+    std::vector<std::string> lines{first, data::tableLine(m_schema.name)};
     const std::vector<std::string> row = rowLines();
     lines.insert(lines.end(), row.begin(), row.end());
     return lines;
@@ -169,14 +171,12 @@ data::FieldValue InterbaseCursor::value(std::size_t column) const {
         throw data::tableError(data::kNoCurrentRecord, m_schema.name);
     }
     if (column >= m_schema.columns.size()) {
-        throw data::EngineError(std::vector<std::string>{
-            "Column number " + std::to_string(column) + " is out of range.",
-            "Table: " + m_schema.name});
+        throw data::columnOutOfRange(column, m_schema.name);
     }
     if (m_isBlob[column]) {
-        throw data::EngineError(std::vector<std::string>{
-            "Blob columns are not read by this driver.", "Table: " + m_schema.name,
-            "Column: " + m_schema.columns[column].name});
+        throw data::EngineError(
+            std::vector<std::string>{texts::kBlobsNotRead, data::tableLine(m_schema.name),
+                                     texts::columnLine(m_schema.columns[column].name)});
     }
     return current().values[column];
 }
@@ -297,9 +297,8 @@ void InterbaseCursor::writeBlock(const std::vector<std::size_t>& columns,
     const std::size_t changed =
         counted ? static_cast<std::size_t>(std::stoull(block.output->text(0).value_or("0"))) : 0;
     if (changed != rows.size()) {
-        throw data::tableError("Cannot write the records of the table.", m_schema.name,
-                               {"The updates changed " + std::to_string(changed) + " of " +
-                                std::to_string(rows.size()) + " records."});
+        throw data::tableError(texts::kCannotWriteRecords, m_schema.name,
+                               {data::updatesChangedRowsLine(changed, rows.size())});
     }
 }
 
@@ -324,13 +323,13 @@ std::vector<std::string> InterbaseCursor::readOnlyLines() const {
     // Opened read-only on request: the request is the reason, unless a writer would find the
     // table read-only too.
     if (m_attachment->openedReadOnly() && !readOnlyForWriters()) {
-        return {"Table: " + m_schema.name, data::kOpenedReadOnlyReason};
+        return {data::tableLine(m_schema.name), data::kOpenedReadOnlyReason};
     }
-    return {"Table: " + m_schema.name,
-            m_attachment->isReadOnly()
-                ? "Reason: the database is read-only (gfix -mode read_write makes it writable)"
-                : "Reason: it has neither a primary key nor a unique constraint, so a row cannot "
-                  "be told apart from the others"};
+    if (m_attachment->isReadOnly()) {
+        return {data::tableLine(m_schema.name), data::reasonLine(texts::kDatabaseReadOnly)};
+    }
+    return {data::tableLine(m_schema.name), data::reasonLine(texts::kNoKeyReason),
+            data::kCreateAKey};
 }
 
 void InterbaseCursor::edit() {
@@ -371,12 +370,13 @@ data::PostCheck InterbaseCursor::checkPost(const std::vector<data::ColumnChange>
     data::PostCheck check = data::checkColumnSizes(m_schema.columns, changes, m_schema.name, row);
     for (const data::ColumnChange& change : changes) {
         if (m_isBlob[change.column]) {
-            check.reasons.push_back({"Blob columns are not written by this driver.",
-                                     "Field: " + m_schema.columns[change.column].name});
+            check.reasons.push_back(
+                {{texts::kBlobsNotWritten, data::fieldLine(m_schema.columns[change.column].name)},
+                 ""});
         }
     }
     if (!check.accepted() && check.where.empty()) {
-        check.where = {"Table: " + m_schema.name};
+        check.where = {data::tableLine(m_schema.name)};
         check.where.insert(check.where.end(), row.begin(), row.end());
     }
     return check;

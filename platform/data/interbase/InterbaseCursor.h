@@ -125,7 +125,7 @@ class InterbaseCursor final : public data::TableCursor, private data::GroupStore
 
     const Row& current() const { return m_page[m_pos]; }
     void requireOpen() const;
-    // The current row's key for messages ("Key: ..."), none without a row or a key.
+    // The current row's key for messages ("Chave: ..."), none without a row or a key.
     std::vector<std::string> rowLines() const;
     // `first`, "Table: ..." and rowLines().
     std::vector<std::string> context(const std::string& first) const;

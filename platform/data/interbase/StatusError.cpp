@@ -2,6 +2,7 @@
 
 #include "platform/data/Errors.h"
 #include "platform/data/interbase/ClientLibrary.h"
+#include "platform/data/interbase/InterbaseTexts.h"
 
 namespace interbase {
 
@@ -13,7 +14,7 @@ std::vector<std::string> statusLines(const Firebird::IStatus* status) {
         lines.emplace_back(buffer);
     }
     if (lines.empty()) {
-        lines.emplace_back("Unknown error of the Firebird client library.");
+        lines.emplace_back(texts::kUnknownClientError);
     }
     return lines;
 }

@@ -1,6 +1,7 @@
 #include "platform/data/interbase/TableSchema.h"
 
 #include "platform/data/Errors.h"
+#include "platform/data/interbase/InterbaseTexts.h"
 #include "platform/data/interbase/Query.h"
 #include "platform/text/AsciiCase.h"
 
@@ -49,11 +50,10 @@ std::string storedName(Firebird::IAttachment* attachment, Firebird::ITransaction
     }
     if (names.empty()) {
         throw data::EngineError(
-            std::vector<std::string>{"Table does not exist.", "Table: " + requested});
+            std::vector<std::string>{data::kTableDoesNotExist, data::tableLine(requested)});
     }
-    throw data::EngineError(std::vector<std::string>{
-        "Table name is ambiguous: several tables differ from it in case alone.",
-        "Table: " + requested});
+    throw data::EngineError(
+        std::vector<std::string>{texts::kTableNameAmbiguous, data::tableLine(requested)});
 }
 
 }  // namespace

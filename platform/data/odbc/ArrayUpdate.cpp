@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/data/Errors.h"
+#include "platform/data/odbc/OdbcTexts.h"
 
 namespace odbc {
 
@@ -31,8 +32,7 @@ void ArrayUpdate::execute(const std::vector<const ColumnMeta*>& parameters,
     }
     if (failed || total != static_cast<SQLLEN>(rows)) {
         throw data::tableError(context, table,
-                               {"The updates changed " + std::to_string(total) + " of " +
-                                std::to_string(rows) + " records."});
+                               {data::updatesChangedRowsLine(std::size_t(total), rows)});
     }
 }
 
@@ -62,7 +62,7 @@ void ArrayUpdate::bindParameter(std::size_t p, const ColumnMeta& column,
         SQLBindParameter(m_statement.get(), static_cast<SQLUSMALLINT>(p + 1), SQL_PARAM_INPUT,
                          SQL_C_WCHAR, type, size, column.decimalDigits, m_buffers[p].data(),
                          static_cast<SQLLEN>(slot * sizeof(SQLWCHAR)), m_lengths[p].data()),
-        "Cannot pass a value of column '" + driverTextToCp1252(column.name) + "'.");
+        texts::cannotPassValue(driverTextToCp1252(column.name)));
 }
 
 void ArrayUpdate::setArrayAttributes(std::size_t rows, const std::string& context) {

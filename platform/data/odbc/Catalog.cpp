@@ -8,6 +8,7 @@
 
 #include "platform/data/Errors.h"
 #include "platform/data/odbc/OdbcText.h"
+#include "platform/data/odbc/OdbcTexts.h"
 
 namespace odbc {
 namespace {
@@ -23,7 +24,7 @@ std::optional<std::string> charColumn(const Statement& statement, SQLUSMALLINT c
         if (result == SQL_NO_DATA) {
             break;
         }
-        statement.check(result, "Cannot read the data source's catalog.");
+        statement.check(result, texts::kCannotReadCatalog);
         if (indicator == SQL_NULL_DATA) {
             return std::nullopt;
         }
@@ -45,7 +46,7 @@ long integerColumn(const Statement& statement, SQLUSMALLINT column, long ifNull)
     SQLINTEGER value = 0;
     SQLLEN indicator = 0;
     statement.check(SQLGetData(statement.get(), column, SQL_C_SLONG, &value, 0, &indicator),
-                    "Cannot read the data source's catalog.");
+                    texts::kCannotReadCatalog);
     return indicator == SQL_NULL_DATA ? ifNull : value;
 }
 
@@ -54,7 +55,7 @@ bool fetch(const Statement& statement) {
     if (result == SQL_NO_DATA) {
         return false;
     }
-    statement.check(result, "Cannot read the data source's catalog.");
+    statement.check(result, texts::kCannotReadCatalog);
     return true;
 }
 
@@ -104,7 +105,7 @@ TableName findTable(const ConnectionHandle& connection, std::string_view wanted)
     WideName all("%");
     statement.check(
         SQLTablesW(statement.get(), nullptr, 0, nullptr, 0, all.get(), SQL_NTS, nullptr, 0),
-        "Cannot list the tables of the data source.");
+        texts::kCannotListTables);
     std::vector<TableName> exact;
     std::vector<TableName> caseless;
     while (fetch(statement)) {
@@ -124,8 +125,7 @@ TableName findTable(const ConnectionHandle& connection, std::string_view wanted)
     }
     const std::vector<TableName>& matches = exact.empty() ? caseless : exact;
     if (matches.empty()) {
-        throw data::EngineError("Table '" + std::string(wanted) +
-                                "' does not exist in the data source.");
+        throw data::EngineError(texts::tableNotInDataSource(std::string(wanted)));
     }
     if (matches.size() > 1) {
         std::string names;
@@ -133,8 +133,7 @@ TableName findTable(const ConnectionHandle& connection, std::string_view wanted)
             names += names.empty() ? "" : ", ";
             names += driverTextToCp1252(m.schema) + "." + driverTextToCp1252(m.name);
         }
-        throw data::EngineError("Table name '" + std::string(wanted) +
-                                "' is ambiguous in the data source: " + names + ".");
+        throw data::EngineError(texts::tableNameAmbiguous(std::string(wanted), names));
     }
     return matches.front();
 }
@@ -147,7 +146,7 @@ std::vector<ColumnMeta> readColumns(const ConnectionHandle& connection, const Ta
     WideName all("%");
     statement.check(SQLColumnsW(statement.get(), nullptr, 0, schema.orNull(), schema.lengthOrZero(),
                                 name.get(), SQL_NTS, all.get(), SQL_NTS),
-                    "Cannot read the columns of the table.");
+                    texts::kCannotReadColumns);
     std::vector<std::pair<long, ColumnMeta>> columns;
     while (fetch(statement)) {
         // Patterns are not taken literally by every driver: keep only the table itself.
@@ -191,7 +190,7 @@ std::vector<std::size_t> readPrimaryKey(const ConnectionHandle& connection, cons
     WideName name(table.name);
     statement.check(SQLPrimaryKeysW(statement.get(), nullptr, 0, schema.orNull(),
                                     schema.lengthOrZero(), name.get(), SQL_NTS),
-                    "Cannot read the primary key of the table.");
+                    texts::kCannotReadPrimaryKey);
     std::map<long, std::size_t> bySequence;
     while (fetch(statement)) {
         const auto name = charColumn(statement, 4);
@@ -219,7 +218,7 @@ std::vector<std::size_t> readUniqueKey(const ConnectionHandle& connection, const
     statement.check(
         SQLStatisticsW(statement.get(), nullptr, 0, schema.orNull(), schema.lengthOrZero(),
                        name.get(), SQL_NTS, SQL_INDEX_UNIQUE, SQL_QUICK),
-        "Cannot read the indexes of the table.");
+        texts::kCannotReadIndexes);
     std::vector<std::string> order;
     std::map<std::string, std::map<long, std::optional<std::size_t>>> indexes;
     while (fetch(statement)) {
@@ -259,8 +258,7 @@ TableMeta readTableMeta(const ConnectionHandle& connection, std::string_view tab
     meta.displayName = driverTextToCp1252(meta.name.name);
     meta.columns = readColumns(connection, meta.name, searchEscape(connection));
     if (meta.columns.empty()) {
-        throw data::EngineError("Table '" + meta.displayName +
-                                "' has no columns the data source lets this user see.");
+        throw data::EngineError(texts::noVisibleColumns(meta.displayName));
     }
     meta.key = readPrimaryKey(connection, meta.name, meta.columns);
     // SQLite lets primary key columns hold nulls, and its driver reports a unique index as the

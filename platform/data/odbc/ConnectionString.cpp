@@ -1,6 +1,7 @@
 #include "platform/data/odbc/ConnectionString.h"
 
 #include "platform/data/Errors.h"
+#include "platform/data/odbc/OdbcTexts.h"
 #include "platform/text/Wipe.h"
 
 namespace odbc {
@@ -27,8 +28,7 @@ bool needsBraces(std::string_view value) {
 
 void appendAttribute(std::string& out, std::string_view key, std::string_view value) {
     if (value.find('\0') != std::string_view::npos) {
-        throw data::EngineError("The ODBC setting " + std::string(key) +
-                                " holds a character a connection string cannot carry.");
+        throw data::EngineError(texts::settingCannotBeCarried(std::string(key)));
     }
     out += key;
     out += '=';
@@ -49,7 +49,7 @@ void appendAttribute(std::string& out, std::string_view key, std::string_view va
 
 SecretText buildConnectionString(const ConnectionSettings& settings, std::string_view password) {
     if (settings.dsn.empty()) {
-        throw data::EngineError("No ODBC data source is named (parameter ODBC DSN).");
+        throw data::EngineError(texts::kNoDataSourceNamed);
     }
     SecretText result;
     std::string& out = result.text();

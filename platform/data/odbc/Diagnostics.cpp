@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/data/odbc/OdbcText.h"
+#include "platform/data/odbc/OdbcTexts.h"
 
 namespace odbc {
 
@@ -66,13 +67,12 @@ void raiseFailure(SQLRETURN result, const std::vector<Diagnostic>& diagnostics,
                   const std::string& context) {
     std::vector<std::string> lines{context};
     if (isTimeout(diagnostics)) {
-        lines.push_back(
-            "The data source did not answer within the statement timeout (STATEMENT TIMEOUT).");
+        lines.push_back(texts::kStatementTimedOut);
     }
     const auto records = diagnosticLines(diagnostics);
     lines.insert(lines.end(), records.begin(), records.end());
     if (records.empty()) {
-        lines.push_back("The ODBC call failed with code " + std::to_string(result) + ".");
+        lines.push_back(texts::callFailedWithCode(result));
     }
     throw data::EngineError(lines);
 }

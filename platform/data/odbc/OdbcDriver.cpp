@@ -13,6 +13,7 @@
 #include "platform/data/odbc/OdbcSession.h"
 #include "platform/data/odbc/OdbcTable.h"
 #include "platform/data/odbc/OdbcText.h"
+#include "platform/data/odbc/OdbcTexts.h"
 #include "platform/text/Wipe.h"
 
 namespace odbc {
@@ -55,7 +56,7 @@ std::string dbmsName(const ConnectionHandle& connection) {
     SQLWCHAR name[256] = {};
     SQLSMALLINT length = 0;  // bytes
     connection.check(SQLGetInfoW(connection.get(), SQL_DBMS_NAME, name, sizeof name, &length),
-                     "Cannot ask the data source for its database system.");
+                     texts::kCannotAskDbms);
     const std::size_t units = std::min<std::size_t>(
         static_cast<std::size_t>(length) / sizeof(SQLWCHAR), std::size(name) - 1);
     return wideToUtf8(name, units);
@@ -83,7 +84,7 @@ void setOptionalAttribute(ConnectionHandle& connection, SQLINTEGER attribute, SQ
 SQLSMALLINT loginLength(const WideText& text) {
     const std::size_t characters = text.empty() ? 0 : text.size() - 1;
     if (characters > 32767) {
-        throw data::EngineError("An ODBC login argument is longer than 32767 characters.");
+        throw data::EngineError(texts::kLoginTooLong);
     }
     return static_cast<SQLSMALLINT>(characters);
 }
@@ -108,13 +109,11 @@ class WipedWideText {
 void connectOrRaise(ConnectionHandle& connection, const std::string& dsn, const std::string& user,
                     const std::string& password) {
     if (dsn.empty()) {
-        throw data::EngineError("No ODBC data source is named (parameter ODBC DSN).");
+        throw data::EngineError(texts::kNoDataSourceNamed);
     }
     for (const std::string* value : {&dsn, &user, &password}) {
         if (value->find('\0') != std::string::npos) {
-            throw data::EngineError(
-                "The ODBC login holds a character the data source cannot "
-                "take (a NUL byte).");
+            throw data::EngineError(texts::kLoginHoldsNul);
         }
     }
     SQLRETURN result = SQL_ERROR;
@@ -133,13 +132,11 @@ void connectOrRaise(ConnectionHandle& connection, const std::string& dsn, const 
             user.empty() ? 0 : passwordLength);
     }
     if (!SQL_SUCCEEDED(result)) {
-        std::vector<std::string> lines{"Cannot connect to the ODBC data source '" +
-                                       driverTextToCp1252(dsn) + "'."};
+        std::vector<std::string> lines{texts::cannotConnect(driverTextToCp1252(dsn))};
         const std::vector<Diagnostic> diagnostics =
             readDiagnostics(SQL_HANDLE_DBC, connection.get());
         if (isTimeout(diagnostics)) {
-            lines.push_back(
-                "The data source did not answer within the connect timeout (CONNECT TIMEOUT).");
+            lines.push_back(texts::kConnectTimedOut);
         }
         for (const std::string& line : diagnosticLines(diagnostics)) {
             lines.push_back(masked(line, password));
@@ -182,24 +179,13 @@ class OdbcDriver final : public data::Driver {
                                const data::ParamList& params) const override {
         if (const data::Param* server = data::findParam(params, kServerName)) {
             throw data::EngineError(std::vector<std::string>{
-                "Invalid engine configuration.", where, "Parameter: " + server->name,
-                "An ODBC data source decides its server: set it in the data source's own entry "
-                "and remove this parameter"});
+                data::kInvalidEngineConfiguration, where, texts::parameterLine(server->name),
+                texts::kDataSourceDecidesServer});
         }
     }
 
     std::vector<std::string> unknownAliasLines() const override {
-        return {
-            "No ODBC data source of this name",
-#if defined(_WIN32)
-                "ODBC data sources are defined in the ODBC Data Source Administrator of the same "
-                "bitness as Tavelin.exe (64-bit: odbcad32.exe in the System32 folder), as a "
-                "System or User DSN"
-#else
-                "ODBC data sources are defined in unixODBC's odbc.ini (\"odbcinst -j\" shows the "
-                "files read, $ODBCINI and ~/.odbc.ini among them)"
-#endif
-        };
+        return {texts::kNoSuchDataSource, texts::whereDataSourcesAreDefined()};
     }
 
     std::optional<data::ParamList> builtInAlias(const std::string& alias) override {
@@ -217,7 +203,7 @@ class OdbcDriver final : public data::Driver {
             if (result == SQL_NO_DATA) {
                 return std::nullopt;
             }
-            environment.check(result, "Cannot list the ODBC data sources.");
+            environment.check(result, texts::kCannotListDataSources);
             direction = SQL_FETCH_NEXT;
             const std::string stored = wideToUtf8(
                 dsn,
@@ -249,11 +235,10 @@ class OdbcDriver final : public data::Driver {
         session->commitGroupRows = data::commitGroupParam(params);
         ConnectionHandle& connection = session->connection;
         setOptionalAttribute(connection, SQL_ATTR_LOGIN_TIMEOUT,
-                             static_cast<SQLULEN>(connectTimeout),
-                             "Cannot set the connect timeout of the data source.");
+                             static_cast<SQLULEN>(connectTimeout), texts::kCannotSetConnectTimeout);
         setOptionalAttribute(connection, SQL_ATTR_CONNECTION_TIMEOUT,
                              static_cast<SQLULEN>(statementTimeout),
-                             "Cannot set the statement timeout of the data source.");
+                             texts::kCannotSetSessionStatementTimeout);
         connectOrRaise(connection, paramValue(params, kDsn), paramValue(params, kUserName),
                        password);
         session->readOnly = mode == data::OpenMode::ReadOnly;
@@ -270,12 +255,12 @@ class OdbcDriver final : public data::Driver {
             const auto bytes = static_cast<SQLINTEGER>(loginLength(wide) * sizeof(SQLWCHAR));
             connection.check(
                 SQLSetConnectAttrW(connection.get(), SQL_ATTR_CURRENT_CATALOG, wide.data(), bytes),
-                "Cannot select the database '" + database + "' of the data source.");
+                texts::cannotSelectDatabase(database));
         }
         connection.setStatementTimeout(static_cast<SQLULEN>(statementTimeout));
         session->dialect = makeDialect(dbmsName(connection));
         for (const std::string& sql : session->dialect->sessionSetup(session->lockTimeoutMs)) {
-            session->execute(sql, "Cannot set up the session of the data source.");
+            session->execute(sql, texts::kCannotSetUpSession);
         }
         return std::make_unique<OdbcConnection>(std::move(session));
     }

@@ -4,24 +4,25 @@
 
 #include "platform/data/Errors.h"
 #include "platform/data/odbc/OdbcText.h"
+#include "platform/data/odbc/OdbcTexts.h"
 
 namespace odbc {
 
 Environment::Environment() {
     SQLHANDLE handle = SQL_NULL_HANDLE;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle))) {
-        throw data::EngineError("Cannot start the ODBC driver manager.");
+        throw data::EngineError(texts::kCannotStartDriverManager);
     }
     m_handle = handle;
     check(
         SQLSetEnvAttr(handle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
-        "Cannot select ODBC version 3.");
+        texts::kCannotSelectVersion3);
 }
 
 ConnectionHandle::ConnectionHandle(const Environment& environment) {
     SQLHANDLE handle = SQL_NULL_HANDLE;
     environment.check(SQLAllocHandle(SQL_HANDLE_DBC, environment.get(), &handle),
-                      "Cannot allocate an ODBC connection.");
+                      texts::kCannotAllocateConnection);
     m_handle = handle;
     m_connectionLost = std::make_shared<bool>(false);
 }
@@ -47,7 +48,7 @@ bool ConnectionHandle::isLost() const {
 Statement::Statement(const ConnectionHandle& connection) {
     SQLHANDLE handle = SQL_NULL_HANDLE;
     connection.check(SQLAllocHandle(SQL_HANDLE_STMT, connection.get(), &handle),
-                     "Cannot allocate an ODBC statement.");
+                     texts::kCannotAllocateStatement);
     m_handle = handle;
     m_connectionLost = connection.m_connectionLost;
     if (connection.m_statementTimeoutSeconds > 0) {
@@ -60,7 +61,7 @@ Statement::Statement(const ConnectionHandle& connection) {
                 return d.sqlState == "HYC00" || d.sqlState == "HY092";
             });
             if (!unsupported) {
-                raiseFailure(result, records, "Cannot set the statement timeout.");
+                raiseFailure(result, records, texts::kCannotSetStatementTimeout);
             }
         }
     }
@@ -69,8 +70,7 @@ Statement::Statement(const ConnectionHandle& connection) {
 Statement prepareStatement(const ConnectionHandle& connection, const std::string& sql) {
     Statement statement(connection);
     WideText text = utf8ToWide(sql);
-    statement.check(SQLPrepareW(statement.get(), text.data(), SQL_NTS),
-                    "Cannot prepare a statement of the data source.");
+    statement.check(SQLPrepareW(statement.get(), text.data(), SQL_NTS), texts::kCannotPrepare);
     return statement;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/data/Errors.h"
 #include "platform/data/KeysetPaging.h"
 #include "platform/data/odbc/OdbcText.h"
+#include "platform/data/odbc/OdbcTexts.h"
 
 namespace odbc {
 namespace {
@@ -80,7 +81,7 @@ std::vector<std::string> OdbcTable::rowLines() const {
     if (!m_current) {
         return {};
     }
-    return {"Key: " + keyDescription(*m_current)};
+    return {keyLine(*m_current)};
 }
 
 data::FieldValue OdbcTable::value(std::size_t column) const {
@@ -89,7 +90,7 @@ data::FieldValue OdbcTable::value(std::size_t column) const {
         throw data::tableError(data::kNoCurrentRecord, m_meta.displayName);
     }
     if (column >= m_current->size()) {
-        throw data::EngineError("Table '" + m_meta.displayName + "' has no such value to read.");
+        throw data::EngineError(texts::noSuchValue(m_meta.displayName));
     }
     return (*m_current)[column];
 }
@@ -98,18 +99,17 @@ std::vector<std::string> OdbcTable::readOnlyLines() const {
     // Opened read-only on request: the request is the reason, unless a writer would find the
     // table read-only too.
     if (m_session->readOnly && !readOnlyForWriters()) {
-        return {"Table: " + m_meta.displayName, data::kOpenedReadOnlyReason};
+        return {data::tableLine(m_meta.displayName), data::kOpenedReadOnlyReason};
     }
-    return {"Table: " + m_meta.displayName,
-            "Reason: it has neither a primary key nor a unique index over columns that cannot be "
-            "null, so a row cannot be told apart from the others"};
+    return {data::tableLine(m_meta.displayName), data::reasonLine(texts::kNoKeyReason),
+            data::kCreateAKey};
 }
 
 std::int64_t OdbcTable::recordCount() {
     requireOpen();
     Statement statement(m_session->connection);
     WideText sql = utf8ToWide(m_session->dialect->countRows(m_meta.name));
-    const std::string context = "Cannot count the records of table '" + m_meta.displayName + "'.";
+    const std::string context = texts::cannotCountRecords(m_meta.displayName);
     statement.check(SQLExecDirectW(statement.get(), sql.data(), SQL_NTS), context);
     const OpenResult result(statement);
     if (!fetchRow(statement, context)) {
@@ -144,7 +144,7 @@ void OdbcTable::bind(Statement& statement, const std::vector<Parameter>& paramet
                              SQL_C_WCHAR, type, size, column.decimalDigits, text.data(),
                              static_cast<SQLLEN>(text.size() * sizeof(SQLWCHAR)),
                              &m_parameterLengths[i]),
-            "Cannot pass a value of column '" + driverTextToCp1252(column.name) + "'.");
+            texts::cannotPassValue(driverTextToCp1252(column.name)));
     }
 }
 
@@ -161,8 +161,7 @@ OdbcTable::Row OdbcTable::readRow(const Statement& statement) const {
             if (result == SQL_NO_DATA) {
                 break;
             }
-            statement.check(result, "Cannot read column '" + m_columns[c].name + "' of table '" +
-                                        m_meta.displayName + "'.");
+            statement.check(result, texts::cannotReadColumn(m_columns[c].name, m_meta.displayName));
             if (indicator == SQL_NULL_DATA) {
                 row[c] = std::nullopt;
                 break;
@@ -186,13 +185,13 @@ std::vector<OdbcTable::Parameter> OdbcTable::keyParameters(const Row& row) const
     return parameters;
 }
 
-std::string OdbcTable::keyDescription(const Row& row) const {
-    std::string text;
+std::string OdbcTable::keyLine(const Row& row) const {
+    std::vector<data::KeyPart> key;
     for (std::size_t index : m_meta.key) {
-        text += text.empty() ? "" : ", ";
-        text += m_columns[index].name + " = " + (row[index] ? "'" + *row[index] + "'" : "NULL");
+        key.push_back(
+            {m_columns[index].name, data::shownServerValue(m_columns[index].isText, row[index])});
     }
-    return text;
+    return data::keyLine(key);
 }
 
 void OdbcTable::readPage(Page page) {
@@ -204,7 +203,7 @@ void OdbcTable::readPage(Page page) {
                                       page == Page::AfterCurrent ? Dialect::PageStart::AfterKey
                                                                  : Dialect::PageStart::First,
                                       kPageSize);
-    const std::string context = "Cannot read table '" + m_meta.displayName + "'.";
+    const std::string context = texts::cannotReadTable(m_meta.displayName);
     std::optional<Statement> first;
     const bool afterCurrent = page == Page::AfterCurrent;
     Statement& statement = afterCurrent
@@ -248,7 +247,8 @@ void OdbcTable::next() {
 }
 
 void OdbcTable::beginTransaction(data::WhenHeld /*whenHeld*/) {
-    m_transaction = Transaction(*m_session, {"Table: " + m_meta.displayName, rowLines().front()});
+    m_transaction =
+        Transaction(*m_session, {data::tableLine(m_meta.displayName), rowLines().front()});
 }
 
 bool OdbcTable::lockCurrentRow(data::WhenHeld whenHeld) {
@@ -273,15 +273,14 @@ bool OdbcTable::lockCurrentRow(data::WhenHeld whenHeld) {
     if (result == SQL_NO_DATA && unlessHeld) {
         return false;
     }
-    const std::string where = "Table: " + m_meta.displayName;
+    const std::string where = data::tableLine(m_meta.displayName);
     if (result == SQL_NO_DATA) {
         throw data::tableError(data::kRowVanished, m_meta.displayName, rowLines());
     }
     if (!SQL_SUCCEEDED(result)) {
         const auto diagnostics = statement.diagnostics();
         std::vector<std::string> lines{
-            dialect.isLockConflict(diagnostics) ? data::kRowHeld : "Cannot lock the record.",
-            where};
+            dialect.isLockConflict(diagnostics) ? data::kRowHeld : texts::kCannotLockRecord, where};
         const std::vector<std::string> row = rowLines();
         lines.insert(lines.end(), row.begin(), row.end());
         throw diagnosedError(lines, diagnostics);
@@ -307,7 +306,7 @@ void OdbcTable::lockRowsAhead() {
         parameters.push_back({column, &(*m_current)[column]});
     }
     bind(statement, parameters);
-    const std::string context = "Cannot lock the records of table '" + m_meta.displayName + "'.";
+    const std::string context = texts::cannotLockRecords(m_meta.displayName);
     statement.check(SQLExecute(statement.get()), context);
     const OpenResult result(statement);
     while (fetchRow(statement, context)) {
@@ -368,8 +367,7 @@ void OdbcTable::writeRows(const std::vector<std::size_t>& columns,
         }
     }
     arrayUpdateFor(columns).execute(
-        parameters, values, "Cannot write the records of table '" + m_meta.displayName + "'.",
-        m_meta.displayName);
+        parameters, values, texts::cannotWriteRecords(m_meta.displayName), m_meta.displayName);
 }
 
 void OdbcTable::commit() {
@@ -447,7 +445,7 @@ void OdbcTable::writeRow(const Identifiers& names, const std::vector<Parameter>&
     Statement& statement = prepared(m_updateStatement, m_updateSql, m_session->connection,
                                     m_session->dialect->update(m_meta.name, names, m_keyNames));
     bind(statement, parameters);
-    const std::string context = "Cannot write the record of table '" + m_meta.displayName + "'.";
+    const std::string context = texts::cannotWriteRecord(m_meta.displayName);
     const SQLRETURN result = SQLExecute(statement.get());
     const OpenResult opened(statement);
     SQLLEN rows = 0;
@@ -466,8 +464,7 @@ void OdbcTable::writeRow(const Identifiers& names, const std::vector<Parameter>&
     }
     if (rows != 1) {
         throw data::tableError(context, m_meta.displayName,
-                               {rowLines().front(), "The update changed " + std::to_string(rows) +
-                                                        " records instead of one."});
+                               {rowLines().front(), texts::updateChangedRows(long(rows))});
     }
 }
 

@@ -76,8 +76,8 @@ class OdbcTable final : public data::TableCursor, private data::GroupStore {
     void bind(Statement& statement, const std::vector<Parameter>& parameters);
     Row readRow(const Statement& statement) const;
     std::vector<Parameter> keyParameters(const Row& row) const;
-    std::string keyDescription(const Row& row) const;
-    // The current row's key for messages ("Key: ..."), none without a row.
+    std::string keyLine(const Row& row) const;
+    // The current row's key for messages ("Chave: ..."), none without a row.
     std::vector<std::string> rowLines() const;
     std::vector<data::FieldValue> keyOf(const Row& row) const;
     // Updates the columns `names` of the locked row (parameters: their values, then the key).

@@ -4,6 +4,7 @@
 
 #include "platform/data/Errors.h"
 #include "platform/data/odbc/OdbcText.h"
+#include "platform/data/odbc/OdbcTexts.h"
 
 namespace odbc {
 namespace {
@@ -28,12 +29,12 @@ Transaction::Transaction(const OdbcSession& session, const std::vector<std::stri
             const auto diagnostics = statement.diagnostics();
             std::vector<std::string> lines{dialect.isLockConflict(diagnostics)
                                                ? data::kRowHeld
-                                               : "Cannot start a transaction."};
+                                               : texts::kCannotStartTransaction};
             lines.insert(lines.end(), where.begin(), where.end());
             throw diagnosedError(lines, diagnostics);
         }
     } else {
-        setAutocommit(session.connection, false, "Cannot start a transaction.");
+        setAutocommit(session.connection, false, texts::kCannotStartTransaction);
     }
     m_session = &session;
 }
@@ -73,8 +74,7 @@ void Transaction::rollback() {
 }
 
 void Transaction::end(const OdbcSession& session, bool commit) {
-    const std::string context =
-        commit ? "Cannot commit the transaction." : "Cannot roll back the transaction.";
+    const std::string context = commit ? texts::kCannotCommit : texts::kCannotRollBack;
     if (session.dialect->beginStatement()) {
         session.execute(commit ? "COMMIT" : "ROLLBACK", context);
         return;
@@ -84,10 +84,10 @@ void Transaction::end(const OdbcSession& session, bool commit) {
         SQLEndTran(SQL_HANDLE_DBC, connection.get(), commit ? SQL_COMMIT : SQL_ROLLBACK);
     if (!SQL_SUCCEEDED(result)) {
         const std::vector<Diagnostic> diagnostics = connection.diagnostics();
-        setAutocommit(connection, true, "Cannot end the transaction.");
+        setAutocommit(connection, true, texts::kCannotEndTransaction);
         raiseFailure(result, diagnostics, context);
     }
-    setAutocommit(connection, true, "Cannot end the transaction.");
+    setAutocommit(connection, true, texts::kCannotEndTransaction);
 }
 
 void Transaction::rollBackQuietly(const OdbcSession& session) noexcept {

@@ -6,13 +6,10 @@
 #include "platform/data/files/File.h"
 #include "platform/data/paradox/Faults.h"
 #include "platform/data/paradox/Header.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 
 namespace paradox {
 namespace {
-
-std::string blockName(std::uint16_t number) {
-    return "block " + std::to_string(number);
-}
 
 // Reads the block headers of a chain through a window of the file. One small read per block
 // would cost a disk request per block on a cold cache (the headers of large blocks lie too far
@@ -66,19 +63,17 @@ std::uint16_t recordsInBlock(const BlockHeader& block, std::uint16_t number, con
     if (last < 0) {
         // An emptied block keeps -recordSize; other negative values are not written by anyone.
         if (last != -int(header.recordSize)) {
-            throwDamaged(
-                path, blockName(number) + " has an invalid record offset " + std::to_string(last));
+            throwDamaged(path, texts::damage::invalidRecordOffset(number, last));
         }
         return 0;
     }
     if (last % header.recordSize != 0 ||
         std::size_t(last / header.recordSize) >= header.recordsPerBlock()) {
-        throwDamaged(path,
-                     blockName(number) + " has an invalid record offset " + std::to_string(last));
+        throwDamaged(path, texts::damage::invalidRecordOffset(number, last));
     }
     const auto records = std::uint16_t(last / header.recordSize + 1);
     if (kBlockHeaderSize + std::uint64_t(records) * header.recordSize > available) {
-        throwDamaged(path, blockName(number) + " is cut short: the file ends inside its records");
+        throwDamaged(path, texts::damage::blockCutShort(number));
     }
     return records;
 }
@@ -93,27 +88,23 @@ std::vector<ChainBlock> walkChain(const files::File& file, const Header& header)
     HeaderWindow window(file);
     for (std::uint16_t number = header.firstBlock; number != 0;) {
         if (number > header.fileBlocks) {
-            throwDamaged(path, "the block chain points to " + blockName(number) + ", beyond the " +
-                                   std::to_string(header.fileBlocks) + " blocks of the file");
+            throwDamaged(path, texts::damage::chainBeyondFile(number, header.fileBlocks));
         }
         if (seen[number]) {
-            throwDamaged(path, "the block chain runs in a circle at " + blockName(number));
+            throwDamaged(path, texts::damage::chainCircle(number));
         }
         seen[number] = true;
         const std::uint64_t start = header.blockOffset(number);
         if (start + kBlockHeaderSize > fileSize) {
-            throwDamaged(path, blockName(number) + " lies beyond the end of the file");
+            throwDamaged(path, texts::damage::blockBeyondEnd(number));
         }
         unsigned char bytes[kBlockHeaderSize];
         if (!window.read(start, bytes, sizeof bytes)) {
-            throwDamaged(path, "the file ends inside the header of " + blockName(number) +
-                                   " (was it cut short while being read?)");
+            throwDamaged(path, texts::damage::fileEndsInBlockHeader(number));
         }
         const BlockHeader block = parseBlockHeader(bytes);
         if (block.previous != previous) {
-            throwDamaged(path, blockName(number) + " links back to block " +
-                                   std::to_string(block.previous) + " instead of block " +
-                                   std::to_string(previous));
+            throwDamaged(path, texts::damage::linksBack(number, block.previous, previous));
         }
         const std::uint16_t records = recordsInBlock(block, number, header, fileSize - start, path);
         chain.push_back({number, records});
@@ -122,13 +113,10 @@ std::vector<ChainBlock> walkChain(const files::File& file, const Header& header)
         number = block.next;
     }
     if (previous != header.lastBlock) {
-        throwDamaged(path, "the block chain ends at block " + std::to_string(previous) +
-                               " but the header names block " + std::to_string(header.lastBlock) +
-                               " as the last");
+        throwDamaged(path, texts::damage::chainEndsElsewhere(previous, header.lastBlock));
     }
     if (total != header.recordCount) {
-        throwDamaged(path, "the header counts " + std::to_string(header.recordCount) +
-                               " records but the blocks hold " + std::to_string(total));
+        throwDamaged(path, texts::damage::recordCountDisagrees(header.recordCount, total));
     }
     return chain;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/data/Errors.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "platform/text/CodePage.h"
 
 namespace paradox {
@@ -55,7 +56,45 @@ std::size_t recordWidth(std::uint8_t typeCode, std::uint8_t sizeByte) {
     return typeCode == kBcdType ? kBcdWidth : sizeByte;
 }
 
+namespace {
+
+// Single-byte code pages whose lower half is ASCII, and which platform/text does not convert:
+// DOS (OEM) and Windows (ANSI) pages of other languages.
+constexpr int kAsciiOnlyCodePages[] = {737,  775,  852,  855,  857,  860, 861,  862,
+                                       863,  864,  865,  866,  869,  874, 1250, 1251,
+                                       1253, 1254, 1255, 1256, 1257, 1258};
+
+std::string joined(const auto& numbers) {
+    std::string text;
+    for (const int number : numbers) {
+        text += (text.empty() ? "" : ", ") + std::to_string(number);
+    }
+    return text;
+}
+
+}  // namespace
+
+bool isConvertedCodePage(int codePage) {
+    return text::isSupportedCodePage(codePage) ||
+           std::ranges::find(kAsciiOnlyCodePages, codePage) != std::end(kAsciiOnlyCodePages);
+}
+
+std::string handledCodePages() {
+    return texts::handledCodePagesLine(
+        joined(std::array{text::kCp437, text::kCp850, text::kCp1252}), joined(kAsciiOnlyCodePages));
+}
+
 AlphaCodec::AlphaCodec(int codePage) : m_codePage(codePage) {
+    if (!text::isSupportedCodePage(codePage)) {
+        // ASCII only: a byte above 127 reads as '?', which is no digit or letter to the pass,
+        // and a character above 127 cannot be written.
+        for (int byte = 0; byte < 256; ++byte) {
+            m_toCp1252[std::size_t(byte)] =
+                byte < 0x80 ? static_cast<char>(byte) : text::kReplacement;
+            m_fromCp1252[std::size_t(byte)] = byte < 0x80 ? std::int16_t(byte) : kNoForm;
+        }
+        return;
+    }
     for (int byte = 0; byte < 256; ++byte) {
         const std::string one(1, static_cast<char>(byte));
         m_toCp1252[std::size_t(byte)] = text::convertLossy(one, codePage, text::kCp1252)[0];
@@ -104,24 +143,20 @@ void AlphaCodec::encodeInto(const data::FieldValue& value, char* field, std::siz
                             const std::string& fieldName) const {
     const std::size_t length = value ? value->size() : 0;
     if (length > 0 && value->find('\0') != std::string::npos) {
-        throw data::EngineError({"Value holds a NUL character, which a Paradox field cannot store.",
-                                 "Field: " + fieldName});
+        throw data::EngineError({texts::kValueHoldsNul, data::fieldLine(fieldName)});
     }
     for (std::size_t i = 0; i < length; ++i) {
         const std::int16_t stored = m_fromCp1252[static_cast<unsigned char>((*value)[i])];
         if (stored == kNoForm) {
-            throw data::EngineError({"Value holds a character the table's code page cannot store.",
-                                     "Field: " + fieldName,
-                                     "Code page: " + std::to_string(m_codePage)});
+            throw data::EngineError({texts::kValueHoldsUnstorable, data::fieldLine(fieldName),
+                                     texts::codePageLine(m_codePage)});
         }
         if (i < width) {
             field[i] = static_cast<char>(stored);
         }
     }
     if (length > width) {
-        throw data::EngineError({data::kValueTooLong, "Field: " + fieldName,
-                                 "Field size: " + std::to_string(width),
-                                 "Value length: " + std::to_string(length)});
+        throw data::valueTooLong(fieldName, width, length);
     }
     std::memset(field + length, 0, width - length);
 }

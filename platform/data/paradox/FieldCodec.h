@@ -29,12 +29,19 @@ std::size_t recordWidth(std::uint8_t typeCode, std::uint8_t sizeByte);
 // text the choice does not matter.
 constexpr int kUndeclaredCodePage = 850;
 
+// Whether the driver reads tables of `codePage`: those platform/text converts (437, 850, 1252)
+// character by character, and other single-byte pages whose lower half is ASCII, whose text is
+// then read and written as ASCII only.
+bool isConvertedCodePage(int codePage);
+// The line of a refusal that names the code pages handled.
+std::string handledCodePages();
+
 // Alpha fields of one table: decoding to Windows-1252 and encoding from it through two 256-entry
 // maps built once (characters without a Windows-1252 form read as '?'; encoding checks every
 // character exactly). Comparing and encoding allocate nothing: a pass calls them for every row.
 class AlphaCodec {
   public:
-    // `codePage` must be supported by platform/text.
+    // `codePage` must be one isConvertedCodePage() accepts.
     explicit AlphaCodec(int codePage);
 
     int codePage() const { return m_codePage; }

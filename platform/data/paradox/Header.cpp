@@ -5,6 +5,7 @@
 #include "platform/data/files/File.h"
 #include "platform/data/paradox/Faults.h"
 #include "platform/data/paradox/FieldCodec.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 
 namespace paradox {
 namespace {
@@ -43,7 +44,7 @@ class Reader {
     }
     void need(std::size_t at, std::size_t length) const {
         if (at + length > m_bytes.size()) {
-            throwDamaged(m_path, "the header ends before its field list does");
+            throwDamaged(m_path, texts::damage::kHeaderEndsBeforeFields);
         }
     }
 
@@ -66,20 +67,17 @@ void readFields(const Reader& in, Header& header, const std::string& path) {
         field.typeCode = in.byte(at + 2 * i);
         field.sizeByte = in.byte(at + 2 * i + 1);
         if (!typeName(field.typeCode)) {
-            throwDamaged(path, "field " + std::to_string(i + 1) + " has the unknown type code " +
-                                   std::to_string(field.typeCode));
+            throwDamaged(path, texts::damage::unknownTypeCode(i + 1, field.typeCode));
         }
         field.offset = offset;
         field.width = recordWidth(field.typeCode, field.sizeByte);
         if (field.width == 0) {
-            throwDamaged(path, "field " + std::to_string(i + 1) + " has size 0");
+            throwDamaged(path, texts::damage::fieldSizeZero(i + 1));
         }
         offset += field.width;
     }
     if (offset != header.recordSize) {
-        throwDamaged(path, "the fields take " + std::to_string(offset) +
-                               " bytes but the record size is " +
-                               std::to_string(header.recordSize));
+        throwDamaged(path, texts::damage::fieldsTakeOtherSize(offset, header.recordSize));
     }
     at += 2 * std::size_t(header.numFields);       // type and size pairs
     at += 4;                                       // table name pointer
@@ -104,8 +102,7 @@ Header readHeader(const files::File& file) {
     const std::string& path = file.path();
     const files::FileOffset fileSize = file.size();
     if (fileSize < files::FileOffset(kFixedPartSize)) {
-        throwDamaged(path, "the file is " + std::to_string(fileSize) +
-                               " bytes long, shorter than a Paradox header");
+        throwDamaged(path, texts::damage::shorterThanHeader(fileSize));
     }
     std::vector<unsigned char> bytes(kFixedPartSize);
     file.readAt(0, bytes.data(), bytes.size());
@@ -118,28 +115,26 @@ Header readHeader(const files::File& file) {
         const std::uint32_t blockCode = fixed.byte(0x05);
         header.version = fixed.byte(0x39);
         if (header.fileType > kMaintainedComposite) {
-            throwDamaged(path, "unknown file type " + std::to_string(header.fileType));
+            throwDamaged(path, texts::damage::unknownFileType(header.fileType));
         }
         if (blockCode == 0 || blockCode > kMaxBlockCode) {
-            throwDamaged(path, "block size code " + std::to_string(blockCode) + " is out of range");
+            throwDamaged(path, texts::damage::blockSizeCodeOutOfRange(blockCode));
         }
         if (header.version < 3 || header.version > 15) {
-            throwDamaged(path, "unknown version byte " + std::to_string(header.version));
+            throwDamaged(path, texts::damage::unknownVersion(header.version));
         }
         if (header.headerSize < kFixedPartSize || header.headerSize > fileSize) {
-            throwDamaged(path, "header size " + std::to_string(header.headerSize) +
-                                   " does not fit the file size " + std::to_string(fileSize));
+            throwDamaged(path, texts::damage::headerSizeDoesNotFit(header.headerSize, fileSize));
         }
         header.blockSize = blockCode * 1024;
         if (header.recordSize == 0 || header.recordSize + 6u > header.blockSize) {
-            throwDamaged(path, "record size " + std::to_string(header.recordSize) +
-                                   " does not fit a block of " + std::to_string(header.blockSize) +
-                                   " bytes");
+            throwDamaged(path,
+                         texts::damage::recordSizeDoesNotFit(header.recordSize, header.blockSize));
         }
     }
     bytes.resize(header.headerSize);
     if (file.readAt(0, bytes.data(), bytes.size()) != bytes.size()) {
-        throwDamaged(path, "the header is cut short");
+        throwDamaged(path, texts::damage::kHeaderCutShort);
     }
     const Reader in(bytes, path);
     header.recordCount = in.dword(0x06);
@@ -152,9 +147,8 @@ Header readHeader(const files::File& file) {
     header.writeProtected = in.byte(0x38) != 0;
     header.needsRebuild = in.byte(0x14) != 0 || in.byte(0x2A) != 0 || in.byte(0x4F) != 0;
     if (header.numFields == 0 || header.numKeyFields > header.numFields) {
-        throwDamaged(path, "field count " + std::to_string(header.numFields) +
-                               " with key field count " + std::to_string(header.numKeyFields) +
-                               " is impossible");
+        throwDamaged(path,
+                     texts::damage::impossibleFieldCount(header.numFields, header.numKeyFields));
     }
     if (!hasFieldNames(header.fileType)) {
         return header;  // index trees: the fixed part is all the driver needs

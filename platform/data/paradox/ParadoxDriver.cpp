@@ -169,6 +169,7 @@
 // case).
 
 #include "platform/data/paradox/ParadoxDriver.h"
+#include "platform/data/files/FileTexts.h"
 
 #include <filesystem>
 
@@ -176,6 +177,7 @@
 #include "platform/data/Errors.h"
 #include "platform/data/files/FileSystem.h"
 #include "platform/data/paradox/ParadoxTable.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "platform/text/AsciiCase.h"
 
 namespace paradox {
@@ -218,13 +220,15 @@ class Driver final : public data::Driver {
                                               data::OpenMode mode) override {
         const std::string defaultDriver = paramValue(params, "DEFAULT DRIVER");
         if (!defaultDriver.empty() && !text::equalsIgnoringAsciiCase(defaultDriver, "PARADOX")) {
-            throw data::EngineError({"This database can only hold Paradox tables.",
-                                     "DEFAULT DRIVER: " + defaultDriver});
+            throw data::EngineError(
+                {texts::kOnlyParadoxTables, "DEFAULT DRIVER: " + defaultDriver});
         }
         const std::string pathAsGiven = paramValue(params, "PATH");
         const std::string directory = directoryFromPathParam(pathAsGiven);
         if (!files::isDirectory(directory)) {
-            throw data::EngineError({"Directory not found.", "Directory: " + pathAsGiven});
+            throw data::EngineError({texts::kDirectoryNotFound,
+                                     files::texts::directoryLine(pathAsGiven),
+                                     texts::kCheckThePath});
         }
         return std::make_unique<Connection>(directory, m_options, mode);
     }

@@ -8,7 +8,9 @@
 #include "platform/data/Errors.h"
 #include "platform/data/files/RowLock.h"
 #include "platform/data/paradox/Faults.h"
+#include "platform/data/paradox/FieldDisplay.h"
 #include "platform/data/paradox/OriginalEngineLocks.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileNameText.h"
 
@@ -19,32 +21,29 @@ Header readTableHeader(const files::File& file) {
     Header header = readHeader(file);
     const std::string& path = file.path();
     if (header.fileType != kKeyedTable && header.fileType != kUnkeyedTable) {
-        throwDamaged(
-            path, "this is not a table file (file type " + std::to_string(header.fileType) + ")");
+        throwDamaged(path, texts::damage::notATableFile(header.fileType));
     }
     if ((header.fileType == kKeyedTable) != (header.numKeyFields > 0)) {
-        throwDamaged(path, "the file type and the number of key fields disagree");
+        throwDamaged(path, texts::damage::kTypeAndKeyDisagree);
     }
     if (header.encrypted) {
-        throw data::EngineError(
-            {"The table is encrypted (password protected); encrypted "
-             "tables cannot be read.",
-             "Table: " + text::fileNameToCp1252(path)});
+        throw data::EngineError({texts::kEncrypted, data::tableLine(text::fileNameToCp1252(path)),
+                                 texts::kRemovePassword});
     }
     if (header.needsRebuild) {
-        throw data::EngineError({"The table is marked as needing a rebuild.",
-                                 "Table: " + text::fileNameToCp1252(path),
-                                 "Rebuild it with Paradox before running this program."});
+        throw data::EngineError({texts::kNeedsRebuild,
+                                 data::tableLine(text::fileNameToCp1252(path)),
+                                 texts::kRebuildFirst});
     }
     return header;
 }
 
 int tableCodePage(const Header& header, const std::string& path) {
     const int codePage = header.codePage ? int(*header.codePage) : kUndeclaredCodePage;
-    if (!text::isSupportedCodePage(codePage)) {
-        throw data::EngineError({"The table's text uses a code page this program cannot convert.",
-                                 "Table: " + text::fileNameToCp1252(path),
-                                 "Code page: " + std::to_string(codePage)});
+    if (!isConvertedCodePage(codePage)) {
+        throw data::EngineError(
+            {texts::kCodePageNotConverted, data::tableLine(text::fileNameToCp1252(path)),
+             texts::codePageLine(codePage), handledCodePages(), texts::kConvertCodePage});
     }
     return codePage;
 }
@@ -105,8 +104,9 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
     }
     m_record.reserve(m_header.recordSize);
     if (!files::tryLock(*m_file, {files::kTableLockOffset, 1}, files::LockKind::Shared)) {
-        throw data::EngineError({"The table is in exclusive use by another Tavelin process.",
-                                 "Table: " + text::fileNameToCp1252(m_family.tablePath)});
+        throw data::EngineError({texts::kExclusiveUse,
+                                 data::tableLine(text::fileNameToCp1252(m_family.tablePath)),
+                                 texts::kCloseOtherTavelin});
     }
     m_journal.emplace(*m_file, directory, journalPathOf(m_family), m_layout, m_options.rowLockWait);
     // While the original engine's programs may be in, the table is read but not written: not
@@ -144,18 +144,13 @@ Table::~Table() {
 
 std::vector<std::string> Table::howToUndoAStoppedStep() const {
     if (!m_originalEngineIn) {
-        return {
-            "Open the table once with Tavelin where it can be written: the change is then "
-            "undone."};
+        return {texts::kOpenToUndo};
     }
     // Their lock files are what keeps the change from being undone (P3).
-    std::vector<std::string> lines = {
-        "It can be undone only while no Paradox program uses the table; their lock files are in "
-        "the directory:"};
+    std::vector<std::string> lines = {texts::kUndoneOnlyWithoutParadox};
     const std::vector<std::string> locks = describeOriginalEngineLocks(m_family);
     lines.insert(lines.end(), locks.begin(), locks.end());
-    lines.emplace_back(
-        "Close every program that uses these tables, then try again: the change is then undone.");
+    lines.emplace_back(texts::kCloseToUndo);
     return lines;
 }
 
@@ -163,14 +158,11 @@ std::vector<std::string> Table::readOnlyLines() const {
     // Opened read-only on request: the request is the reason, unless a writer would find the
     // table read-only too (W7), for a reason of its own.
     if (m_readOnlyOpen && !m_readOnlyForWriters) {
-        return {"Table: " + tableText(), data::kOpenedReadOnlyReason};
+        return {data::tableLine(tableText()), data::kOpenedReadOnlyReason};
     }
-    return {"Table: " + tableText(),
-            m_header.writeProtected
-                ? "Reason: the table is write-protected in its header (Paradox's protection of "
-                  "the table); clear it in Paradox"
-                : "Reason: the file cannot be opened for writing: no write permission for this "
-                  "user, the read-only attribute, or a read-only share or medium"};
+    return {data::tableLine(tableText()),
+            data::reasonLine(m_header.writeProtected ? texts::kWriteProtected
+                                                     : texts::kNotOpenForWriting)};
 }
 
 std::string Table::tableText() const {
@@ -215,8 +207,7 @@ std::uint16_t Table::loadBlock(std::size_t position, std::vector<char>& buffer) 
     const std::size_t got = m_file->readAt(files::FileOffset(m_header.blockOffset(number)),
                                            buffer.data(), buffer.size());
     if (got < kBlockHeaderSize) {
-        throwDamaged(m_family.tablePath,
-                     "block " + std::to_string(number) + " lies beyond the end of the file");
+        throwDamaged(m_family.tablePath, texts::damage::blockBeyondEnd(number));
     }
     const BlockHeader block =
         parseBlockHeader(reinterpret_cast<const unsigned char*>(buffer.data()));
@@ -246,15 +237,13 @@ data::FieldValue Table::value(std::size_t column) const {
         throw data::tableError(data::kNoCurrentRecord, tableText());
     }
     if (column >= m_columns.size()) {
-        throw data::EngineError({"Field number out of range.",
-                                 "Table: " + text::fileNameToCp1252(m_family.tablePath),
-                                 "Field number: " + std::to_string(column)});
+        throw data::EngineError({texts::kFieldNumberOutOfRange, data::tableLine(tableText()),
+                                 texts::fieldNumberLine(column)});
     }
     const FieldDescriptor& field = m_header.fields[column];
     if (field.typeCode != kAlphaType) {
-        throw data::EngineError({"This field cannot be read as text.",
-                                 "Field: " + m_columns[column].name,
-                                 "Type: " + m_columns[column].typeName});
+        throw data::EngineError({texts::kNotReadableAsText, data::fieldLine(m_columns[column].name),
+                                 texts::typeLine(m_columns[column].typeName)});
     }
     return m_codec.decode(currentRecord().substr(field.offset, field.width));
 }
@@ -278,8 +267,7 @@ data::PostCheck Table::checkPost(const std::vector<data::ColumnChange>& changes)
 void Table::edit() {
     requireIntact();
     if (m_editing) {
-        throw data::tableError(data::kAlreadyEditing, tableText(),
-                               {"Row: " + describeCurrentRow()});
+        throw data::tableError(data::kAlreadyEditing, tableText(), {describeCurrentRow()});
     }
     if (!m_writable) {
         throw data::EngineError([&] {
@@ -380,15 +368,14 @@ data::PostCheck Table::checkChanges(const std::vector<data::ColumnChange>& chang
     data::PostCheck check;
     for (const data::ColumnChange& change : changes) {
         if (change.column >= m_columns.size()) {
-            throw data::EngineError({"Field number out of range.",
-                                     "Table: " + text::fileNameToCp1252(m_family.tablePath),
-                                     "Field number: " + std::to_string(change.column)});
+            throw data::EngineError({texts::kFieldNumberOutOfRange, data::tableLine(tableText()),
+                                     texts::fieldNumberLine(change.column)});
         }
         const FieldDescriptor& field = m_header.fields[change.column];
         const std::string& name = m_columns[change.column].name;
         if (field.typeCode != kAlphaType) {
-            throw data::EngineError({"This field cannot be written as text.", "Field: " + name,
-                                     "Type: " + m_columns[change.column].typeName});
+            throw data::EngineError({texts::kNotWritableAsText, data::fieldLine(name),
+                                     texts::typeLine(m_columns[change.column].typeName)});
         }
         char* stored = record + field.offset;
         // The value as it was read: nothing to write. This also keeps stored characters that
@@ -398,15 +385,17 @@ data::PostCheck Table::checkChanges(const std::vector<data::ColumnChange>& chang
         }
         std::array<char, 256> bytes;  // an alpha field holds at most 255 bytes
         bool encoded = true;
-        try {
-            m_codec.encodeInto(change.value, bytes.data(), field.width, name);
-        } catch (const data::EngineError& error) {
+        if (change.value && change.value->size() > field.width) {
             encoded = false;
-            data::PostReason reason = data::linesOf(error);
-            if (reason.front() == data::kValueTooLong) {
-                reason = data::valueTooLong(name, field.width, change.value->size());
+            check.reasons.push_back(
+                data::valueTooLongReason(name, field.width, change.value->size()));
+        } else {
+            try {
+                m_codec.encodeInto(change.value, bytes.data(), field.width, name);
+            } catch (const data::EngineError& error) {
+                encoded = false;
+                check.reasons.push_back({data::linesOf(error), ""});
             }
-            check.reasons.push_back(std::move(reason));
         }
         // A value that cannot be stored changes the field all the same, as far as an index of
         // it is concerned: both reasons are said at once.
@@ -416,15 +405,16 @@ data::PostCheck Table::checkChanges(const std::vector<data::ColumnChange>& chang
         const std::string& index = m_indexOf[change.column];
         if (!index.empty()) {
             const bool key = change.column < m_header.numKeyFields;
-            check.reasons.push_back({key ? data::kKeyFieldChanged : data::kIndexedFieldChanged,
-                                     "Field: " + name, "Index: " + text::fileNameToCp1252(index),
-                                     key ? data::kKeyFieldWayOut : data::kIndexedFieldWayOut});
+            check.reasons.push_back(
+                {{key ? data::kKeyFieldChanged : data::kIndexedFieldChanged, data::fieldLine(name),
+                  texts::indexLine(text::fileNameToCp1252(index))},
+                 key ? texts::kTakeOutOfKey : texts::kRemoveFromIndex});
         } else if (encoded) {
             std::memcpy(stored, bytes.data(), field.width);
         }
     }
     if (!check.accepted()) {
-        check.where = {"Table: " + tableText(), "Row: " + describeCurrentRow()};
+        check.where = {data::tableLine(tableText()), describeCurrentRow()};
     }
     return check;
 }
@@ -440,28 +430,15 @@ std::string Table::describeRow(std::string_view record, std::size_t chainPositio
         for (std::size_t position = 0; position < chainPosition; ++position) {
             number += m_chain[position].records;
         }
-        return "record " + std::to_string(number);
+        return data::recordLine(number);
     }
-    std::string text = "key";
+    std::vector<data::KeyPart> key;
     for (std::size_t i = 0; i < m_header.numKeyFields; ++i) {
         const FieldDescriptor& field = m_header.fields[i];
-        text += (i == 0 ? " " : ", ") + m_columns[i].name + " = ";
-        const std::string_view stored = record.substr(field.offset, field.width);
-        if (field.typeCode == kAlphaType) {
-            // Appended piece by piece: GCC 12 misjudges "'" + std::string&& at -O3 (-Wrestrict).
-            text += '\'';
-            text += m_codec.decode(stored).value_or("");
-            text += '\'';
-            continue;
-        }
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        text += "0x";
-        for (const char byte : stored) {
-            text += kHex[(static_cast<unsigned char>(byte) >> 4) & 0xF];
-            text += kHex[static_cast<unsigned char>(byte) & 0xF];
-        }
+        key.push_back({m_columns[i].name,
+                       shownValue(field, record.substr(field.offset, field.width), m_codec)});
     }
-    return text;
+    return data::keyLine(key);
 }
 
 void Table::post(const std::vector<data::ColumnChange>& changes) {
@@ -489,6 +466,7 @@ void Table::post(const std::vector<data::ColumnChange>& changes) {
         // before the step, so the journal keeps what the file holds.
         m_step.dropFrom(m_stepRecordRanges);
     } else {
+        ++m_stepRows;
         m_stepRecord = start;
         m_stepRecordRanges = m_step.ranges().size();
         m_stepRecordBefore.swap(m_record);
@@ -573,17 +551,36 @@ void Table::commitStep() {
         m_step.clear();
         m_stepRecord = kNoRecord;
         releaseLocksSetAside();
+        m_stepRows = 0;
         std::string message = failure.what();
-        if (message.find("\nTable: ") == std::string::npos) {
-            message += "\nTable: " + tableText();
+        const std::string table = data::tableLine(tableText());
+        if (message.find("\n" + table) == std::string::npos) {
+            message += "\n" + table;
         }
-        throw data::EngineError(
-            message + "\nLast row posted: " +
-            describeRow(m_stepRecordBefore, m_lastPostedPosition, m_lastPostedIndex));
+        for (const std::string& line : whatTheTableHolds()) {
+            message += "\n" + line;
+        }
+        throw data::EngineError(message);
     }
+    if (m_stepRows > 0) {
+        m_rowsKept += m_stepRows;
+        m_lastKept = m_stepRecordBefore;  // its key fields, which a post never changes
+        m_lastKeptPosition = m_lastPostedPosition;
+        m_lastKeptIndex = m_lastPostedIndex;
+    }
+    m_stepRows = 0;
     m_step.clear();
     m_stepRecord = kNoRecord;
     releaseLocksSetAside();
+}
+
+std::vector<std::string> Table::whatTheTableHolds() const {
+    if (m_rowsKept == 0) {
+        return {data::kNoChangeKept, data::kNextPressFromTheStart};
+    }
+    return {data::changesKeptLine(m_rowsKept),
+            data::lastKeptLine(describeRow(m_lastKept, m_lastKeptPosition, m_lastKeptIndex)),
+            data::kNextPressFromTheStart};
 }
 
 void Table::cancel() {
@@ -596,7 +593,7 @@ void Table::cancel() {
 void Table::next() {
     requireIntact();
     if (m_editing) {
-        throw data::tableError(data::kEditPending, tableText(), {"Row: " + describeCurrentRow()});
+        throw data::tableError(data::kEditPending, tableText(), {describeCurrentRow()});
     }
     if (m_options.lockScope == LockScope::Row || !m_hasRow || m_recordIndex + 1 >= m_blockRecords) {
         // Leaving the block: its lock stays until its rows are in the table, and the rows are
@@ -645,8 +642,7 @@ void Table::close() {
     }
     if (m_writeFailed) {
         // Reported when it happened; closing must not look like success all the same.
-        throw data::EngineError({"The table was closed with changes missing: a write to it failed.",
-                                 "Table: " + text::fileNameToCp1252(m_family.tablePath)});
+        throw data::EngineError({texts::kClosedWithChangesMissing, data::tableLine(tableText())});
     }
 }
 

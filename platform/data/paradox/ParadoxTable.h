@@ -89,6 +89,9 @@ class Table final : public data::TableCursor {
     // failure leaves the table refusing further changes. The original engine's lock files are
     // looked for first: one found, the step writes nothing (P3).
     void commitStep();
+    // The lines of a stopped pass that say what the table holds: the rows whose change was
+    // kept, the last of them, and that the next press starts again from the first row.
+    std::vector<std::string> whatTheTableHolds() const;
     // What the operator can do about a stopped step that a read-only open cannot undo.
     std::vector<std::string> howToUndoAStoppedStep() const;
     // A row for messages: its key values, or its record number in an unkeyed table (record
@@ -141,6 +144,11 @@ class Table final : public data::TableCursor {
     std::vector<files::RecordRun> m_runs;  // the changed runs of the record being posted
     std::size_t m_lastPostedPosition = 0;  // the record posted last: its block's place in the chain
     std::size_t m_lastPostedIndex = 0;     // and its place in the block
+    std::size_t m_stepRows = 0;            // rows posted in the step
+    std::uint64_t m_rowsKept = 0;          // rows posted in the steps put in the table
+    std::string m_lastKept;                // the last of them (its key fields), for messages
+    std::size_t m_lastKeptPosition = 0;
+    std::size_t m_lastKeptIndex = 0;
 
     static constexpr std::uint64_t kNoRecord = ~std::uint64_t(0);
 };

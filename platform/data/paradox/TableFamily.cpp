@@ -5,8 +5,10 @@
 #include "platform/data/Errors.h"
 #include "platform/data/files/File.h"
 #include "platform/data/files/FileSystem.h"
+#include "platform/data/files/FileTexts.h"
 #include "platform/data/paradox/Faults.h"
 #include "platform/data/paradox/Header.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/FileNameText.h"
 
@@ -65,8 +67,7 @@ void noteNumberedFields(std::vector<std::string>& indexOf, const std::string& pa
     const std::size_t others = maintained ? table.numKeyFields + 1 : tieBreakerFields(index);
     if (index.fields.size() <= others ||
         (maintained && index.numKeyFields != index.fields.size() - 1)) {
-        throwDamaged(path, "its fields do not hold the indexed fields followed by " +
-                               std::string(maintained ? "the table's key" : "the row's position"));
+        throwDamaged(path, texts::damage::indexFieldsDoNotFollow(maintained));
     }
     const std::string name = fileNameOf(path);
     for (std::size_t i = 0; i < index.fields.size() - others; ++i) {
@@ -74,9 +75,8 @@ void noteNumberedFields(std::vector<std::string>& indexOf, const std::string& pa
         if (number == 0 || number > table.fields.size() ||
             !text::equalsIgnoringAsciiCase(index.fields[i].rawName,
                                            table.fields[number - 1].rawName)) {
-            throwDamaged(path, "its field " + std::to_string(i + 1) + " (\"" +
-                                   index.fields[i].rawName + "\") is listed as table field " +
-                                   std::to_string(number) + ", which is not a field of that name");
+            throwDamaged(
+                path, texts::damage::indexFieldNotInTable(i + 1, index.fields[i].rawName, number));
         }
         noteIndex(indexOf, number - 1, name);
     }
@@ -110,11 +110,10 @@ void addSecondaryIndex(std::vector<std::string>& indexOf, const std::string& pat
     const Header index = readHeader(file);
     if (index.fileType != kSecondaryIndex && index.fileType != kMaintainedIndex &&
         index.fileType != kCompositeIndex && index.fileType != kMaintainedComposite) {
-        throwDamaged(path,
-                     "this secondary index file has file type " + std::to_string(index.fileType));
+        throwDamaged(path, texts::damage::secondaryIndexFileType(index.fileType));
     }
     if (index.encrypted) {
-        throwDamaged(path, "this secondary index is encrypted");
+        throwDamaged(path, texts::damage::kSecondaryIndexEncrypted);
     }
     if (index.fieldNumbers.empty()) {
         noteUnnumberedFields(indexOf, path, index, table);
@@ -136,8 +135,8 @@ TableFamily findFamily(const std::string& directory, const std::string& tableNam
         stem.resize(stem.size() - 3);
     }
     const auto notFound = [&] {
-        return data::EngineError({"Table does not exist.", "Table: " + tableName,
-                                  "Directory: " + text::fileNameToCp1252(directory)});
+        return data::EngineError({data::kTableDoesNotExist, data::tableLine(tableName),
+                                  files::texts::directoryLine(text::fileNameToCp1252(directory))});
     };
     if (stem.empty() || stem.find_first_of(files::kPathSeparators) != std::string::npos ||
         stem.find('\0') != std::string::npos) {
@@ -177,11 +176,10 @@ TableFamily findFamily(const std::string& directory, const std::string& tableNam
     }
     for (const auto* found : {&tables, &primaries}) {
         if (found->size() > 1) {
-            throw data::EngineError(
-                {"Several files differ only in case; cannot tell which "
-                 "belongs to the table.",
-                 "Files: " + text::fileNameToCp1252(joinNames(*found)),
-                 "Directory: " + text::fileNameToCp1252(directory)});
+            throw data::EngineError({texts::kSeveralFilesByCase,
+                                     texts::filesLine(text::fileNameToCp1252(joinNames(*found))),
+                                     files::texts::directoryLine(text::fileNameToCp1252(directory)),
+                                     texts::kKeepOneByCase});
         }
     }
     return family;
@@ -193,15 +191,16 @@ std::vector<std::string> indexOfEachField(const TableFamily& family, const Heade
         if (!family.primaryIndex) {
             const std::string name = fileNameOf(family.tablePath);
             throw data::EngineError(
-                {"The table is keyed but its primary index file is missing.",
-                 "Table: " + text::fileNameToCp1252(family.tablePath),
-                 "Missing: " + text::fileNameToCp1252(name.substr(0, name.rfind('.'))) + ".PX",
-                 "Restore the file or rebuild the table's primary index."});
+                {texts::kPrimaryIndexMissing,
+                 data::tableLine(text::fileNameToCp1252(family.tablePath)),
+                 texts::missingLine(text::fileNameToCp1252(name.substr(0, name.rfind('.'))) +
+                                    ".PX"),
+                 texts::kRestoreOrRebuildPrimaryIndex});
         }
         const files::File file(*family.primaryIndex, files::File::Mode::ReadOnly);
         const Header index = readHeader(file);
         if (index.fileType != kPrimaryIndex) {
-            throwDamaged(*family.primaryIndex, "this is not a primary index file");
+            throwDamaged(*family.primaryIndex, texts::damage::kNotPrimaryIndex);
         }
         // The index holds the key fields and three shorts: a table whose key count disagrees
         // (a damaged header) would let key fields be written as if they were not keys.
@@ -210,10 +209,10 @@ std::vector<std::string> indexOfEachField(const TableFamily& family, const Heade
             keyWidth += table.fields[i].width;
         }
         if (index.numFields != table.numKeyFields || index.recordSize != keyWidth + 6) {
-            throw data::EngineError({"The table's key fields do not match its primary index.",
-                                     "Table: " + text::fileNameToCp1252(family.tablePath),
-                                     "Index: " + text::fileNameToCp1252(*family.primaryIndex),
-                                     "Restore the files or rebuild the table."});
+            throw data::EngineError({texts::kKeyDisagreesWithIndex,
+                                     data::tableLine(text::fileNameToCp1252(family.tablePath)),
+                                     texts::indexLine(text::fileNameToCp1252(*family.primaryIndex)),
+                                     texts::kRestoreOrRebuild});
         }
         for (std::size_t i = 0; i < table.numKeyFields; ++i) {
             indexOf[i] = fileNameOf(*family.primaryIndex);
@@ -232,16 +231,12 @@ std::string journalPathOf(const TableFamily& family) {
     if (family.journals.size() == 1) {
         return family.journals.front();
     }
-    std::vector<std::string> lines = {
-        "The table has several journals whose names differ only in case, so which one belongs "
-        "to it cannot be told.",
-        "Table: " + text::fileNameToCp1252(family.tablePath)};
+    std::vector<std::string> lines = {texts::kSeveralJournals,
+                                      data::tableLine(text::fileNameToCp1252(family.tablePath))};
     for (const std::string& journal : family.journals) {
-        lines.push_back("Journal: " + text::fileNameToCp1252(journal));
+        lines.push_back(files::texts::journalLine(text::fileNameToCp1252(journal)));
     }
-    lines.emplace_back(
-        "None was applied and all are left as they are. Move them out of the table's directory "
-        "(keep them until the table is known to be whole), then try again.");
+    lines.emplace_back(texts::kMoveTheJournalsAside);
     throw data::EngineError(lines);
 }
 

@@ -66,7 +66,7 @@ std::string localeTextToCp1252(std::string_view localeText) {
     return text::fileNameToCp1252(utf8);
 }
 
-std::string systemErrorText(SystemErrorCode code) {
+std::string systemErrorText(SystemErrorCode code, std::string_view /*insert*/) {
     char buffer[256] = {};
     const char* description = chosenText(::strerror_r(code, buffer, sizeof buffer), buffer);
     if (description == nullptr || *description == '\0') {

@@ -17,7 +17,8 @@ std::vector<std::string> commandLineArguments(int /*argc*/, char** /*argv*/) {
     int count = 0;
     wchar_t** const split = CommandLineToArgvW(GetCommandLineW(), &count);
     if (split == nullptr) {
-        throw std::runtime_error(systemError("Cannot read the command line.", GetLastError()));
+        throw std::runtime_error(
+            systemError("N\xE3o foi poss\xEDvel ler a linha de comando.", GetLastError()));
     }
     const std::unique_ptr<wchar_t*, decltype(&LocalFree)> freer(split, &LocalFree);
     std::vector<std::string> arguments;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/os/SystemError.h"
+#include "platform/os/WindowsPath.h"
 #include "platform/text/FileNameText.h"
 #include "platform/text/Utf16.h"
 
@@ -36,7 +37,10 @@ class ComApartment {
 
 }  // namespace
 
-void openDocument(const std::string& path) {
+void openDocument(const std::string& relativePath) {
+    // Named whole, in the message and to the shell: a folder given relative to the working
+    // directory means nothing to the operator reading the box.
+    const std::string path = absolutePath(relativePath);
     const std::u16string units = text::utf8ToUtf16(path);
     const std::wstring file(units.begin(), units.end());
     const ComApartment apartment;
@@ -54,7 +58,8 @@ void openDocument(const std::string& path) {
         throw std::runtime_error(
             "N\xE3o foi poss\xEDvel abrir o relat\xF3rio.\n"
             "Arquivo: " +
-            text::fileNameToCp1252(path) + "\n" + systemErrorText(error));
+            text::fileNameToCp1252(path) + "\n" +
+            systemErrorText(error, text::fileNameToCp1252(path)));
     }
 }
 

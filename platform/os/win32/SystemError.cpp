@@ -12,7 +12,7 @@
 
 namespace os {
 
-std::string systemErrorText(SystemErrorCode code) {
+std::string systemErrorText(SystemErrorCode code, std::string_view insert) {
     wchar_t* wide = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -31,7 +31,7 @@ std::string systemErrorText(SystemErrorCode code) {
     }
     // The file-name rule is the one for any system text: '?' where Windows-1252 has no
     // character.
-    return text::fileNameToCp1252(text::utf16ToUtf8(units));
+    return withInserts(text::fileNameToCp1252(text::utf16ToUtf8(units)), insert);
 }
 
 std::string cLibraryErrorText(int error) {

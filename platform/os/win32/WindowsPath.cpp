@@ -51,4 +51,26 @@ std::wstring windowsPath(const std::string& path) {
     return std::wstring(kExtendedPrefix) + full;
 }
 
+std::string absolutePath(const std::string& path) {
+    const std::u16string units = text::utf8ToUtf16(path);
+    const std::wstring full = fullPath(std::wstring(units.begin(), units.end()));
+    return full.empty() ? path : utf8FromWindows(full);
+}
+
+std::string systemFolder() {
+    wchar_t folder[MAX_PATH];
+    // A 32-bit program on 64-bit Windows runs under WOW64, which sends its look-ups in System32
+    // to SysWOW64; any other program (and every program on 32-bit Windows) has System32 itself.
+    BOOL wow64 = FALSE;
+    UINT length = 0;
+    if (IsWow64Process(GetCurrentProcess(), &wow64) && wow64) {
+        length = GetSystemWow64DirectoryW(folder, MAX_PATH);
+    }
+    if (length == 0 || length >= MAX_PATH) {
+        length = GetSystemDirectoryW(folder, MAX_PATH);
+    }
+    return length > 0 && length < MAX_PATH ? utf8FromWindows(std::wstring_view(folder, length))
+                                           : std::string();
+}
+
 }  // namespace os

@@ -16,6 +16,7 @@
 
 #include "app/UTavelin.h"
 #include "normalisation/Register.h"
+#include "platform/data/Errors.h"
 #include "platform/data/files/FileCalls.h"
 #include "platform/ui/TApplication.h"
 #include "tests/platform/ui/LiveWindowSystem.h"
@@ -93,7 +94,7 @@ TEST(LongPassTest, TheWindowAnswersAllAlongAndKeysTypedAheadLeaveTheErrorBoxOpen
     EXPECT_TRUE(passRanAllAlong) << "the pass ended before the pings and keys: too short a test";
     EXPECT_EQ(answered, std::vector<bool>(5, true));
     ASSERT_EQ(boxes.textsSeenOpen().size(), 1u) << "the error box went unread";
-    EXPECT_TRUE(boxes.textsSeenOpen()[0].starts_with("Value is longer than the field."))
+    EXPECT_TRUE(boxes.textsSeenOpen()[0].starts_with(data::kValueTooLong))
         << boxes.textsSeenOpen()[0];
     live::serveFor(300ms);
     EXPECT_TRUE(live::isShown(*FTavelin)) << "the Alt+F4 typed during the pass closed the window";

@@ -11,7 +11,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/data/Errors.h"
 #include "platform/data/odbc/ConnectionString.h"
+#include "platform/data/odbc/OdbcTexts.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/ErrorText.h"
 #include "tests/platform/data/interbase/ScratchDatabase.h"
@@ -149,7 +151,7 @@ class FirebirdServer final : public SqlServer {
         return "Unable to complete network request to host \"127.0.0.1\"";
     }
     std::string missingRegisterText() const override {
-        return "Table does not exist.\nTable: Cad_Clientes";
+        return std::string(data::kTableDoesNotExist) + "\n" + data::tableLine("Cad_Clientes");
     }
     std::string password() const override { return m_server.password; }
 
@@ -272,7 +274,7 @@ class OdbcServer final : public SqlServer {
         return m_kind == ServerKind::PostgreSQL ? "Connection refused" : "connect failed";
     }
     std::string missingRegisterText() const override {
-        return "Table 'Cad_Clientes' does not exist in the data source.";
+        return odbc::texts::tableNotInDataSource("Cad_Clientes");
     }
     std::string password() const override { return m_password; }
 

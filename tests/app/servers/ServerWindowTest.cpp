@@ -20,7 +20,9 @@
 
 #include "app/UTavelin.h"
 #include "platform/data/Errors.h"
+#include "platform/data/odbc/OdbcTexts.h"
 #include "platform/text/AsciiCase.h"
+#include "platform/text/CodePage.h"
 #include "tests/app/WindowTestSupport.h"
 #include "tests/app/servers/ServerWindowSupport.h"
 
@@ -210,7 +212,7 @@ class ServerWindowTest : public ServerWindowBase, public ::testing::WithParamInt
 
         const std::vector<std::string> texts = shown();
         ASSERT_EQ(texts.size(), 1u);
-        EXPECT_THAT(texts[0], StartsWith("E: Record locked by another user.\n"));
+        EXPECT_THAT(texts[0], StartsWith("E: " + text::cp1252ToUtf8(data::kRowHeld) + "\n"));
         EXPECT_FALSE(FTavelin->TClientes.active());
         std::vector<ClientRow> expected = rows;
         if (server().locksRows()) {
@@ -253,7 +255,7 @@ class ServerWindowTest : public ServerWindowBase, public ::testing::WithParamInt
         std::vector<std::string> texts = shown();
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_THAT(texts[0], AllOf(StartsWith("E: "), HasSubstr(server().endedConnectionText()),
-                                    EndsWith(std::string("\n") + data::kConnectionLost)));
+                                    EndsWith("\n" + text::cp1252ToUtf8(data::kConnectionLost))));
         expectNoSecret(texts, server().password());
         EXPECT_FALSE(FTavelin->TClientes.active());
         EXPECT_EQ(server().readRegister(), firstFour) << "posted rows stay, no row half-written";
@@ -383,9 +385,11 @@ TEST_P(ServerWindowTest, ARowTheServerRefusesIsNamedByItsTableAndKey) {
     ASSERT_EQ(texts.size(), 1u);
     const std::string lower = text::asciiLower(texts[0]);
     EXPECT_THAT(lower, AllOf(StartsWith("e: "), HasSubstr("cad_clientes"),
-                             ContainsRegex("\nkey: cliente = '?0002")))
+                             HasSubstr("\nchave: cliente = '0002'")))
         << "the table and the client to mend: " << texts[0];
-    EXPECT_THAT(texts[0], Not(HasSubstr("put back"))) << "each row commits by itself";
+    const std::string putBack = text::cp1252ToUtf8(data::rowsPutBackLine(1));
+    EXPECT_THAT(texts[0], Not(HasSubstr(putBack.substr(putBack.find(" a ser como eram")))))
+        << "each row commits by itself";
 }
 
 // The same program with the engine's configuration setting a commit group of kGroupRows rows for
@@ -441,10 +445,8 @@ TEST_P(ServerWindowGroupTest, AFailureMidGroupLeavesTheGroupOldAndEveryEarlierGr
 
     std::vector<std::string> texts = shown();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_THAT(texts[0],
-                AllOf(StartsWith("E: "),
-                      EndsWith(" posted in the commit group were put back as they were: press "
-                               "again to redo them.")));
+    EXPECT_THAT(texts[0], AllOf(StartsWith("E: "),
+                                EndsWith(text::cp1252ToUtf8(data::rowsPutBackLine(2)).substr(1))));
     EXPECT_FALSE(FTavelin->TClientes.active());
     std::vector<ClientRow> expected = rows;
     for (std::size_t i = 0; i < kGroupRows; ++i) {
@@ -520,12 +522,8 @@ TEST_F(UnknownAliasTest, AnUnknownAliasIsReportedAtStartAndAtEachPress) {
     press();
 
     const std::string unknown =
-        "Unknown database alias.\n"
-        "Alias: SemTalAlias\n"
-        "No section [Alias SemTalAlias] in the engine's configuration file\n"
-        "No ODBC data source of this name\n"
-        "ODBC data sources are defined in unixODBC's odbc.ini (\"odbcinst -j\" shows the files "
-        "read, $ODBCINI and ~/.odbc.ini among them)";
+        std::string(data::kUnknownAlias) + "\n" + data::aliasLines("SemTalAlias") + "\n" +
+        odbc::texts::kNoSuchDataSource + "\n" + odbc::texts::whereDataSourcesAreDefined();
     EXPECT_EQ(shown(), std::vector<std::string>(2, errorBox(unknown)));
 }
 

@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "normalisation/Register.h"
+#include "platform/text/AsciiCase.h"
 #include "tests/support/ParadoxFixture.h"
 #include "tests/support/ProcessWindows.h"
 #include "tests/support/ScreenDpi.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowsSystemFolder.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ using testsupport::screenDpi;
 
 using testsupport::awaitWindow;
 using testsupport::partsOf;
+
 using testsupport::visibleChildren;
 using testsupport::windowText;
 
@@ -251,8 +254,17 @@ TEST_F(TavelinExeTest, ReportsTheMissingClientThenShowsItsWindowAndEndsWhenClose
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(windowText(box), "Tavelin");
     const auto [text, okButton] = partsOf(box);
-    EXPECT_TRUE(text.starts_with("Cannot load the Firebird client library fbclient.dll: ")) << text;
-    EXPECT_TRUE(text.ends_with("in the folder of Tavelin.exe.")) << text;
+    EXPECT_TRUE(
+        text.starts_with("N\xE3o foi poss\xEDvel carregar a biblioteca cliente do Firebird "
+                         "fbclient.dll: n\xE3o encontrada; procurada em "))
+        << text;
+    EXPECT_TRUE(text.ends_with("na pasta do Tavelin.exe.")) << text;
+    // The system folder of this edition as it is on this Windows: SysWOW64 for the 32-bit
+    // edition on 64-bit Windows, System32 otherwise.
+    EXPECT_NE(text::asciiLower(text).find(
+                  text::asciiLower(testsupport::systemFolderOfThisEdition() + "\\fbclient.dll")),
+              std::string::npos)
+        << text;
     ASSERT_NE(okButton, nullptr);
     SendMessageA(okButton, BM_CLICK, 0, 0);
 
@@ -341,10 +353,11 @@ TEST_F(TavelinExeTest, AnUnknownKindIsReportedAtStartAndAgainByAPressThatWritesN
     start();
 
     const std::string expected =
-        "The connection kind 'standard' is not known.\n"
-        "Accepted values: Standard, Interbase, MSSQL, written exactly so, capitals included\n"
-        "Key: Tipo\n"
-        "File: .\\Brivanto.ini, section [BDados].";
+        "O tipo de conex\xE3o 'standard' n\xE3o \xE9 conhecido.\n"
+        "Valores aceitos: Standard, Interbase, MSSQL, escritos exatamente assim, com as "
+        "mai\xFAsculas\n"
+        "Chave: Tipo, se\xE7\xE3o [BDados]\n"
+        "Arquivo: .\\Brivanto.ini.";
     const HWND startupBox = awaitWindow(processId(), "#32770");
     ASSERT_NE(startupBox, nullptr);
     const auto [startupText, startupOk] = partsOf(startupBox);
@@ -440,7 +453,7 @@ TEST_F(TavelinExeTest, DuringALongPassTheWindowAnswersAndKeysTypedAheadLeaveTheE
     Sleep(700);  // the keys typed ahead would have closed the box by now
     ASSERT_TRUE(IsWindow(box) && IsWindowVisible(box)) << "the error box went unread";
     const auto [text, okButton] = partsOf(box);
-    EXPECT_TRUE(text.starts_with("Value is longer than the field.")) << text;
+    EXPECT_TRUE(text.starts_with("O valor \xE9 mais longo que o campo.")) << text;
     ASSERT_NE(okButton, nullptr);
     SendMessageA(okButton, BM_CLICK, 0, 0);
     Sleep(300);

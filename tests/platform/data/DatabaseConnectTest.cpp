@@ -11,6 +11,9 @@
 #include "platform/data/Errors.h"
 #include "platform/data/Session.h"
 #include "platform/data/TDatabase.h"
+#include "platform/data/odbc/OdbcTexts.h"
+#include "platform/text/AsciiCase.h"
+#include "tests/support/WindowsSystemFolder.h"
 
 namespace {
 
@@ -149,24 +152,35 @@ TEST_F(DatabaseConnectTest, UnknownAliasOrDriverIsAnEngineErrorNamingIt) {
 // defined.
 TEST_F(DatabaseConnectTest, AnUnknownAliasSaysWhereAliasesAreDefined) {
 #if defined(_WIN32)
+    // The administrator of this edition's bitness, in its folder as it is on this Windows:
+    // SysWOW64 for the 32-bit edition on 64-bit Windows, System32 otherwise.
+    const std::string systemFolder = testsupport::systemFolderOfThisEdition();
     const std::string whereDataSources =
-        "ODBC data sources are defined in the ODBC Data Source Administrator of the same bitness "
-        "as Tavelin.exe (64-bit: odbcad32.exe in the System32 folder), as a System or User DSN";
+        std::string(
+            "As fontes de dados ODBC s\xE3o definidas no Administrador de Fonte de Dados "
+            "ODBC de ") +
+        (sizeof(void*) == 8 ? "64" : "32") + " bits, como o Tavelin.exe (odbcad32.exe na pasta " +
+        systemFolder + "), como DSN de Sistema ou de Usu\xE1rio";
 #else
     const std::string whereDataSources =
-        "ODBC data sources are defined in unixODBC's odbc.ini (\"odbcinst -j\" shows the files "
-        "read, $ODBCINI and ~/.odbc.ini among them)";
+        "As fontes de dados ODBC s\xE3o definidas no odbc.ini do unixODBC (\"odbcinst -j\" mostra "
+        "os arquivos lidos, entre eles $ODBCINI e ~/.odbc.ini)";
 #endif
     try {
         data::Engine::instance().resolveAlias("SemTalAlias");
         FAIL() << "no such alias";
     } catch (const data::EngineError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Unknown database alias.\n"
-                  "Alias: SemTalAlias\n"
-                  "No section [Alias SemTalAlias] in the engine's configuration file\n"
-                  "No ODBC data source of this name\n" +
-                      whereDataSources);
+        // The wording itself, once: what is unknown, where aliases and data sources are defined
+        // (Windows' folder names compared without regard to case, as Windows compares them).
+        EXPECT_EQ(
+            text::asciiLower(error.what()),
+            text::asciiLower(
+                "Apelido de banco de dados desconhecido.\n"
+                "Apelido: SemTalAlias\n"
+                "N\xE3o h\xE1 se\xE7\xE3o [Alias SemTalAlias] no arquivo de configura\xE7\xE3o do "
+                "mecanismo\n"
+                "N\xE3o h\xE1 fonte de dados ODBC com este nome\n" +
+                whereDataSources));
     }
 }
 
@@ -193,12 +207,12 @@ TEST(EngineConfiguration, AServerNameForTheOdbcDriverIsRefused) {
             FAIL() << "the server was taken";
         } catch (const data::EngineError& error) {
             const std::string message = error.what();
-            EXPECT_EQ(message.substr(0, message.rfind('\n')),
-                      "Invalid engine configuration.\n" + std::string(c.where) +
-                          "\nParameter: " + (c.where[0] == 'A' ? "Server Name" : "SERVER NAME"));
+            EXPECT_EQ(
+                message.substr(0, message.rfind('\n')),
+                std::string(data::kInvalidEngineConfiguration) + "\n" + c.where + "\n" +
+                    odbc::texts::parameterLine(c.where[0] == 'A' ? "Server Name" : "SERVER NAME"));
             EXPECT_EQ(message.substr(message.rfind('\n') + 1),
-                      "An ODBC data source decides its server: set it in the data source's own "
-                      "entry and remove this parameter");
+                      odbc::texts::kDataSourceDecidesServer);
         }
     }
     data::EngineConfiguration::setCurrent(previous);

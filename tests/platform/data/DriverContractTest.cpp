@@ -744,8 +744,8 @@ TEST_P(DriverContract, ThePostCheckWhileBrowsingIsWhatThePostRaises) {
     EXPECT_TRUE(cursor->checkPost(fits).accepted());
     const data::PostCheck check = cursor->checkPost(tooLong);
     ASSERT_EQ(check.reasons.size(), 2U) << "every reason of the row";
-    EXPECT_EQ(check.reasons[0].front(), data::kValueTooLong);
-    EXPECT_EQ(check.reasons[1].front(), data::kValueTooLong);
+    EXPECT_EQ(check.reasons[0].lines.front(), data::kValueTooLong);
+    EXPECT_EQ(check.reasons[1].lines.front(), data::kValueTooLong);
 
     cursor->edit();
     EXPECT_EQ(errorOf([&] { cursor->post(tooLong); }), data::refusedPost(check).what());
@@ -769,7 +769,8 @@ TEST_P(DriverContract, AValueTooLongIsRefusedAtThePostAndTheEditGoesOn) {
         cursor->post({{nome, std::string("Bia")}, {cgc, std::string(21, '9')}});
     });
     EXPECT_THAT(refusal, StartsWith(std::string(data::kValueTooLong) + "\n"));
-    EXPECT_THAT(text::asciiUpper(refusal), HasSubstr("\nFIELD: CGC\n"));
+    EXPECT_THAT(text::asciiUpper(refusal),
+                HasSubstr(text::asciiUpper("\n" + data::fieldLine("CGC") + "\n")));
     EXPECT_EQ(errorOf([&] { cursor->next(); }).rfind(data::kEditPending, 0), 0u)
         << "the edit goes on";
     cursor->post({{nome, std::string("Bia")}});

@@ -92,4 +92,29 @@ TEST_F(TableComponentTest, ARefusedPostLeavesTheRowAsStored) {
     EXPECT_EQ(rows()[0], (Row{"0001", "39053344705", "", "Jo\xC3\xA3o"}));
 }
 
+// The component's own checks speak Portuguese after its name; the texts it keeps as they were
+// given stay word for word.
+TEST_F(TableComponentTest, ItsOwnChecksArePortugueseAndTheKeptTextsStay) {
+    const auto errorOf = [](auto&& action) {
+        try {
+            action();
+        } catch (const data::DatabaseError& error) {
+            return std::string(error.what());
+        }
+        return std::string("<none>");
+    };
+    testsupport::ParadoxRegister reg(m_dir.path());
+    EXPECT_EQ(errorOf([&] { reg.clientes.edit(); }),
+              "TClientes: N\xE3o \xE9 poss\xEDvel fazer esta opera\xE7\xE3o com a tabela fechada");
+    reg.clientes.open();
+    EXPECT_EQ(errorOf([&] { reg.clientes.setTableName("Outra"); }),
+              "TClientes: N\xE3o \xE9 poss\xEDvel fazer esta opera\xE7\xE3o com a tabela aberta");
+    EXPECT_EQ(errorOf([&] { reg.cgc.setAsString("1"); }),
+              "TClientes: A tabela n\xE3o est\xE1 em modo de edi\xE7\xE3o ou inclus\xE3o");
+    reg.clientes.close();
+
+    data::TStringField missing{reg.clientes, "TClientesNada", "Nada", 10};
+    EXPECT_EQ(errorOf([&] { reg.clientes.open(); }), "TClientes: Field 'Nada' not found");
+}
+
 }  // namespace

@@ -13,8 +13,8 @@ namespace {
 
 TEST(SystemErrorTest, TheReasonFollowsTheContextOnItsOwnLine) {
     const testsupport::ScopedLocale plain("C");
-    EXPECT_EQ(systemError("Cannot lock the table.", EISDIR),
-              "Cannot lock the table.\nReason: Is a directory");
+    EXPECT_EQ(systemError("N\xE3o foi poss\xEDvel ler.", EISDIR),
+              "N\xE3o foi poss\xEDvel ler.\nMotivo: Is a directory");
 }
 
 // The user's locale translates the text and encodes it in UTF-8; the message holds its letters

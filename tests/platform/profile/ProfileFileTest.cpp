@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/profile/ProfileTexts.h"
 #include "platform/profile/TIniFile.h"
 #include "tests/support/ScopedLocale.h"
 #include "tests/support/TempDir.h"
@@ -92,10 +93,12 @@ TEST(ProfileFile, SeveralNamesDifferingOnlyInCaseAreAnErrorNamingThem) {
     dir.write("BRIVANTO.INI", "[BDados]\nTipo=upper\n");
     dir.write("brivanto.ini", "[BDados]\nTipo=lower\n");
     const WorkingDirectory cwd(dir.path());
-    EXPECT_EQ(readError(),
-              "Several files match the name './Brivanto.ini' without regard to case: "
-              "./BRIVANTO.INI, ./brivanto.ini. Keep one of them, named exactly "
-              "'./Brivanto.ini'.");
+    // The wording itself, once: the files found and what to do.
+    EXPECT_EQ(
+        readError(),
+        "V\xE1rios arquivos correspondem ao nome './Brivanto.ini' sem distin\xE7\xE3o de "
+        "mai\xFAsculas e min\xFAsculas: ./BRIVANTO.INI, ./brivanto.ini. Deixe s\xF3 um deles, "
+        "com o nome exato './Brivanto.ini'.");
 }
 
 TEST(ProfileFile, AFifoIsRefusedWithoutWaitingForAWriter) {
@@ -103,8 +106,7 @@ TEST(ProfileFile, AFifoIsRefusedWithoutWaitingForAWriter) {
     ASSERT_EQ(::mkfifo((dir.path() / "Brivanto.ini").c_str(), 0600), 0);
     const WorkingDirectory cwd(dir.path());
     EXPECT_EQ(readError(),
-              "Cannot read the file './Brivanto.ini': it is not a regular file (a FIFO, a device "
-              "or a socket)");
+              profile::texts::cannotRead("./Brivanto.ini", profile::texts::kNotRegularFile));
 }
 
 TEST(ProfileFile, ALinkToADeviceIsRefused) {
@@ -112,8 +114,7 @@ TEST(ProfileFile, ALinkToADeviceIsRefused) {
     fs::create_symlink("/dev/zero", dir.path() / "brivanto.INI");
     const WorkingDirectory cwd(dir.path());
     EXPECT_EQ(readError(),
-              "Cannot read the file './brivanto.INI': it is not a regular file (a FIFO, a device "
-              "or a socket)");
+              profile::texts::cannotRead("./brivanto.INI", profile::texts::kNotRegularFile));
 }
 
 TEST(ProfileFile, AFileOverTheBoundIsRefusedAndOneAtTheBoundIsRead) {
@@ -125,8 +126,7 @@ TEST(ProfileFile, AFileOverTheBoundIsRefusedAndOneAtTheBoundIsRead) {
     EXPECT_EQ(readTipo(), "MSSQL");
     dir.write("Brivanto.ini", atBound + "\n");
     EXPECT_EQ(readError(),
-              "Cannot read the file './Brivanto.ini': it is larger than 1024 KiB, which no "
-              "settings file is");
+              profile::texts::cannotRead("./Brivanto.ini", profile::texts::tooLarge(1024)));
 }
 
 TEST(ProfileFile, ANonAsciiFolderIsNamedInTheProgramsText) {
@@ -137,8 +137,9 @@ TEST(ProfileFile, ANonAsciiFolderIsNamedInTheProgramsText) {
         profile::TIniFile((folder / "Brivanto.ini").string()).ReadString("S", "k", "d");
         FAIL() << "no error for a directory";
     } catch (const profile::ProfileFileError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot read the file '" + dir.path().string() +
-                                             "/A\xE7\xE3o/Brivanto.ini': Is a directory");
+        EXPECT_EQ(std::string(e.what()),
+                  profile::texts::cannotRead(dir.path().string() + "/A\xE7\xE3o/Brivanto.ini",
+                                             "Is a directory"));
     }
 }
 

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/profile/ProfileTexts.h"
 #include "platform/text/Utf16.h"
 #include "tests/support/TempDir.h"
 
@@ -163,7 +164,7 @@ void expectUnreadable(const fs::path& file, const std::string& why) {
         ini.ReadString("S", "k", "d");
         FAIL() << "no error for " << file;
     } catch (const profile::ProfileFileError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot read the file '" + file.string() + "': " + why);
+        EXPECT_EQ(std::string(e.what()), profile::texts::cannotRead(file.string(), why));
     }
 }
 
@@ -193,19 +194,18 @@ TEST(TIniFile, AFileWithoutReadPermissionIsAnError) {
 TEST(TIniFile, ReadAsBytesAByteOrderMarkIsAnError) {
     const TempDir dir;
     for (const auto& [name, contents, why] :
-         {std::tuple<const char*, std::string, const char*>{
-              "utf8.ini", "\xEF\xBB\xBF[S]\nk=v\n",
-              "it is saved as UTF-8; save it as ANSI text (Windows-1252)"},
+         {std::tuple<const char*, std::string, std::string>{
+              "utf8.ini", "\xEF\xBB\xBF[S]\nk=v\n", profile::texts::savedAsOtherForm("UTF-8")},
           {"utf16.ini", std::string("\xFF\xFE[\0S\0]\0", 8),
-           "it is saved as UTF-16; save it as ANSI text (Windows-1252)"}}) {
+           profile::texts::savedAsOtherForm("UTF-16")},
+          {"utf16-without-mark.ini", std::string("[\0S\0]\0", 6), profile::texts::kNulsInBytes}}) {
         const fs::path file = dir.write(name, contents);
         const profile::TIniFile ini(file.string(), profile::FileText::kBytes);
         try {
             ini.ReadString("S", "k", "d");
             FAIL() << "no error for " << file;
         } catch (const profile::ProfileFileError& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "Cannot read the file '" + file.string() + "': " + why);
+            EXPECT_EQ(std::string(e.what()), profile::texts::cannotRead(file.string(), why));
         }
     }
 }
@@ -218,9 +218,9 @@ TEST(TIniFile, ReadAsBytesAUtf8FileGivesItsBytes) {
     EXPECT_EQ(ini.ReadString("Drives", "C", ""), "/srv/A\xC3\xA7\xC3\xA3o");
 }
 
-// `utf8` as UTF-16 bytes with their byte-order mark.
-std::string utf16File(const std::string& utf8, bool littleEndian) {
-    std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+// `utf8` as UTF-16 bytes, with their byte-order mark unless `mark` is false.
+std::string utf16File(const std::string& utf8, bool littleEndian, bool mark = true) {
+    std::string bytes = !mark ? "" : littleEndian ? "\xFF\xFE" : "\xFE\xFF";
     for (const char16_t unit : text::utf8ToUtf16(utf8)) {
         const char high = static_cast<char>(unit >> 8);
         const char low = static_cast<char>(unit & 0xFF);
@@ -247,11 +247,14 @@ TEST(TIniFile, ReadsUtf8AndUtf16FilesAndWindows1252Files) {
         "; Configura\xE7\xE3o da loja\r\n[BDados]\r\nCaminho=C:\\Pasta A\xE7\xE3o\r\n"
         "UsuarioBD=Jos\xE9 \x80\r\n[\xC1rea]\r\nk=v\r\n";
     const TempDir dir;
-    for (const Case& c : {Case{"UTF-8 without byte-order mark", kUtf8Text},
-                          Case{"UTF-8 with byte-order mark", "\xEF\xBB\xBF" + kUtf8Text},
-                          Case{"UTF-16 little-endian", utf16File(kUtf8Text, true)},
-                          Case{"UTF-16 big-endian", utf16File(kUtf8Text, false)},
-                          Case{"Windows-1252", windows1252}}) {
+    for (const Case& c :
+         {Case{"UTF-8 without byte-order mark", kUtf8Text},
+          Case{"UTF-8 with byte-order mark", "\xEF\xBB\xBF" + kUtf8Text},
+          Case{"UTF-16 little-endian", utf16File(kUtf8Text, true)},
+          Case{"UTF-16 big-endian", utf16File(kUtf8Text, false)},
+          Case{"UTF-16 little-endian without byte-order mark", utf16File(kUtf8Text, true, false)},
+          Case{"UTF-16 big-endian without byte-order mark", utf16File(kUtf8Text, false, false)},
+          Case{"Windows-1252", windows1252}}) {
         SCOPED_TRACE(c.name);
         const profile::TIniFile ini(dir.write("Brivanto.ini", c.contents).string());
         EXPECT_EQ(ini.ReadString("BDados", "Caminho", kDefault), "C:\\Pasta A\xE7\xE3o");
@@ -273,25 +276,54 @@ TEST(TIniFile, AValueWithoutAWindows1252FormIsAnErrorNamingItsKey) {
         ini.ReadString("BDados", "Caminho", kDefault);
         FAIL() << "an omega has no Windows-1252 form";
     } catch (const profile::ProfileFileError& e) {
+        // The wording itself, once: what is wrong, where, and what to do.
         EXPECT_EQ(std::string(e.what()),
-                  "A value of the file holds a character that has no Windows-1252 form.\n"
-                  "Key: Caminho, section [BDados]\n"
-                  "File: " +
+                  "Um valor do arquivo tem um caractere que n\xE3o existe no Windows-1252.\n"
+                  "Chave: Caminho, se\xE7\xE3o [BDados]\n"
+                  "Arquivo: " +
                       file.string() +
-                      "\nWrite it with the characters of Windows-1252 (the letters of Portuguese "
-                      "and of the other Western European languages)");
+                      "\nEscreva-o com os caracteres do Windows-1252 (as letras do portugu\xEAs e "
+                      "das outras l\xEDnguas da Europa Ocidental)");
     }
 }
 
-TEST(TIniFile, AByteOrderMarkThatTheTextContradictsIsAnError) {
+// A file whose bytes are not text in the form they claim (or any form) is refused, naming the
+// file and what is wrong; never taken for a file without the section, whose defaults would
+// send the program to a register nobody named.
+TEST(TIniFile, AFileThatCannotBeDecodedIsAnError) {
+    using namespace profile::texts;
+    const std::string text = "[S]\r\nk=v\r\n";
+    const std::string utf16le = utf16File(text, true, false);
+    struct Case {
+        const char* name;
+        std::string contents;
+        const char* why;
+    };
     const TempDir dir;
-    const char* again = "; save it again as UTF-8 or as ANSI text (Windows-1252)";
-    expectUnreadable(
-        dir.write("utf8.ini", "\xEF\xBB\xBF[S]\nk=Pasta A\xE7\xE3o\n"),
-        std::string("it opens with a UTF-8 byte-order mark but is not UTF-8 text") + again);
-    expectUnreadable(
-        dir.write("utf16.ini", std::string("\xFF\xFE[\0S\0]", 7)),
-        std::string("it opens with a UTF-16 byte-order mark but its length is odd") + again);
+    for (const Case& c : {
+             Case{"UTF-8 mark over other text", "\xEF\xBB\xBF[S]\nk=Pasta A\xE7\xE3o\n",
+                  kUtf8MarkOverOtherText},
+             Case{"UTF-16 mark, odd length", std::string("\xFF\xFE[\0S\0]", 7),
+                  kUtf16MarkOddLength},
+             Case{"two UTF-8 marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + text, kRepeatedMark},
+             Case{"UTF-8 mark over a UTF-16 mark", "\xEF\xBB\xBF" + utf16File(text, true),
+                  kRepeatedMark},
+             Case{"UTF-16 mark then U+FEFF", "\xFF\xFE" + utf16File(text, true), kRepeatedMark},
+             Case{"UTF-16 big-endian mark then U+FEFF", "\xFE\xFF" + utf16File(text, false),
+                  kRepeatedMark},
+             Case{"UTF-16 mark read the other way", "\xFF\xFE" + utf16File(text, false),
+                  kRepeatedMark},
+             Case{"UTF-8 mark over UTF-16 text", "\xEF\xBB\xBF" + utf16le, kNulsButNotUtf16},
+             Case{"UTF-16 of odd length", utf16le + "\n", kNulsButNotUtf16},
+             Case{"NULs on both sides", std::string("[\0S\0]\0\0k", 8), kNulsButNotUtf16},
+             Case{"a stray NUL in ANSI text", std::string("[S]\r\nk=v\0\r\nj=wwwwwww\r\n", 22),
+                  kNulsButNotUtf16},
+             Case{"UTF-16 holding U+0000", utf16File(std::string("[S]\0k=v", 8), true, false),
+                  kNulsButNotUtf16},
+         }) {
+        SCOPED_TRACE(c.name);
+        expectUnreadable(dir.write("bad.ini", c.contents), std::string(c.why) + kSaveAgain);
+    }
 }
 
 }  // namespace

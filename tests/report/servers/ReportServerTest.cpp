@@ -112,8 +112,9 @@ TEST_P(ReportServerTest, ACgcOfFourteenCharactersStopsThePassWhereTheReportSays)
     ASSERT_EQ(run.status, 0) << run.output;
     const reporttest::Prediction said = reporttest::predictionOf(
         reporttest::readCsv(reporttest::reportFile(outDir(), ".csv")), run.output);
-    const reporttest::Prediction expected{"0002",   data::kValueTooLong, {data::kValueTooLong}, 1,
-                                          {"0001"}, {"0002", "0004"}};
+    const std::string tooLong = reporttest::utf8(data::kValueTooLong);  // the CSV's UTF-8
+    const reporttest::Prediction expected{"0002", tooLong,  {tooLong},
+                                          1,      {"0001"}, {"0002", "0004"}};
     EXPECT_EQ(said, expected) << run.output;
 
     std::string passOutput;
@@ -123,9 +124,11 @@ TEST_P(ReportServerTest, ACgcOfFourteenCharactersStopsThePassWhereTheReportSays)
                        std::string(TAVELIN_SERVER_PASS_CHILD) + "' Brivanto.ini 2>&1"},
                   "", &passOutput),
               1);
+    passOutput = reporttest::utf8(passOutput);
     EXPECT_EQ(passOutput.substr(0, passOutput.find('\n')), said.stopReason) << passOutput;
-    EXPECT_NE(passOutput.find("\nKey: "), std::string::npos) << passOutput;
-    EXPECT_NE(passOutput.find("0002", passOutput.find("\nKey: ")), std::string::npos) << passOutput;
+    EXPECT_NE(passOutput.find("\nChave: "), std::string::npos) << passOutput;
+    EXPECT_NE(passOutput.find("0002", passOutput.find("\nChave: ")), std::string::npos)
+        << passOutput;
     const std::vector<ClientRow> after = m_server->readRegister();
     ASSERT_EQ(after.size(), before.size());
     std::set<std::string> written;

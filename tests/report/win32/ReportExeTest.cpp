@@ -305,10 +305,11 @@ TEST_F(ReportExeTest, AnErrorComesInTheWindowProgramsErrorBoxAndLeavesNoFile) {
         {"no register in the folder", false, standard, "--nao-abrir", "Cad_Clientes", false, 1},
         {"a kind written otherwise", true,
          "[BDados]\r\nTipo=standard\r\nCaminho=" + data.path().string() + "\r\n", "--nao-abrir",
-         "The connection kind 'standard' is not known.\n"
-         "Accepted values: Standard, Interbase, MSSQL, written exactly so, capitals included\n"
-         "Key: Tipo\n"
-         "File: .\\Brivanto.ini, section [BDados].",
+         "O tipo de conex\xE3o 'standard' n\xE3o \xE9 conhecido.\n"
+         "Valores aceitos: Standard, Interbase, MSSQL, escritos exatamente assim, com as "
+         "mai\xFAsculas\n"
+         "Chave: Tipo, se\xE7\xE3o [BDados]\n"
+         "Arquivo: .\\Brivanto.ini.",
          true, 1},
         {"an option not known", true, standard, "--abrir",
          "Uso: TavelinRelatorio.exe [--saida PASTA] [--nao-abrir].", true, 2},

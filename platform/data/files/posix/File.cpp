@@ -1,4 +1,5 @@
 // File on POSIX: descriptors opened with the flags each use needs, and what errno says, all
+
 // through fileCalls().
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 
 #include "platform/data/Errors.h"
 #include "platform/data/files/File.h"
+#include "platform/data/files/FileTexts.h"
 #include "platform/os/SystemError.h"
 #include "platform/text/FileNameText.h"
 
@@ -22,8 +24,8 @@ int openFlags(File::Mode mode) {
 }
 
 [[noreturn]] void failOpen(const std::string& path, int error) {
-    throw data::EngineError({"Cannot open file.", "File: " + text::fileNameToCp1252(path),
-                             "Reason: " + os::systemErrorText(error)});
+    throw data::EngineError({texts::kCannotOpen, texts::fileLine(text::fileNameToCp1252(path)),
+                             data::reasonLine(os::systemErrorText(error))});
 }
 
 // open(), made again when interrupted.
@@ -83,8 +85,9 @@ std::optional<File> File::openNoFollow(const std::string& path, Mode mode) {
 File File::createExclusive(const std::string& path, std::uint32_t permissions) {
     const int fd = openFile(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        throw data::EngineError({"Cannot create file.", "File: " + text::fileNameToCp1252(path),
-                                 "Reason: " + os::systemErrorText(errno)});
+        throw data::EngineError({texts::kCannotCreate,
+                                 texts::fileLine(text::fileNameToCp1252(path)),
+                                 data::reasonLine(os::systemErrorText(errno))});
     }
     File file(fd, path);
     // The umask narrowed the mode: the journal gets exactly the table's, so every user who may
@@ -93,12 +96,11 @@ File File::createExclusive(const std::string& path, std::uint32_t permissions) {
     if (fileCalls().setPermissions(fd, permissions & 07777) != 0) {
         const int error = errno;
         file.close();
-        std::vector<std::string> lines{"Cannot set the file's permissions.",
-                                       "File: " + text::fileNameToCp1252(path),
-                                       "Reason: " + os::systemErrorText(error)};
+        std::vector<std::string> lines{texts::kCannotSetPermissions,
+                                       texts::fileLine(text::fileNameToCp1252(path)),
+                                       data::reasonLine(os::systemErrorText(error))};
         if (fileCalls().unlink(path) != 0 && errno != ENOENT) {
-            lines.push_back("The empty file could not be removed (" + os::systemErrorText(errno) +
-                            "): remove it, then try again.");
+            lines.push_back(texts::removeTheEmptyFile(os::systemErrorText(errno)));
         }
         throw data::EngineError(lines);
     }
@@ -112,8 +114,9 @@ File File::openOrCreate(const std::string& path, bool& created) {
         return File(fd, path);
     }
     if (errno != EEXIST) {
-        throw data::EngineError({"Cannot create file.", "File: " + text::fileNameToCp1252(path),
-                                 "Reason: " + os::systemErrorText(errno)});
+        throw data::EngineError({texts::kCannotCreate,
+                                 texts::fileLine(text::fileNameToCp1252(path)),
+                                 data::reasonLine(os::systemErrorText(errno))});
     }
     created = false;
     return File(path, Mode::ReadWrite);

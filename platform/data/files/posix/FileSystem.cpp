@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+#include "platform/data/files/FileTexts.h"
+
 namespace files {
 
 const char kPathSeparator = '/';
@@ -17,7 +19,7 @@ std::string modificationTime(const std::string& path) {
     struct stat info {};
     std::tm local{};
     if (::stat(path.c_str(), &info) != 0 || !::localtime_r(&info.st_mtime, &local)) {
-        return "unknown";
+        return texts::kUnknownTime;
     }
     char text[32];
     return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local));

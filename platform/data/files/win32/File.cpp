@@ -1,10 +1,12 @@
 // File on Windows: CreateFileW handles shared for reading and writing, opened as each use needs,
+
 // and what GetLastError() says, all through fileCalls().
 
 #include <windows.h>
 
 #include "platform/data/Errors.h"
 #include "platform/data/files/File.h"
+#include "platform/data/files/FileTexts.h"
 #include "platform/os/SystemError.h"
 #include "platform/text/FileNameText.h"
 
@@ -25,8 +27,8 @@ HANDLE openHandle(const std::string& path, DWORD desiredAccess, DWORD dispositio
 }
 
 [[noreturn]] void failOpen(const std::string& first, const std::string& path, DWORD error) {
-    throw data::EngineError(
-        {first, "File: " + text::fileNameToCp1252(path), "Reason: " + os::systemErrorText(error)});
+    throw data::EngineError({first, texts::fileLine(text::fileNameToCp1252(path)),
+                             data::reasonLine(os::systemErrorText(error))});
 }
 
 }  // namespace
@@ -34,7 +36,7 @@ HANDLE openHandle(const std::string& path, DWORD desiredAccess, DWORD dispositio
 File::File(const std::string& path, Mode mode) : m_path(path) {
     const HANDLE handle = openHandle(path, access(mode), OPEN_EXISTING);
     if (handle == INVALID_HANDLE_VALUE) {
-        failOpen("Cannot open file.", path, GetLastError());
+        failOpen(texts::kCannotOpen, path, GetLastError());
     }
     m_handle = handle;
 }
@@ -47,7 +49,7 @@ File File::openForUpdate(const std::string& path, bool& writable) {
     }
     const DWORD error = GetLastError();
     if (error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT) {
-        failOpen("Cannot open file.", path, error);
+        failOpen(texts::kCannotOpen, path, error);
     }
     writable = false;
     return File(path, Mode::ReadOnly);
@@ -64,12 +66,12 @@ std::optional<File> File::openNoFollow(const std::string& path, Mode mode) {
         if (File::isNotFound(error)) {
             return std::nullopt;
         }
-        failOpen("Cannot open file.", path, error);
+        failOpen(texts::kCannotOpen, path, error);
     }
     File file(handle, path);
     FileStatus status;
     if (fileCalls().fstat(handle, status) != 0) {
-        file.failWithSystemError("Cannot examine the file.", GetLastError());
+        file.failWithSystemError(texts::kCannotExamine, GetLastError());
     }
     if (status.link) {
         throw LinkRefused(path);
@@ -81,7 +83,7 @@ File File::createExclusive(const std::string& path, std::uint32_t /*permissions*
     const HANDLE handle = openHandle(path, access(Mode::ReadWrite), CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
     if (handle == INVALID_HANDLE_VALUE) {
-        failOpen("Cannot create file.", path, GetLastError());
+        failOpen(texts::kCannotCreate, path, GetLastError());
     }
     return File(handle, path);
 }
@@ -94,7 +96,7 @@ File File::openOrCreate(const std::string& path, bool& created) {
     }
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-        failOpen("Cannot create file.", path, error);
+        failOpen(texts::kCannotCreate, path, error);
     }
     created = false;
     return File(path, Mode::ReadWrite);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/data/files/FileTexts.h"
 #include "platform/data/files/win32/WidePath.h"
 
 namespace files {
@@ -25,7 +26,7 @@ std::string modificationTime(const std::string& path) {
     if (!GetFileAttributesExW(widePath(path).c_str(), GetFileExInfoStandard, &info) ||
         !FileTimeToLocalFileTime(&info.ftLastWriteTime, &local) ||
         !FileTimeToSystemTime(&local, &time)) {
-        return "unknown";
+        return texts::kUnknownTime;
     }
     char text[32];
     std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", time.wYear, time.wMonth,

@@ -19,9 +19,11 @@
 
 #include "platform/data/Errors.h"
 #include "platform/data/interbase/InterbaseDriver.h"
+#include "platform/data/interbase/InterbaseTexts.h"
 #include "platform/text/Utf16.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Utf8Path.h"
+#include "tests/support/WindowsSystemFolder.h"
 
 namespace {
 
@@ -43,10 +45,7 @@ std::string otherLibrary() {
 
 // How the error's first line begins for the library `fileName`.
 std::string leadingLine(const std::string& fileName) {
-    std::string line = "Cannot load the Firebird client library ";
-    line += fileName;
-    line += ": ";
-    return line;
+    return interbase::texts::cannotLoadClient(fileName, "");
 }
 
 std::string loadError(const std::string& setting) {
@@ -63,14 +62,14 @@ TEST(ClientLibrary, AMissingLibraryIsAnEngineErrorNamingTheFileAndWhatToInstall)
     const std::string absent = (dir / "tavelin-absent-fbclient").string();
     const std::string message = loadError(absent);
     EXPECT_TRUE(message.starts_with(leadingLine(absent))) << message;
-    EXPECT_NE(message.find("\nInstall the "), std::string::npos) << message;
+    EXPECT_NE(message.find("\nInstale "), std::string::npos) << message;
 }
 
 TEST(ClientLibrary, ALibraryWithoutTheEntryPointsIsRefused) {
     const std::string other = otherLibrary();
     const std::string message = loadError(other);
-    EXPECT_TRUE(
-        message.starts_with(leadingLine(other) + "it has no entry point fb_get_master_interface\n"))
+    EXPECT_TRUE(message.starts_with(
+        leadingLine(other) + interbase::texts::noEntryPoint("fb_get_master_interface") + "\n"))
         << message;
 }
 
@@ -78,8 +77,8 @@ TEST(ClientLibrary, ALibraryWithoutTheEntryPointsIsRefused) {
 TEST(ClientLibrary, TheSettingMustBeAFullPath) {
     const auto driver = interbase::makeDriver();
     for (const std::string setting : {"fbclient.dll", "libfbclient.so.2", "lib/fbclient.dll"}) {
-        const std::string refusal = "Invalid parameter value: CLIENT LIBRARY = '" + setting +
-                                    "'.\nExpected the full path of the Firebird client library.";
+        const std::string refusal = data::invalidParameterLine("CLIENT LIBRARY", setting) + "\n" +
+                                    interbase::texts::kExpectedFullPath;
         EXPECT_EQ(loadError(setting), refusal);
         const data::ParamList params{{"SERVER NAME", "localhost:/nowhere.fdb"},
                                      {"USER NAME", "SYSDBA"},
@@ -130,9 +129,7 @@ std::string programFolder() {
 }
 
 std::string systemFolder() {
-    char folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
-    return std::string(folder, length);
+    return testsupport::systemFolderOfThisEdition();
 }
 
 using testsupport::utf8Of;
@@ -210,10 +207,11 @@ TEST(ClientLibrary, AClientInTheWorkingDirectoryIsNeverLoaded) {
     const testsupport::WorkingDirectory inside(planted.dir.path());
 
     const std::string message = loadError("");
-    EXPECT_TRUE(message.starts_with(leadingLine("fbclient.dll") + "not found; looked for " +
-                                    programFolder() + "\\fbclient.dll, " + systemFolder() +
-                                    "\\fbclient.dll (the registry names no Firebird default "
-                                    "instance)\n"))
+    EXPECT_TRUE(
+        message.starts_with(leadingLine("fbclient.dll") +
+                            interbase::texts::notFoundIn(programFolder() + "\\fbclient.dll, " +
+                                                         systemFolder() + "\\fbclient.dll") +
+                            interbase::texts::kNoDefaultInstance + "\n"))
         << message;
     EXPECT_EQ(comparable(message).find(comparable(planted.dir.path().string())), std::string::npos)
         << message;
@@ -250,9 +248,11 @@ TEST(ClientLibrary, AnEmptyDefaultInstanceFolderIsNamedAmongThePlacesLookedAt) {
     const testsupport::TempDir empty;
     const DefaultInstance instance(empty.path().string());
     const std::string message = loadError("");
-    EXPECT_TRUE(message.starts_with(leadingLine("fbclient.dll") + "not found; looked for " +
-                                    programFolder() + "\\fbclient.dll, " + empty.path().string() +
-                                    "\\fbclient.dll, " + systemFolder() + "\\fbclient.dll\n"))
+    EXPECT_TRUE(message.starts_with(
+        leadingLine("fbclient.dll") +
+        interbase::texts::notFoundIn(programFolder() + "\\fbclient.dll, " + empty.path().string() +
+                                     "\\fbclient.dll, " + systemFolder() + "\\fbclient.dll") +
+        "\n"))
         << message;
 }
 
@@ -271,8 +271,7 @@ TEST(ClientLibrary, AClientWithoutAMasterInterfaceIsRefusedByTheDriver) {
     } catch (const data::EngineError& error) {
         EXPECT_TRUE(std::string(error.what())
                         .starts_with(leadingLine(chosen.library()) +
-                                     "it gives no master interface: it is not a Firebird 3 "
-                                     "client\n"))
+                                     interbase::texts::kNotFirebird3 + "\n"))
             << error.what();
     }
 }

@@ -3,6 +3,7 @@
 #include "ScratchDatabase.h"
 #include "platform/data/Errors.h"
 #include "platform/data/interbase/InterbaseDriver.h"
+#include "platform/data/interbase/InterbaseTexts.h"
 #include "tests/support/FreezingRelay.h"
 #include "tests/support/SilentListener.h"
 
@@ -56,9 +57,9 @@ TEST_F(InterbaseConnectTest, AnInvalidLockTimeoutIsRefusedBeforeConnecting) {
         SCOPED_TRACE(value);
         data::ParamList params = db().params();
         params.back().value = value;
-        EXPECT_EQ(connectError(params, server().password),
-                  "Invalid parameter value: LOCK TIMEOUT = '" + std::string(value) +
-                      "'.\nExpected whole seconds from 0 to 3600.");
+        EXPECT_EQ(
+            connectError(params, server().password),
+            data::settingOutOfRange("LOCK TIMEOUT", value, 0, 3600, data::kUnitSeconds).what());
     }
 }
 
@@ -68,8 +69,7 @@ TEST_F(InterbaseConnectTest, AnInvalidCommitGroupIsRefusedBeforeConnecting) {
         data::ParamList params = db().params();
         params.push_back({"COMMIT GROUP", value});
         EXPECT_EQ(connectError(params, server().password),
-                  "Invalid parameter value: COMMIT GROUP = '" + std::string(value) +
-                      "'.\nExpected whole numbers of rows from 1 to 10000.");
+                  data::settingOutOfRange("COMMIT GROUP", value, 1, 10000, data::kUnitRows).what());
     }
 }
 
@@ -105,9 +105,7 @@ TEST_F(InterbaseConnectTest, AServerThatStopsAnsweringFailsWithinTheStatementTim
         table->recordCount();
         FAIL() << "a silent server answered";
     } catch (const data::EngineError& error) {
-        EXPECT_THAT(error.what(),
-                    HasSubstr("The server did not answer within the statement timeout (1 s, "
-                              "STATEMENT TIMEOUT)."));
+        EXPECT_THAT(error.what(), HasSubstr(interbase::texts::statementTimeoutLine(1)));
     }
     EXPECT_TRUE(connection->isLost());
 }
@@ -123,9 +121,7 @@ TEST(InterbaseTimeLimits, AServerThatNeverAnswersFailsWithinTheConnectTimeout) {
         makeDriver()->connect(params, "secret");
         FAIL() << "connected to a server that never answers";
     } catch (const data::EngineError& error) {
-        EXPECT_THAT(error.what(),
-                    HasSubstr("The server did not answer within the connect timeout (1 s, "
-                              "CONNECT TIMEOUT)."));
+        EXPECT_THAT(error.what(), HasSubstr(interbase::texts::connectTimeoutLine(1)));
     }
     EXPECT_EQ(silent.connections(), 1);
 }
@@ -141,8 +137,7 @@ TEST(InterbaseTimeLimits, AreCheckedBeforeConnecting) {
                 FAIL() << "connected";
             } catch (const data::EngineError& error) {
                 EXPECT_EQ(std::string(error.what()),
-                          "Invalid parameter value: " + std::string(name) + " = '" + value +
-                              "'.\nExpected whole seconds from 1 to 3600.");
+                          data::settingOutOfRange(name, value, 1, 3600, data::kUnitSeconds).what());
             }
         }
     }

@@ -12,6 +12,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 class InterbaseReadTest : public FirebirdTest {
   protected:
@@ -148,7 +149,8 @@ TEST_F(InterbaseReadTest, MissingTableIsAnEngineErrorNamingIt) {
         connect()->openTable("Cad_Clientes");
         FAIL() << "opened a missing table";
     } catch (const data::EngineError& error) {
-        EXPECT_STREQ(error.what(), "Table does not exist.\nTable: Cad_Clientes");
+        EXPECT_EQ(std::string(error.what()),
+                  std::string(data::kTableDoesNotExist) + "\n" + data::tableLine("Cad_Clientes"));
     }
 }
 
@@ -250,7 +252,7 @@ TEST_F(InterbaseReadTest, TablesWithoutAUsableKeyOpenReadOnlyAndStillWalk) {
             table->edit();
             FAIL() << "edited a read-only table";
         } catch (const data::EngineError& error) {
-            EXPECT_THAT(error.what(), HasSubstr("read-only"));
+            EXPECT_THAT(error.what(), StartsWith(data::kTableReadOnly));
         }
     }
 }

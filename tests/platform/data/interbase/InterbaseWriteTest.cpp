@@ -139,8 +139,9 @@ TEST_F(InterbaseWriteTest, ARowAnotherUserHoldsFailsAfterTheLockTimeoutAndEarlie
         const auto waited = std::chrono::steady_clock::now() - start;
         EXPECT_GE(waited, std::chrono::milliseconds(900));
         EXPECT_LT(waited, std::chrono::seconds(30));
-        EXPECT_THAT(error.what(), StartsWith("Record locked by another user.\n"
-                                             "Table: CAD_CLIENTES\nKey: CLIENTE = 0020\n"));
+        EXPECT_THAT(error.what(), StartsWith(std::string(data::kRowHeld) + "\n" +
+                                             data::tableLine("CAD_CLIENTES") + "\n" +
+                                             data::keyLine({{"CLIENTE", "'0020'"}}) + "\n"));
         EXPECT_THAT(error.what(), HasSubstr("concurrent update"));  // the server's own lines
     }
     table->cancel();

@@ -18,6 +18,7 @@
 #include "platform/data/Driver.h"
 #include "platform/data/Errors.h"
 #include "platform/data/odbc/OdbcDriver.h"
+#include "platform/data/odbc/OdbcTexts.h"
 #include "tests/support/SilentListener.h"
 #include "tests/support/TempDir.h"
 
@@ -79,8 +80,8 @@ class FreeTdsLogin : public testing::Test {
 
 TEST_F(FreeTdsLogin, AServerThatNeverAnswersFailsWithinTheConnectTimeout) {
     const std::string message = connectError(params("TavelinTDS", "sa", "1"), "secret");
-    EXPECT_THAT(message, HasSubstr("Cannot connect to the ODBC data source 'TavelinTDS'."));
-    EXPECT_THAT(message, HasSubstr("did not answer within the connect timeout"));
+    EXPECT_THAT(message, HasSubstr(odbc::texts::cannotConnect("TavelinTDS")));
+    EXPECT_THAT(message, HasSubstr(odbc::texts::kConnectTimedOut));
     EXPECT_EQ(m_server.connections(), 1);
 }
 
@@ -128,9 +129,7 @@ TEST(OdbcTimeLimits, AreCheckedBeforeConnecting) {
                     p.value = value;
                 }
             }
-            EXPECT_THAT(
-                connectError(list, ""),
-                HasSubstr("Invalid parameter value: " + std::string(name) + " = '" + value + "'"));
+            EXPECT_THAT(connectError(list, ""), HasSubstr(data::invalidParameterLine(name, value)));
         }
     }
 }
@@ -143,9 +142,10 @@ TEST(OdbcCommitGroup, IsCheckedBeforeConnecting) {
                 p.value = value;
             }
         }
-        EXPECT_THAT(connectError(list, ""),
-                    HasSubstr("Invalid parameter value: COMMIT GROUP = '" + std::string(value) +
-                              "'.\nExpected whole numbers of rows from 1 to 10000."));
+        EXPECT_THAT(
+            connectError(list, ""),
+            HasSubstr(
+                data::settingOutOfRange("COMMIT GROUP", value, 1, 10000, data::kUnitRows).what()));
     }
 }
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/data/Errors.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 
 namespace fs = std::filesystem;
@@ -123,16 +125,16 @@ std::string typeNameOfLetter(char letter) {
 // The clear error a table of the corpus must give instead of opening, or "" when it opens.
 std::string expectedRefusal(const ManifestTable& table) {
     if (table.status == "encrypted") {
-        return "encrypted";
+        return paradox::texts::kEncrypted;
     }
     if (table.file == "ROMAN8.db") {
-        return "Code page: 0";
+        return paradox::texts::codePageLine(0);
     }
     if (table.file == "GENERAL.DB") {
-        return "Code page: 936";
+        return paradox::texts::codePageLine(936);
     }
     if (table.file == "STATES.DB") {
-        return "Missing: STATES.PX";  // keyed, and the corpus has no STATES.PX
+        return paradox::texts::missingLine("STATES.PX");  // keyed, and the corpus has no STATES.PX
     }
     return "";
 }
@@ -237,7 +239,7 @@ TEST_F(CorpusTest, ReadsAccentedTextOfAWindowsTable) {
 TEST_F(CorpusTest, NonTextFieldsAreNotReadAsText) {
     auto customers = openTable(m_dir.path() / "db", "CUSTOMER");
     const std::string error = engineErrorOf([&] { customers->value(0); });
-    EXPECT_NE(error.find("Field: CustNo"), std::string::npos) << error;
+    EXPECT_NE(error.find(data::fieldLine("CustNo")), std::string::npos) << error;
     EXPECT_NE(error.find("AutoInc"), std::string::npos) << error;
 }
 

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "platform/data/Errors.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 
 namespace fs = std::filesystem;
@@ -123,54 +125,58 @@ INSTANTIATE_TEST_SUITE_P(
                    text.append(200, 'x');
                    writeFile(t, text);
                },
-               "Damaged"},
+               paradox::texts::kDamaged},
         Damage{"Empty", [](const fs::path& t) { writeFile(t, ""); },
-               "shorter than a Paradox header"},
-        Damage{"FileType", [](const fs::path& t) { patchByte(t, 0x04, 9); }, "unknown file type 9"},
+               paradox::texts::damage::shorterThanHeader(0)},
+        Damage{"FileType", [](const fs::path& t) { patchByte(t, 0x04, 9); },
+               paradox::texts::damage::unknownFileType(9)},
         Damage{"IndexFileType", [](const fs::path& t) { patchByte(t, 0x04, 5); },
-               "not a table file"},
+               paradox::texts::damage::notATableFile(5)},
         Damage{"BlockSizeCode", [](const fs::path& t) { patchByte(t, 0x05, 0); },
-               "block size code 0"},
-        Damage{"Version", [](const fs::path& t) { patchByte(t, 0x39, 0x40); }, "unknown version"},
+               paradox::texts::damage::blockSizeCodeOutOfRange(0)},
+        Damage{"Version", [](const fs::path& t) { patchByte(t, 0x39, 0x40); },
+               paradox::texts::damage::unknownVersion(0x40)},
         Damage{"HeaderSize", [](const fs::path& t) { patchWord(t, 0x02, 0xFFFF); },
-               "header size 65535"},
+               "o tamanho de cabe\xE7"
+               "alho 65535 n\xE3o cabe"},
         Damage{"FieldType", [](const fs::path& t) { patchByte(t, 0x78, 0x30); },
-               "unknown type code 48"},
+               "tipo desconhecido 48"},
         Damage{"RecordSize", [](const fs::path& t) { patchWord(t, 0x00, 76); },
-               "the fields take 75 bytes but the record size is 76"},
-        Damage{"FieldCount", [](const fs::path& t) { patchWord(t, 0x21, 0); }, "field count 0"},
+               paradox::texts::damage::fieldsTakeOtherSize(75, 76)},
+        Damage{"FieldCount", [](const fs::path& t) { patchWord(t, 0x21, 0); }, "0 campos com"},
         Damage{"KeyWithoutKeyFields", [](const fs::path& t) { patchByte(t, 0x04, 0); },
-               "key fields disagree"},
+               paradox::texts::damage::kTypeAndKeyDisagree},
         Damage{"RecordCount", [](const fs::path& t) { patchWord(t, 0x06, 54); },
-               "counts 54 records but the blocks hold 55"},
+               paradox::texts::damage::recordCountDisagrees(54, 55)},
         Damage{"ChainCircle", [](const fs::path& t) { patchWord(t, contactsBlockOffset(1), 1); },
-               "circle at block 1"},
+               paradox::texts::damage::chainCircle(1)},
         Damage{"ChainBeyondFile",
                [](const fs::path& t) { patchWord(t, contactsBlockOffset(1), 200); },
-               "points to block 200"},
+               "aponta para o bloco 200"},
         Damage{"BackLink", [](const fs::path& t) { patchWord(t, contactsBlockOffset(2) + 2, 3); },
-               "block 2 links back to block 3 instead of block 1"},
+               paradox::texts::damage::linksBack(2, 3, 1)},
         Damage{"LastBlock", [](const fs::path& t) { patchWord(t, 0x10, 2); },
-               "ends at block 3 but the header names block 2"},
+               paradox::texts::damage::chainEndsElsewhere(3, 2)},
         Damage{"RecordOffset",
                [](const fs::path& t) { patchWord(t, contactsBlockOffset(1) + 4, 5); },
-               "block 1 has an invalid record offset 5"},
+               paradox::texts::damage::invalidRecordOffset(1, 5)},
         Damage{"NegativeRecordOffset",
                [](const fs::path& t) { patchWord(t, contactsBlockOffset(1) + 4, 0xFFFE); },
-               "invalid record offset -2"},
+               "inv\xE1lido, -2"},
         Damage{"RebuildRequired", [](const fs::path& t) { patchByte(t, 0x14, 1); },
-               "needing a rebuild"},
+               paradox::texts::kNeedsRebuild},
         Damage{"IndexUpdateRequired", [](const fs::path& t) { patchByte(t, 0x4F, 1); },
-               "needing a rebuild"},
-        Damage{"Encrypted", [](const fs::path& t) { patchByte(t, 0x5C, 1); }, "encrypted"}),
+               paradox::texts::kNeedsRebuild},
+        Damage{"Encrypted", [](const fs::path& t) { patchByte(t, 0x5C, 1); },
+               paradox::texts::kEncrypted}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(DamageTest, KeyedTableWithoutItsPrimaryIndexIsRefused) {
     makeCustomer(m_dir.path());
     fs::remove(m_dir.path() / "CUSTOMER.PX");
     const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "CUSTOMER"); });
-    EXPECT_NE(error.find("primary index file is missing"), std::string::npos) << error;
-    EXPECT_NE(error.find("Missing: CUSTOMER.PX"), std::string::npos) << error;
+    EXPECT_EQ(error.rfind(paradox::texts::kPrimaryIndexMissing, 0), 0u) << error;
+    EXPECT_NE(error.find(paradox::texts::missingLine("CUSTOMER.PX")), std::string::npos) << error;
 }
 
 TEST_F(DamageTest, EmptiedBlockInTheChainIsSkipped) {

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/data/Errors.h"
+#include "platform/data/files/FileTexts.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 #include "tests/support/ScopedLocale.h"
 
@@ -47,7 +50,10 @@ TEST(ParadoxDriverTest, MissingDirectoryIsAnErrorWithThePathAsGiven) {
     TempDir dir;
     const std::string path = (dir.path() / "Dados").string() + "\\Clientes";
     const std::string error = engineErrorOf([&] { makeDriver()->connect({{"PATH", path}}, ""); });
-    EXPECT_EQ(error, "Directory not found.\nDirectory: " + path);
+    // The wording itself, once: what is wrong, where, and what to do.
+    EXPECT_EQ(error, "Diret\xF3rio n\xE3o encontrado.\nDiret\xF3rio: " + path +
+                         "\nConfira o caminho do banco de dados no arquivo de configura\xE7\xE3o, "
+                         "ou crie o diret\xF3rio ou conecte a unidade de rede que o cont\xE9m.");
 }
 
 TEST(ParadoxDriverTest, BackslashedPathReachesTheDirectory) {
@@ -66,11 +72,14 @@ TEST(ParadoxDriverTest, ANonAsciiFolderIsNamedInMessagesAsTheSiteWroteIt) {
     const std::string sitePath = dir.path().string() + kSeparator + "A\xE7\xE3o";
     auto connection = makeDriver()->connect({{"PATH", sitePath}}, "");
     const std::string missing = engineErrorOf([&] { connection->openTable("Cad_Clientes"); });
-    EXPECT_EQ(missing, "Table does not exist.\nTable: Cad_Clientes\nDirectory: " + sitePath);
+    EXPECT_EQ(missing, std::string(data::kTableDoesNotExist) + "\n" +
+                           data::tableLine("Cad_Clientes") + "\n" +
+                           files::texts::directoryLine(sitePath));
 
     std::ofstream(folder / "CAD_CLIENTES.DB") << "not a table";
     const std::string damaged = engineErrorOf([&] { connection->openTable("Cad_Clientes"); });
-    EXPECT_NE(damaged.find("File: " + sitePath + kSeparator + "CAD_CLIENTES.DB"), std::string::npos)
+    EXPECT_NE(damaged.find(files::texts::fileLine(sitePath + kSeparator + "CAD_CLIENTES.DB")),
+              std::string::npos)
         << damaged;
 }
 
@@ -91,8 +100,9 @@ class TableLookupTest : public ::testing::Test {
 
 TEST_F(TableLookupTest, MissingTableNamesTableAndDirectory) {
     const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "Cad_Clientes"); });
-    EXPECT_EQ(error,
-              "Table does not exist.\nTable: Cad_Clientes\nDirectory: " + m_dir.path().string());
+    EXPECT_EQ(error, std::string(data::kTableDoesNotExist) + "\n" +
+                         data::tableLine("Cad_Clientes") + "\n" +
+                         files::texts::directoryLine(m_dir.path().string()));
 }
 
 // The register's files as a DOS installation may have left them: every name in its own case.
@@ -106,7 +116,8 @@ TEST_F(TableLookupTest, TableAndFamilyAreFoundWithoutRegardToCase) {
         EXPECT_EQ(cursor->recordCount(), 12);
         cursor->edit();
         const std::string error = engineErrorOf([&] { cursor->post({{0, std::string("0001")}}); });
-        EXPECT_NE(error.find("Index: cad_clientes.Px"), std::string::npos) << error;
+        EXPECT_NE(error.find(paradox::texts::indexLine("cad_clientes.Px")), std::string::npos)
+            << error;
     }
 }
 
@@ -114,7 +125,7 @@ TEST_F(TableLookupTest, FilesThatDifferOnlyInCaseAreAmbiguous) {
     makeStore(m_dir.path());
     fs::copy_file(m_dir.path() / "STORE.DB", m_dir.path() / "store.db");
     const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "Store"); });
-    EXPECT_NE(error.find("differ only in case"), std::string::npos) << error;
+    EXPECT_EQ(error.rfind(paradox::texts::kSeveralFilesByCase, 0), 0u) << error;
     EXPECT_NE(error.find("store.db"), std::string::npos) << error;
 }
 
@@ -128,14 +139,14 @@ TEST_F(TableLookupTest, TheSystemsReasonReachesTheMessageInTheProgramsText) {
                      << " is not installed (scripts/install-deps.sh --test makes it).";
     }
     const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "Cad_Clientes"); });
-    EXPECT_NE(error.find("Reason: \xC9 um diret\xF3rio"), std::string::npos) << error;
+    EXPECT_NE(error.find("Motivo: \xC9 um diret\xF3rio"), std::string::npos) << error;
 }
 
 TEST_F(TableLookupTest, NameThatIsAPathIsNotATable) {
     fs::create_directory(m_dir.path() / "sub");
     makeStore(m_dir.path() / "sub");
     EXPECT_NE(
-        engineErrorOf([&] { openTable(m_dir.path(), "sub/STORE"); }).find("Table does not exist."),
+        engineErrorOf([&] { openTable(m_dir.path(), "sub/STORE"); }).find(data::kTableDoesNotExist),
         std::string::npos);
 }
 

@@ -16,9 +16,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/data/Errors.h"
 #include "platform/data/files/File.h"
 #include "platform/data/files/FileCalls.h"
 #include "platform/data/files/FileSystem.h"
+#include "platform/data/files/FileTexts.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "platform/os/SystemError.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 #include "tests/support/ParadoxFixture.h"
@@ -299,13 +302,13 @@ class FaultTest : public FileFaultTest, public ::testing::WithParamInterface<Fau
 std::string firstLineOf(Call call) {
     switch (call) {
         case Call::Read:
-            return "Cannot read the file.";
+            return files::texts::kCannotRead;
         case Call::Write:
-            return "Cannot write the file.";
+            return files::texts::kCannotWrite;
         case Call::Sync:
-            return "Cannot make the changes durable (sync failed).";
+            return files::texts::kSyncFailed;
         case Call::Truncate:
-            return "Cannot shorten the file.";
+            return files::texts::kCannotShorten;
     }
     return "";
 }
@@ -324,8 +327,10 @@ TEST_P(FaultTest, EndsInAClearErrorOrCompletesAndLeavesEachRowOldOrNew) {
         const bool fails = plan.fired() && (c.fault == Fault::Eio || c.fault == Fault::Enospc);
         if (fails) {
             EXPECT_EQ(error.rfind(firstLineOf(c.call), 0), 0u) << error;
-            EXPECT_NE(error.find("\nFile: " + dir.string()), std::string::npos) << error;
-            EXPECT_NE(error.find("\nReason: " + systemReason(c.fault)), std::string::npos) << error;
+            EXPECT_NE(error.find("\n" + files::texts::fileLine(dir.string())), std::string::npos)
+                << error;
+            EXPECT_NE(error.find("\n" + data::reasonLine(systemReason(c.fault))), std::string::npos)
+                << error;
         } else {
             EXPECT_EQ(error, "");
         }
@@ -418,14 +423,13 @@ TEST_F(FileFaultTest, AfterAFailedWriteEveryStepAndCloseRaise) {
             error = engineErrorOf([&] { cursor->cancel(); });  // block scope: the step commits here
         }
         EXPECT_EQ(error.rfind(firstLineOf(Call::Write), 0), 0u) << error;
-        const std::string refused =
-            "The table cannot be changed any further: a write to it failed.";
+        const std::string refused = data::kWriteFailed;
         EXPECT_EQ(engineErrorOf([&] { cursor->edit(); }).rfind(refused, 0), 0u);
         EXPECT_EQ(engineErrorOf([&] { cursor->next(); }).rfind(refused, 0), 0u);
         EXPECT_NO_THROW(cursor->cancel());
         EXPECT_EQ(engineErrorOf([&] { cursor->close(); }),
-                  "The table was closed with changes missing: a write to it failed.\nTable: " +
-                      (dir / "Cad_Clientes.DB").string());
+                  std::string(paradox::texts::kClosedWithChangesMissing) + "\n" +
+                      data::tableLine((dir / "Cad_Clientes.DB").string()));
     }
 }
 
@@ -485,7 +489,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OtherCallCase{"Open", OtherCall::Open,
                       [](const std::string& file, const std::string&, const std::string& reason) {
-                          return "Cannot open file.\nFile: " + file + "\nReason: " + reason;
+                          return std::string(files::texts::kCannotOpen) + "\n" +
+                                 files::texts::fileLine(file) + "\n" + data::reasonLine(reason);
                       },
                       [](const std::string& file, const std::string&) {
                           const files::File opened(file, files::File::Mode::ReadWrite);
@@ -493,18 +498,21 @@ INSTANTIATE_TEST_SUITE_P(
         OtherCallCase{
             "Unlink", OtherCall::Unlink,
             [](const std::string& file, const std::string&, const std::string& reason) {
-                return "Cannot remove file.\nFile: " + file + "\nReason: " + reason;
+                return std::string(files::texts::kCannotRemove) + "\n" +
+                       files::texts::fileLine(file) + "\n" + data::reasonLine(reason);
             },
             [](const std::string& file, const std::string&) { files::File::remove(file); }},
         OtherCallCase{
             "StatOfAName", OtherCall::Stat,
             [](const std::string& file, const std::string&, const std::string& reason) {
-                return "Cannot examine file.\nFile: " + file + "\nReason: " + reason;
+                return std::string(files::texts::kCannotExamine) + "\n" +
+                       files::texts::fileLine(file) + "\n" + data::reasonLine(reason);
             },
             [](const std::string& file, const std::string&) { files::File::sizeOf(file); }},
         OtherCallCase{"StatOfAnOpenFile", OtherCall::Stat,
                       [](const std::string& file, const std::string&, const std::string& reason) {
-                          return "Cannot examine the file.\nFile: " + file + "\nReason: " + reason;
+                          return std::string(files::texts::kCannotExamine) + "\n" +
+                                 files::texts::fileLine(file) + "\n" + data::reasonLine(reason);
                       },
                       [](const std::string& file, const std::string&) {
                           files::File(file, files::File::Mode::ReadOnly).identity();
@@ -512,15 +520,16 @@ INSTANTIATE_TEST_SUITE_P(
         OtherCallCase{
             "ReadDirectory", OtherCall::ReadDirectory,
             [](const std::string&, const std::string& directory, const std::string& reason) {
-                return "Cannot read the directory.\nDirectory: " + directory +
-                       "\nReason: " + reason;
+                return std::string(files::texts::kCannotReadDirectory) + "\n" +
+                       files::texts::directoryLine(directory) + "\n" + data::reasonLine(reason);
             },
             [](const std::string&, const std::string& directory) {
                 files::listDirectory(directory);
             }},
         OtherCallCase{"Lock", OtherCall::Lock,
                       [](const std::string&, const std::string&, const std::string& reason) {
-                          return "Cannot lock the table.\nReason: " + reason;
+                          return std::string(files::texts::kCannotLockTable) + "\n" +
+                                 data::reasonLine(reason);
                       },
                       [](const std::string& file, const std::string&) {
                           files::File(file, files::File::Mode::ReadWrite).tryLock(0, 1, true);
@@ -539,8 +548,9 @@ TEST_F(FileFaultTest, AListingThatFailsHalfwayKeepsTheTableShut) {
         SCOPED_TRACE("the listing fails at call " + std::to_string(nth));
         OtherCallFault plan(OtherCall::ReadDirectory, "", nth);
         const std::string error = runPassThrough(plan, dir, LockScope::Row);
-        EXPECT_EQ(error, "Cannot read the directory.\nDirectory: " + dir.string() +
-                             "\nReason: " + systemReason(Fault::Eio));
+        EXPECT_EQ(error, std::string(files::texts::kCannotReadDirectory) + "\n" +
+                             files::texts::directoryLine(dir.string()) + "\n" +
+                             data::reasonLine(systemReason(Fault::Eio)));
         EXPECT_EQ(plan.failed(), 1);
         EXPECT_EQ(snapshot(dir), before);
     }
@@ -559,7 +569,8 @@ TEST_F(FileFaultTest, AJournalThatCannotBeExaminedStopsTheOpenForWriting) {
     const std::string error = runPassThrough(plan, dir, LockScope::Row);
     EXPECT_GT(plan.failed(), 0);
     EXPECT_NE(error.find("Cad_Clientes.DB-journal"), std::string::npos) << error;
-    EXPECT_NE(error.find("\nReason: " + systemReason(Fault::Eio)), std::string::npos) << error;
+    EXPECT_NE(error.find("\n" + data::reasonLine(systemReason(Fault::Eio))), std::string::npos)
+        << error;
     EXPECT_EQ(snapshot(dir), before);
 }
 
@@ -573,9 +584,10 @@ TEST_F(FileFaultTest, AJournalThatCannotTakeTheTablesPermissionsIsRemovedBeforeA
     OtherCallFault plan(OtherCall::SetPermissions, "-journal");
     const std::string error = runPassThrough(plan, dir, LockScope::Block);
     EXPECT_EQ(plan.failed(), 1);
-    EXPECT_TRUE(error.starts_with(
-        "Cannot set the file's permissions.\nFile: " + (dir / "Cad_Clientes.DB-journal").string() +
-        "\nReason: " + systemReason(Fault::Eio) + "\n"))
+    EXPECT_TRUE(
+        error.starts_with(std::string(files::texts::kCannotSetPermissions) + "\n" +
+                          files::texts::fileLine((dir / "Cad_Clientes.DB-journal").string()) +
+                          "\n" + data::reasonLine(systemReason(Fault::Eio)) + "\n"))
         << error;
     EXPECT_EQ(snapshot(dir), before);
     EXPECT_EQ(runPass(dir, LockScope::Block), "");
@@ -602,7 +614,8 @@ TEST_F(FileFaultTest, AnUnlinkThatFailsLeavesEachRowOldOrNew) {
         if (error.empty()) {
             EXPECT_EQ(rows, rowsAfter());
         } else {
-            EXPECT_NE(error.find("\nReason: " + systemReason(Fault::Eio)), std::string::npos)
+            EXPECT_NE(error.find("\n" + data::reasonLine(systemReason(Fault::Eio))),
+                      std::string::npos)
                 << error;
         }
         EXPECT_EQ(runPass(dir, scope), "");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/data/Errors.h"
+#include "platform/data/files/FileTexts.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 
 namespace fs = std::filesystem;
@@ -32,7 +34,11 @@ TEST_F(FileTest, ACreatedFileIsNewAndKnownByItsIdentity) {
     EXPECT_EQ(files::File::sizeOf(journal), files::FileOffset(3));
 
     const std::string again = engineErrorOf([&] { files::File::createExclusive(journal, 0640); });
-    EXPECT_EQ(again.rfind("Cannot create file.\nFile: " + journal + "\nReason: ", 0), 0u) << again;
+    EXPECT_EQ(again.rfind(std::string(files::texts::kCannotCreate) + "\n" +
+                              files::texts::fileLine(journal) + "\n" + data::reasonLine(""),
+                          0),
+              0u)
+        << again;
 
     const files::File reopened(journal, files::File::Mode::ReadOnly);
     EXPECT_TRUE(reopened.identity().sameFileAs(identity));
@@ -70,12 +76,14 @@ TEST_F(FileTest, ASymbolicLinkIsNeitherOpenedNorCreatedThrough) {
     fs::create_symlink(path("nowhere"), path("dangling"));
     for (const std::string name : {"link", "dangling"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(engineErrorOf(
-                      [&] { files::File::openNoFollow(path(name), files::File::Mode::ReadWrite); }),
-                  "Cannot open file: it is a symbolic link.\nFile: " + path(name));
-        EXPECT_EQ(engineErrorOf([&] {
-                      files::File::createExclusive(path(name), 0600);
-                  }).rfind("Cannot create file.\nFile: " + path(name), 0),
+        EXPECT_EQ(
+            engineErrorOf(
+                [&] { files::File::openNoFollow(path(name), files::File::Mode::ReadWrite); }),
+            std::string(files::texts::kSymbolicLink) + "\n" + files::texts::fileLine(path(name)));
+        EXPECT_EQ(engineErrorOf([&] { files::File::createExclusive(path(name), 0600); })
+                      .rfind(std::string(files::texts::kCannotCreate) + "\n" +
+                                 files::texts::fileLine(path(name)),
+                             0),
                   0u);
     }
     EXPECT_EQ(readFile(m_dir.path() / "target"), "abc");

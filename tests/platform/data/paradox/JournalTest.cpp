@@ -26,9 +26,12 @@
 #include <vector>
 
 #include "platform/data/ClientYield.h"
+#include "platform/data/Errors.h"
 #include "platform/data/files/File.h"
 #include "platform/data/files/FileCalls.h"
+#include "platform/data/files/FileTexts.h"
 #include "platform/data/files/JournalFormat.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "platform/data/paradox/TableLayout.h"
 #include "tests/platform/data/paradox/ChildProcess.h"
 #include "tests/platform/data/paradox/TableFiles.h"
@@ -69,6 +72,12 @@ std::vector<testsupport::Row> registerRows(bool after, int count = kRows) {
 }
 
 const std::vector<testsupport::Row> kBefore = registerRows(false);
+
+// The line naming a lock file, up to its modification time.
+std::string lockFileLineStart(const fs::path& file) {
+    const std::string line = paradox::texts::lockFileLine(file.string(), "");
+    return line.substr(0, line.size() - 1);
+}
 const std::vector<testsupport::Row> kAfter = registerRows(true);
 
 // Runs the pass through the driver (an 11-digit CGC gets its written form and Tipo "F"); returns
@@ -282,10 +291,9 @@ TEST_F(JournalTest, AReadOnlyOpenReportsAStepLeftUnfinished) {
     stopPassInWrite(LockScope::Block, 3);
     patchByte(table(), 0x38, 1);  // write-protected: opened read-only
     const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "Cad_Clientes"); });
-    EXPECT_EQ(error.rfind("A Tavelin process stopped in the middle of a change to this table", 0),
-              0u)
+    EXPECT_EQ(error.rfind(files::texts::kStoppedMidChange, 0), 0u) << error;
+    EXPECT_NE(error.find(files::texts::journalLine(journal().string())), std::string::npos)
         << error;
-    EXPECT_NE(error.find("Journal: " + journal().string()), std::string::npos) << error;
     EXPECT_TRUE(fs::exists(journal()));
 }
 
@@ -311,14 +319,10 @@ TEST_F(JournalTest, TheOriginalEnginesLockFilesInAnyCaseKeepThePassFromWriting) 
         const auto before = snapshot(m_dir.path());
 
         const std::string error = runPass(m_dir.path(), LockScope::Block);
-        EXPECT_EQ(error.rfind("The table's directory holds lock files of the Paradox programs", 0),
-                  0u)
+        EXPECT_EQ(error.rfind(paradox::texts::kOriginalEngineLocks, 0), 0u) << error;
+        EXPECT_NE(error.find(lockFileLineStart(m_dir.path() / name) + "20"), std::string::npos)
             << error;
-        EXPECT_NE(error.find("Lock file: " + (m_dir.path() / name).string() + " (modified 20"),
-                  std::string::npos)
-            << error;
-        EXPECT_NE(error.find("Close every program that uses these tables"), std::string::npos);
-        EXPECT_NE(error.find("left over from a crash and may be deleted"), std::string::npos);
+        EXPECT_NE(error.find(paradox::texts::kCloseParadoxPrograms), std::string::npos);
         EXPECT_EQ(snapshot(m_dir.path()), before);  // nothing written, the lock file untouched
 
         // Reading stays allowed.
@@ -403,9 +407,9 @@ TEST_F(JournalTest, AFullDiskUnderASparseCopyLeavesEveryRowWhole) {
             }
 
             const std::string error = runPass(dir, LockScope::Block);
-            if (error.rfind("Cannot write the file.", 0) != 0 ||
+            if (error.rfind(files::texts::kCannotWrite, 0) != 0 ||
                 error.find("No space left on device") == std::string::npos ||
-                error.find("put back as they were") == std::string::npos) {
+                error.find(files::texts::kPutBack) == std::string::npos) {
                 fail("unexpected outcome: " + error);
             }
             if (testsupport::dumpTable(db).rows != before) {
@@ -515,14 +519,11 @@ void expectRefusedAndLeftAsItIs(const fs::path& dir, const fs::path& journal,
     const auto before = snapshot(dir);
     const std::string error = runPass(dir, LockScope::Block);
     EXPECT_EQ(error.rfind(firstLine, 0), 0u) << error;
-    EXPECT_NE(error.find("Journal: " + journal.string()), std::string::npos) << error;
-    const std::size_t reasonAt = error.find("\nReason: ");
+    EXPECT_NE(error.find(files::texts::journalLine(journal.string())), std::string::npos) << error;
+    const std::size_t reasonAt = error.find("\n" + data::reasonLine(""));
     EXPECT_NE(reasonAt, std::string::npos) << error;
     EXPECT_NE(error.find(reason, reasonAt), std::string::npos) << error;
-    EXPECT_NE(error.find("It was not applied and is left as it is. Move it out of the table's "
-                         "directory"),
-              std::string::npos)
-        << error;
+    EXPECT_NE(error.find(files::texts::kMoveTheJournalAside), std::string::npos) << error;
     EXPECT_TRUE(snapshot(dir) == before) << "a file of the directory changed";
 
     const fs::path table = dir / "Cad_Clientes.DB";
@@ -550,12 +551,12 @@ TEST_F(JournalTest, ALeftoverJournalIsNeverAppliedToAnotherVersionOfTheTable) {
              writeFile(copy, readFile(table));
              fs::rename(copy, table);
          },
-         "the table file has been replaced since"},
+         files::texts::kTableReplaced},
         {"a counter of the header moved",
          [](const fs::path& table) {
              patchByte(table, 0x2D, std::uint8_t(readFile(table)[0x2D] + 1));
          },
-         "rows have been added, deleted or moved since, or the table was rebuilt"},
+         files::texts::kRowsMoved},
         {"two rows swapped in place",
          [](const fs::path& table) {
              std::string bytes = readFile(table);
@@ -566,7 +567,7 @@ TEST_F(JournalTest, ALeftoverJournalIsNeverAppliedToAnotherVersionOfTheTable) {
                               bytes.begin() + std::ptrdiff_t(other));
              writeFile(table, bytes);
          },
-         "no longer holds the row the pass changed"},
+         "n\xE3o \xE9 mais o que a passagem alterou"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -575,10 +576,7 @@ TEST_F(JournalTest, ALeftoverJournalIsNeverAppliedToAnotherVersionOfTheTable) {
         makeRegister(m_dir.path());
         stopPassInWrite(LockScope::Block, 3);
         c.change(table());
-        expectRefusedAndLeftAsItIs(
-            m_dir.path(), journal(),
-            "The table's journal was left by a pass over an earlier version of the table.",
-            c.reason);
+        expectRefusedAndLeftAsItIs(m_dir.path(), journal(), files::texts::kStaleJournal, c.reason);
         fs::rename(journal(), m_dir.path().parent_path() / "moved-journal");
         EXPECT_EQ(runPass(m_dir.path(), LockScope::Block), "");
         fs::remove(m_dir.path().parent_path() / "moved-journal");
@@ -611,9 +609,7 @@ TEST_F(JournalTest, AJournalThatWouldWriteWhereAPassNeverWritesIsRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(journal(), craftJournal(table(), c.ranges));
-        expectRefusedAndLeftAsItIs(
-            m_dir.path(), journal(),
-            "The table's journal is damaged: it would write where a pass never writes.", "");
+        expectRefusedAndLeftAsItIs(m_dir.path(), journal(), files::texts::kDamagedJournal, "");
     }
     fs::remove(journal());
     EXPECT_EQ(rows(), kBefore);
@@ -633,29 +629,29 @@ TEST_F(JournalTest, ALinkOrAnotherFileUnderTheJournalsNameIsLeftAsItIs) {
     };
     const std::vector<Case> cases = {
         {"a symbolic link to a file elsewhere", [&] { fs::create_symlink(victim, journal()); },
-         "symbolic link"},
+         files::texts::kIsSymbolicLink},
         {"a symbolic link to the table", [&] { fs::create_symlink(table(), journal()); },
-         "symbolic link"},
+         files::texts::kIsSymbolicLink},
         {"a hard link to the primary index",
          [&] { fs::create_hard_link(m_dir.path() / "Cad_Clientes.PX", journal()); },
-         "names (hard links)"},
+         "nomes (links r\xEDgidos)"},
         {"a hard link to a file elsewhere", [&] { fs::create_hard_link(victim, journal()); },
-         "names (hard links)"},
+         "nomes (links r\xEDgidos)"},
         {"a directory", [&] { fs::create_directory(journal()); }, ""},
-        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(journal().c_str(), 0600), 0); }, "not a plain file"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(journal().c_str(), 0600), 0); },
+         files::texts::kNotPlainFile},
         {"another program's file", [&] { writeFile(journal(), "not a journal at all"); },
-         "its content is not a journal's"},
+         files::texts::kNotJournalContent},
         {"a journal of a later version", [&] { writeFile(journal(), "TAVJRNL7 and more"); },
-         "only that version can undo its step"},
+         files::texts::kOnlyThatVersion},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.make();
         const std::string victimBefore = readFile(victim);
-        const std::string first =
-            std::string(c.name) == "a journal of a later version"
-                ? "The table's journal was written by a newer version of Tavelin."
-                : "The file under the table's journal name is not a journal of this program.";
+        const std::string first = std::string(c.name) == "a journal of a later version"
+                                      ? files::texts::kNewerJournal
+                                      : files::texts::kNotOurJournal;
         expectRefusedAndLeftAsItIs(m_dir.path(), journal(), first, c.reason);
         EXPECT_EQ(readFile(victim), victimBefore);
         EXPECT_TRUE(fs::exists(fs::symlink_status(journal())));
@@ -701,9 +697,7 @@ TEST_F(JournalTest, AJournalOfTheFormerFormatIsStillPutBackWhereItsRangesMayWrit
 
     writeFile(journal(),
               formerJournal({{6, readFile(table()).substr(6, 4), std::string(4, '\0'), 0}}));
-    expectRefusedAndLeftAsItIs(
-        m_dir.path(), journal(),
-        "The table's journal is damaged: it would write where a pass never writes.", "");
+    expectRefusedAndLeftAsItIs(m_dir.path(), journal(), files::texts::kDamagedJournal, "");
 }
 
 // Guards P3: the lock files are looked for before every step, not only at open. One that
@@ -722,13 +716,18 @@ TEST_F(JournalTest, ALockFileThatAppearsDuringThePassStopsItBeforeTheNextStep) {
         const std::string error = runPass(m_dir.path(), c.scope, 4, [&] {
             writeFile(m_dir.path() / "PARADOX.LCK", std::string("\x01\x02", 2));
         });
-        EXPECT_EQ(error.rfind("The table's directory holds lock files of the Paradox programs", 0),
-                  0u)
+        EXPECT_EQ(error.rfind(paradox::texts::kOriginalEngineLocks, 0), 0u) << error;
+        EXPECT_NE(error.find(lockFileLineStart(m_dir.path() / "PARADOX.LCK")), std::string::npos)
             << error;
-        EXPECT_NE(error.find("Lock file: " + (m_dir.path() / "PARADOX.LCK").string()),
-                  std::string::npos)
+        // What the table holds: the rows whose change was kept, not the last one posted.
+        const std::string holds =
+            c.rowsCommitted == 0
+                ? std::string(data::kNoChangeKept)
+                : data::changesKeptLine(std::uint64_t(c.rowsCommitted)) + "\n" +
+                      data::lastKeptLine(data::keyLine(
+                          {{"Cliente", "'" + kBefore[std::size_t(c.rowsCommitted) - 1][0] + "'"}}));
+        EXPECT_NE(error.find("\n" + holds + "\n" + data::kNextPressFromTheStart), std::string::npos)
             << error;
-        EXPECT_NE(error.find("Last row posted: key Cliente = '"), std::string::npos) << error;
         std::vector<testsupport::Row> expected = kBefore;
         std::copy_n(kAfter.begin(), c.rowsCommitted, expected.begin());
         EXPECT_EQ(rows(), expected);
@@ -741,13 +740,10 @@ TEST_F(JournalTest, AStoppedStepBehindTheLockFilesNamesThem) {
     stopPassInWrite(LockScope::Block, 3);
     writeFile(m_dir.path() / "PDOXUSRS.LCK", std::string("\x01\x02", 2));
     const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "Cad_Clientes"); });
-    EXPECT_EQ(error.rfind("A Tavelin process stopped in the middle of a change to this table", 0),
-              0u)
+    EXPECT_EQ(error.rfind(files::texts::kStoppedMidChange, 0), 0u) << error;
+    EXPECT_NE(error.find(lockFileLineStart(m_dir.path() / "PDOXUSRS.LCK")), std::string::npos)
         << error;
-    EXPECT_NE(error.find("Lock file: " + (m_dir.path() / "PDOXUSRS.LCK").string()),
-              std::string::npos)
-        << error;
-    EXPECT_EQ(error.find("where it can be written"), std::string::npos) << error;
+    EXPECT_EQ(error.find(paradox::texts::kOpenToUndo), std::string::npos) << error;
     fs::remove(m_dir.path() / "PDOXUSRS.LCK");
     openAndClose();
     EXPECT_EQ(rows(), kBefore);
@@ -771,10 +767,10 @@ TEST_F(JournalTest, TwoJournalsDifferingByCaseAreBothRefused) {
     fs::copy_file(journal(), other);
     const auto before = snapshot(m_dir.path());
     const std::string error = runPass(m_dir.path(), LockScope::Block);
-    EXPECT_EQ(error.rfind("The table has several journals whose names differ only in case", 0), 0u)
+    EXPECT_EQ(error.rfind(paradox::texts::kSeveralJournals, 0), 0u) << error;
+    EXPECT_NE(error.find(files::texts::journalLine(journal().string())), std::string::npos)
         << error;
-    EXPECT_NE(error.find("Journal: " + journal().string()), std::string::npos) << error;
-    EXPECT_NE(error.find("Journal: " + other.string()), std::string::npos) << error;
+    EXPECT_NE(error.find(files::texts::journalLine(other.string())), std::string::npos) << error;
     EXPECT_TRUE(snapshot(m_dir.path()) == before) << "a file of the directory changed";
 }
 #endif

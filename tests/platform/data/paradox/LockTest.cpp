@@ -7,8 +7,10 @@
 #include <random>
 #include <thread>
 
+#include "platform/data/Errors.h"
 #include "platform/data/files/File.h"
 #include "platform/data/files/RowLock.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "tests/platform/data/paradox/ChildProcess.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 #include "tests/support/ParadoxFixture.h"
@@ -20,7 +22,7 @@ namespace paradox::test {
 namespace {
 
 constexpr DriverOptions kShortWait{50ms};
-const std::string kLocked = "Record locked by another user.";
+const std::string kLocked = data::kRowHeld;
 
 std::string scopeName(LockScope scope) {
     return scope == LockScope::Row ? "row" : "block";
@@ -137,7 +139,7 @@ TEST_F(LockTest, RowHeldByAnotherProcessIsRefusedUntilThatProcessDies) {
     const auto child = holdFirstRowInChild(LockScope::Row);
     auto cursor = openTable(m_dir.path(), "CUSTOMER", kShortWait);
     const std::string error = engineErrorOf([&] { cursor->edit(); });
-    EXPECT_EQ(error, kLocked + "\nTable: " + (m_dir.path() / "CUSTOMER.DB").string());
+    EXPECT_EQ(error, kLocked + "\n" + data::tableLine((m_dir.path() / "CUSTOMER.DB").string()));
     cursor->next();
     EXPECT_NO_THROW(cursor->edit());  // other rows are free
     cursor->cancel();
@@ -257,7 +259,7 @@ TEST_F(LockTest, TableHeldExclusivelyCannotBeOpened) {
         ASSERT_TRUE(
             files::tryLock(holder, {files::kTableLockOffset, 1}, files::LockKind::Exclusive));
         const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "CUSTOMER"); });
-        EXPECT_NE(error.find("exclusive use"), std::string::npos) << error;
+        EXPECT_EQ(error.rfind(paradox::texts::kExclusiveUse, 0), 0u) << error;
     }
     EXPECT_NO_THROW(openTable(m_dir.path(), "CUSTOMER"));
 }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
+#include "platform/data/Errors.h"
 #include "platform/data/files/FileSystem.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "platform/data/paradox/TableFamily.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 #include "tests/support/ScopedLocale.h"
@@ -67,8 +69,9 @@ TEST_F(NameCaseTest, TheFamilyAndTheLockFilesAreFoundInAnyCase) {
 TEST_F(NameCaseTest, AnIndexNamedInUpperCaseKeepsItsFieldFromBeingChanged) {
     const auto before = snapshot(m_dir.path());
     const std::string error = postNewCgc();
-    EXPECT_EQ(error.rfind("Cannot change an indexed field.", 0), 0u) << error;
-    EXPECT_NE(error.find("Index: CAD_CLIENTES.X02"), std::string::npos) << error;
+    EXPECT_EQ(error.rfind(data::kIndexedFieldChanged, 0), 0u) << error;
+    EXPECT_NE(error.find(paradox::texts::indexLine("CAD_CLIENTES.X02")), std::string::npos)
+        << error;
     EXPECT_EQ(snapshot(m_dir.path()), before);
 }
 
@@ -78,9 +81,10 @@ TEST_F(NameCaseTest, ALockFileNamedInUpperCaseKeepsThePassFromWriting) {
     writeFile(m_dir.path() / "CAD_CLIENTES.LCK", "");
     const auto before = snapshot(m_dir.path());
     const std::string error = postNewCgc();
-    EXPECT_EQ(error.rfind("The table's directory holds lock files of the Paradox programs", 0), 0u)
-        << error;
-    EXPECT_NE(error.find("Lock file: " + inDirectory("CAD_CLIENTES.LCK")), std::string::npos)
+    EXPECT_EQ(error.rfind(paradox::texts::kOriginalEngineLocks, 0), 0u) << error;
+    EXPECT_NE(error.find(paradox::texts::lockFileLine(inDirectory("CAD_CLIENTES.LCK"), "")
+                             .substr(0, 21 + inDirectory("CAD_CLIENTES.LCK").size())),
+              std::string::npos)
         << error;
     EXPECT_EQ(snapshot(m_dir.path()), before);
 

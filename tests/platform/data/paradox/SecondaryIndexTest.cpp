@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/data/Errors.h"
 #include "platform/data/files/File.h"
+#include "platform/data/files/FileTexts.h"
 #include "platform/data/paradox/Header.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "platform/data/paradox/TableFamily.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 
@@ -32,7 +35,8 @@ TEST_F(SecondaryIndexTest, AnIndexWhoseFieldNamesAndNumbersDisagreeIsRefusedAsDa
     writeFile(index, bytes);
     const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "CUSTOMER"); });
     EXPECT_NE(error.find("CUSTOMER.X05"), std::string::npos) << error;
-    EXPECT_NE(error.find("its field 1 (\"Cxty\") is listed as table field 5"), std::string::npos)
+    EXPECT_NE(error.find("o seu campo 1 (\"Cxty\") aparece como o campo 5 da tabela"),
+              std::string::npos)
         << error;
 }
 
@@ -68,7 +72,9 @@ TEST_F(SecondaryIndexTest, IndexFilesThatAreNotIndexesAreRefused) {
         text.append(200, '.');
         writeFile(dir.path() / name, text);
         const std::string error = engineErrorOf([&] { openTable(dir.path(), "CUSTOMER"); });
-        EXPECT_NE(error.find("File: " + (dir.path() / name).string()), std::string::npos) << error;
+        EXPECT_NE(error.find(files::texts::fileLine((dir.path() / name).string())),
+                  std::string::npos)
+            << error;
     }
 }
 

@@ -8,8 +8,11 @@
 #include <unistd.h>
 #endif
 
+#include "platform/data/Errors.h"
 #include "platform/data/files/File.h"
+#include "platform/data/paradox/FieldCodec.h"
 #include "platform/data/paradox/Header.h"
+#include "platform/data/paradox/ParadoxTexts.h"
 #include "platform/data/paradox/TableFamily.h"
 #include "tests/platform/data/paradox/TableFiles.h"
 
@@ -125,6 +128,93 @@ TEST_F(WriteTest, WritingBackAValueAsReadKeepsCharactersWithoutAWindowsForm) {
     EXPECT_EQ(readFile(table), bytes);
 }
 
+// A refused row is named as the site's ERP shows it, whatever the types of its key: client
+// 113826 of an autoincrement key, not the bytes it is stored in.
+TEST_F(WriteTest, ARefusedRowIsNamedByItsKeyAsTheErpShowsIt) {
+    struct Case {
+        const char* name;
+        const char* fields;
+        testsupport::Row row;
+        std::string key;
+    };
+    for (const Case& c : {
+             Case{"autoincrement", "CdCliente:+:key,CGC:A5", {"113826", "1"}, "CdCliente = 113826"},
+             Case{"long and short",
+                  "Loja:I:key,Caixa:S:key,CGC:A5",
+                  {"-70000", "3", "1"},
+                  "Loja = -70000, Caixa = 3"},
+             Case{"number and money",
+                  "Peso:N:key,Valor:$:key,CGC:A5",
+                  {"2.5", "1234.5", "1"},
+                  "Peso = 2,5, Valor = 1234,50"},
+             Case{"date and time",
+                  "Dia:D:key,Hora:T:key,CGC:A5",
+                  {"2024-01-31", "13:05:09", "1"},
+                  "Dia = 31/01/2024, Hora = 13:05:09"},
+             Case{"text", "Cliente:A6:key,CGC:A5", {"0002", "1"}, "Cliente = '0002'"},
+         }) {
+        SCOPED_TRACE(c.name);
+        const TempDir dir;
+        testsupport::makeTable(dir.path(), "Keys", c.fields, {c.row});
+        auto cursor = openTable(dir.path(), "Keys");
+        cursor->edit();
+        const std::string error = engineErrorOf([&] {
+            cursor->post({{columnIndex(*cursor, "CGC"), std::string("123456")}});
+        });
+        EXPECT_NE(error.find("\nChave: " + c.key + "\n"), std::string::npos) << error;
+        cursor->cancel();
+    }
+}
+
+// A table of a single-byte code page the program does not convert (866, DOS Cyrillic) is read
+// and written as ASCII where its text is ASCII; the bytes the pass does not change stay as they
+// are.
+TEST_F(WriteTest, ASingleByteCodePageOfAsciiTextIsPassedByteExact) {
+    testsupport::makeTable(m_dir.path(), "CP866", "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A10",
+                           {{"0001", "39053344705", "", "Ivan"}});
+    const fs::path table = m_dir.path() / "CP866.DB";
+    std::string bytes = readFile(table);
+    bytes[0x6A] = static_cast<char>(866 & 0xFF);  // the code page word, little-endian
+    bytes[0x6B] = static_cast<char>(866 >> 8);
+    writeFile(table, bytes);
+    auto cursor = openTable(m_dir.path(), "CP866");
+    EXPECT_EQ(cursor->value(columnIndex(*cursor, "Nome")), "Ivan");
+    cursor->edit();
+    cursor->post({{columnIndex(*cursor, "CGC"), std::string("390.533.447-05")},
+                  {columnIndex(*cursor, "Tipo"), std::string("F")}});
+    const std::string refused = engineErrorOf([&] {
+        cursor->edit();
+        cursor->post({{columnIndex(*cursor, "Nome"), std::string("\xC9rica")}});
+    });
+    EXPECT_EQ(refused.rfind(paradox::texts::kValueHoldsUnstorable, 0), 0u) << refused;
+    cursor->cancel();
+    cursor->close();
+
+    std::string expected = bytes;
+    const std::size_t cgc = expected.find("39053344705");
+    ASSERT_NE(cgc, std::string::npos);
+    expected.replace(cgc, 14, "390.533.447-05");
+    expected[cgc + 20] = 'F';
+    EXPECT_EQ(readFile(table), expected) << "only the two fields the pass wrote changed";
+}
+
+// A code page the program neither converts nor reads as ASCII is refused, naming the code pages
+// it handles and what to do.
+TEST_F(WriteTest, AnUnhandledCodePageNamesTheHandledOnes) {
+    testsupport::makeTable(m_dir.path(), "CP936", "Cliente:A4:key,CGC:A20", {{"0001", "1"}});
+    const fs::path table = m_dir.path() / "CP936.DB";
+    std::string bytes = readFile(table);
+    bytes[0x6A] = static_cast<char>(936 & 0xFF);
+    bytes[0x6B] = static_cast<char>(936 >> 8);
+    writeFile(table, bytes);
+    const std::string error = engineErrorOf([&] { openTable(m_dir.path(), "CP936"); });
+    EXPECT_EQ(error, std::string(paradox::texts::kCodePageNotConverted) + "\n" +
+                         data::tableLine(table.string()) + "\n" +
+                         paradox::texts::codePageLine(936) + "\n" + paradox::handledCodePages() +
+                         "\n" + paradox::texts::kConvertCodePage);
+    EXPECT_NE(error.find("866"), std::string::npos);
+}
+
 // An unkeyed table with a non-maintained index on its first field (case.X01).
 void makeUnkeyedIndexed(const fs::path& dir) {
     testsupport::makeTable(dir, "case", "C:A10,D:A10", {{"one", "1"}, {"two", "2"}},
@@ -171,69 +261,77 @@ INSTANTIATE_TEST_SUITE_P(
                 "CUSTOMER",
                 "Customer #",
                 "9999",
-                {"Cannot change a field of the primary key.", "Field: Customer #",
-                 "Index: CUSTOMER.PX", "Row: key Customer # = '1015'",
-                 "take the field out of the table's key with the program that maintains the "
-                 "database, run the pass again, then restore the key"}},
+                {data::kKeyFieldChanged, data::fieldLine("Customer #"),
+                 paradox::texts::indexLine("CUSTOMER.PX"),
+                 data::keyLine({{"Customer #", "'1015'"}}), paradox::texts::kTakeOutOfKey}},
         Refusal{"SecondKeyField",
                 makeAmount,
                 "AMOUNT",
                 "Customer #",
                 "9999",
-                {"primary key", "Index: AMOUNT.PX"}},
+                {data::kKeyFieldChanged, paradox::texts::indexLine("AMOUNT.PX")}},
         Refusal{
             "TooLong",
             makeCustomer,
             "CUSTOMER",
             "Last Name",
             "Sixteen chars xx",
-            {"longer than the field", "Field: Last Name", "Field size: 15", "Value length: 16"}},
+            // The wording itself, once: what is wrong, where, and what to do.
+            {"O valor \xE9 mais longo que o campo.\nCampo: Last Name\nTamanho do campo: 15\n"
+             "Tamanho do valor: 16\n",
+             "\nChave: Customer # = '1015'\nPara continuar, aumente o campo Last Name para pelo "
+             "menos 16 caracteres no programa que mant\xE9m o banco de dados e pressione o "
+             "bot\xE3o de novo."}},
         Refusal{"NotInCodePage",
                 makeContacts,
                 "CONTACTS",
                 "Company",
                 "Euro \x80",
-                {"code page cannot store", "Field: Company", "Code page: 437"}},
+                {paradox::texts::kValueHoldsUnstorable, data::fieldLine("Company"),
+                 paradox::texts::codePageLine(437)}},
         Refusal{"EmbeddedNul",
                 makeContacts,
                 "CONTACTS",
                 "Company",
                 std::string("a\0b", 3),
-                {"NUL", "Field: Company"}},
+                {paradox::texts::kValueHoldsNul, data::fieldLine("Company")}},
         Refusal{"NotText",
                 makeStore,
                 "STORE",
                 "Opened",
                 "2024-01-01",
-                {"cannot be written as text", "Field: Opened", "Date"}},
+                {paradox::texts::kNotWritableAsText, data::fieldLine("Opened"),
+                 paradox::texts::typeLine("Date")}},
         Refusal{"MaintainedIndex",
                 makeIndexedCustomer,
                 "CUSTOMER",
                 "City",
                 "Campinas",
-                {"Cannot change an indexed field.", "Field: City", "Index: CUSTOMER.X05",
-                 "Row: key Customer # = '1015'",
-                 "remove the field from the index with the program that maintains the database, "
-                 "run the pass again, then rebuild the index"}},
+                {data::kIndexedFieldChanged, data::fieldLine("City"),
+                 paradox::texts::indexLine("CUSTOMER.X05"),
+                 data::keyLine({{"Customer #", "'1015'"}}), paradox::texts::kRemoveFromIndex}},
         Refusal{"CompositeIndexFirstField",
                 makeIndexedCustomer,
                 "CUSTOMER",
                 "State",
                 "RJ",
-                {"Cannot change an indexed field.", "Field: State", "Index: CUSTOMER.XG0"}},
+                {data::kIndexedFieldChanged, data::fieldLine("State"),
+                 paradox::texts::indexLine("CUSTOMER.XG0")}},
         Refusal{"CompositeIndexLaterField",
                 makeIndexedCustomer,
                 "CUSTOMER",
                 "Zip",
                 "20000-000",
-                {"Cannot change an indexed field.", "Field: Zip", "Index: CUSTOMER.XG0"}},
+                {data::kIndexedFieldChanged, data::fieldLine("Zip"),
+                 paradox::texts::indexLine("CUSTOMER.XG0")}},
         // A non-maintained index of an unkeyed table counts as much as a maintained one.
         Refusal{"NonMaintainedIndex",
                 makeUnkeyedIndexed,
                 "case",
                 "C",
                 "x",
-                {"Cannot change an indexed field.", "Index: case.X01", "\nRow: record 1"}}),
+                {data::kIndexedFieldChanged, paradox::texts::indexLine("case.X01"),
+                 "\n" + data::recordLine(1) + "\n"}}),
     [](const auto& info) { return info.param.name; });
 
 // Guards W3: a refused post keeps the row.
@@ -254,7 +352,7 @@ TEST_F(WriteTest, WriteProtectedTableOpensReadOnly) {
     const auto before = snapshot(m_dir.path());
     auto cursor = openTable(m_dir.path(), "STORE");
     EXPECT_TRUE(cursor->isReadOnly());
-    EXPECT_NE(engineErrorOf([&] { cursor->edit(); }).find("read-only"), std::string::npos);
+    EXPECT_EQ(engineErrorOf([&] { cursor->edit(); }).rfind(data::kTableReadOnly, 0), 0u);
     cursor->close();
     EXPECT_EQ(snapshot(m_dir.path()), before);
 }
@@ -302,8 +400,7 @@ TEST_F(WriteTest, EditRefusesARowThatMoved) {
     std::string bytes = readFile(table);
     bytes.replace(bytes.find("1015Elkins"), 4, "1016");
     writeFile(table, bytes);
-    EXPECT_NE(engineErrorOf([&] { cursor->edit(); }).find("moved or deleted by another user"),
-              std::string::npos);
+    EXPECT_EQ(engineErrorOf([&] { cursor->edit(); }).rfind(data::kRowVanished, 0), 0u);
     // The failed edit holds no lock: a second cursor may edit the row.
     auto other = openTable(m_dir.path(), "CUSTOMER", {std::chrono::milliseconds(0)});
     other->edit();
