@@ -27,6 +27,7 @@
 #include "platform/data/Driver.h"
 #include "platform/data/EngineConfiguration.h"
 #include "platform/data/Errors.h"
+#include "platform/data/files/Crc32c.h"
 #include "platform/data/files/File.h"
 #include "platform/data/files/JournalFormat.h"
 #include "platform/data/paradox/ParadoxDriver.h"
@@ -96,26 +97,29 @@ bool mayChange(const Register& reg, std::size_t offset) {
            inRecord >= kWritableBegin && inRecord < kWritableEnd;
 }
 
-// A journal of the current format around `payload`, bound to the table as it is.
+// A journal of the current format around `payload`, bound to the table as it is, naming CGC and
+// Tipo as the fields its pass changes.
 std::string framed(const Register& reg, std::uint8_t ranges, std::string_view payload) {
     files::JournalStep none;
     std::vector<char> bytes;
     {
         const files::File table(reg.table.string(), files::File::Mode::ReadOnly);
-        files::serialiseJournal(none, paradox::snapshotOf(table), 1, bytes);
+        files::serialiseJournal(none, paradox::snapshotOf(table), {{2, "CGC"}, {3, "Tipo"}}, 1,
+                                bytes);
     }
     std::string journal(bytes.begin(), bytes.end());
     journal[8] = char(ranges);
     journal += payload;
-    const std::uint64_t size = payload.size();
-    for (int i = 0; i < 8; ++i) {
-        journal[16 + i] = char((size >> (8 * i)) & 0xFF);
-    }
-    const std::uint64_t sum = files::journalDigest(std::string_view(journal).substr(40),
-                                                   files::journalDigest(journal.substr(0, 32)));
-    for (int i = 0; i < 8; ++i) {
-        journal[32 + i] = char((sum >> (8 * i)) & 0xFF);
-    }
+    const auto put = [&journal](std::size_t at, std::uint64_t value, int length) {
+        for (int i = 0; i < length; ++i) {
+            journal[at + std::size_t(i)] = char((value >> (8 * i)) & 0xFF);
+        }
+    };
+    constexpr std::size_t kHeaderSize = 96;
+    put(16, journal.size() - kHeaderSize, 8);
+    put(36, files::crc32c(std::string_view(journal).substr(kHeaderSize)), 4);
+    const std::string_view header(journal.data(), kHeaderSize);
+    put(32, files::crc32c(header.substr(36), files::crc32c(header.substr(0, 32))), 4);
     return journal;
 }
 
@@ -138,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::unique_ptr<data::Driver> driver = paradox::makeDriver();
         const std::unique_ptr<data::Connection> connection =
             driver->connect({{"PATH", reg.directory.string()}}, "");
-        connection->openTable(kStem)->close();
+        connection->openTableToChange(kStem, {"CGC", "Tipo"})->close();
         opened = true;
     } catch (const data::EngineError&) {
     } catch (const std::exception& e) {

@@ -18,7 +18,8 @@ void Register::configureTable(data::TTable& table) {
 }
 
 data::TStringField Register::makeField(data::TTable& table, const RegisterField& field) {
-    return data::TStringField(table, field.componentName, field.fieldName, field.size);
+    return data::TStringField(table, field.componentName, field.fieldName, field.size,
+                              field.readOnly);
 }
 
 Register::Register()

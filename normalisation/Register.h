@@ -21,6 +21,7 @@ struct RegisterField {
     const char* componentName;
     const char* fieldName;  // the column it binds to
     std::size_t size;       // the characters a written value is cut to
+    bool readOnly = false;  // read and never written: the table opens to change the others only
 };
 
 class Register {
@@ -30,7 +31,7 @@ class Register {
     static constexpr const char* kStoredPath = "C:\\Brivanto\\Sistemas\\Telvar\\Dados";
     static constexpr const char* kTableComponent = "TClientes";
     static constexpr const char* kTableName = "Cad_Clientes";
-    static constexpr RegisterField kCliente{"TClientesCliente", "Cliente", 4};
+    static constexpr RegisterField kCliente{"TClientesCliente", "Cliente", 4, true};
     static constexpr RegisterField kCgc{"TClientesCGC", "CGC", 20};
     static constexpr RegisterField kTipo{"TClientesTipo", "Tipo", 1};
 

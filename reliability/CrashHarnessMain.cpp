@@ -58,18 +58,6 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::vector<std::string> splitList(const std::string& list) {
-    std::vector<std::string> items;
-    std::istringstream in(list);
-    std::string item;
-    while (std::getline(in, item, ',')) {
-        if (!item.empty()) {
-            items.push_back(item);
-        }
-    }
-    return items;
-}
-
 long parseNumber(const std::string& text, const std::string& option) {
     std::size_t used = 0;
     long value = -1;
@@ -109,7 +97,7 @@ Options parseOptions(int argc, char** argv) {
             options.random = mode != "writepoints";
             options.writePoints = mode != "random";
         } else if (arg == "--tables") {
-            options.tables = splitList(value());
+            options.tables = splitKindList(value());
         } else if (arg == "--corpus") {
             options.corpus = value();
         } else if (arg == "--keep") {

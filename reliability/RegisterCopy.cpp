@@ -214,6 +214,18 @@ void prepareCorpusRegister(const fs::path& corpusDir, const fs::path& dir, std::
 
 }  // namespace
 
+std::vector<std::string> splitKindList(const std::string& list) {
+    std::vector<std::string> items;
+    std::istringstream in(list);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        if (!item.empty()) {
+            items.push_back(item);
+        }
+    }
+    return items;
+}
+
 std::vector<RegisterKind> allRegisterKinds() {
     std::vector<RegisterKind> kinds{
         {"corpus-customer", std::string(kCorpusTable) +

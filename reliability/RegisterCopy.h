@@ -26,6 +26,9 @@ struct RegisterKind {
     std::size_t stepJournalBytes = 0;
 };
 
+// The kinds named in `list`, "keyed-b1,unkeyed-b1,...", as given (empty items dropped).
+std::vector<std::string> splitKindList(const std::string& list);
+
 // Every kind the harness knows, in the order it runs them. corpus-customer needs the shared
 // corpus; the others are made by the table maker.
 std::vector<RegisterKind> allRegisterKinds();

@@ -177,6 +177,15 @@ class Connection {
     // first row. A missing table is an EngineError naming it.
     virtual std::unique_ptr<TableCursor> openTable(const std::string& tableName) = 0;
 
+    // Opens a table as openTable does, for a change that touches `changeableFields` only (names,
+    // ASCII case ignored): a post to any other field is refused, and a driver that keeps a
+    // journal of its writes (Paradox) puts back nothing outside them. A server driver writes
+    // only the columns a post changes anyway, and opens as openTable.
+    virtual std::unique_ptr<TableCursor> openTableToChange(
+        const std::string& tableName, const std::vector<std::string>& /*changeableFields*/) {
+        return openTable(tableName);
+    }
+
     // True once the driver has seen the connection to the store end (network failure, server
     // shut down, connection killed): nothing more can be done on it, by the connection or by
     // the tables it opened. A driver sets it when it raises an error of that class.

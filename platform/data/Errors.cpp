@@ -53,6 +53,10 @@ std::string invalidParameterLine(const std::string& name, const std::string& val
     return "Valor inv\xE1lido de par\xE2metro: " + name + " = '" + value + "'.";
 }
 
+std::string fieldIsReadOnly(const std::string& field) {
+    return "O campo '" + field + "' \xE9 somente de leitura e n\xE3o pode ser alterado.";
+}
+
 std::string fieldOfAnotherDataSet(const std::string& field) {
     return "O campo '" + field + "' n\xE3o pertence a esta tabela";
 }

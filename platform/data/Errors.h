@@ -98,6 +98,10 @@ inline constexpr const char* kDatabaseOpen =
     "N\xE3o \xE9 poss\xEDvel fazer esta opera\xE7\xE3o com o banco de dados conectado";
 inline constexpr const char* kDatabaseNotConnected = "O banco de dados n\xE3o est\xE1 conectado";
 std::string fieldOfAnotherDataSet(const std::string& field);
+// Setting a read-only persistent field: the field's name, then what to do.
+std::string fieldIsReadOnly(const std::string& field);
+inline constexpr const char* kReadOnlyFieldWhatToDo =
+    "Nada foi gravado. Informe o suporte do programa.";
 
 // How a row's value shows when it has none (SQL NULL, an empty Paradox field).
 inline constexpr const char* kNoValue = "(vazio)";

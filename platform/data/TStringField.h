@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace data {
 
@@ -13,9 +14,10 @@ class TTable;
 class TStringField {
   public:
     // Registers the field with its table. `componentName` names it ("TClientesCGC"),
-    // `fieldName` is the column it binds to, `size` the characters a written value is cut to.
+    // `fieldName` is the column it binds to, `size` the characters a written value is cut to;
+    // a `readOnly` field is never written (setReadOnly).
     TStringField(TTable& dataSet, std::string componentName, std::string fieldName,
-                 std::size_t size);
+                 std::size_t size, bool readOnly = false);
     TStringField(const TStringField&) = delete;
     TStringField& operator=(const TStringField&) = delete;
 
@@ -27,12 +29,20 @@ class TStringField {
     // The value of the current row, whole as stored, in Windows-1252; null reads as "".
     std::string asString() const;
     bool isNull() const;
-    // Sets the value of the row being edited, valueToSet(value); raises when not editing.
+    // Sets the value of the row being edited, valueToSet(value); raises when not editing, and
+    // when the field is read-only (readOnlyLines()).
     void setAsString(std::string_view value);
     // What setAsString(value) sets: `value` cut to size().
     std::string valueToSet(std::string_view value) const {
         return std::string(value.substr(0, m_size));
     }
+    // The lines of the error setAsString() raises for a read-only field.
+    std::vector<std::string> readOnlyLines() const;
+
+    // A read-only field is read and never written: its table opens for a change of the other
+    // fields only (Connection::openTableToChange).
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
   private:
     friend class TTable;
@@ -41,6 +51,7 @@ class TStringField {
     std::string m_componentName;
     std::string m_fieldName;
     std::size_t m_size;
+    bool m_readOnly = false;
 };
 
 }  // namespace data

@@ -71,8 +71,18 @@ void TTable::open() {
     if (!database->connected()) {
         database->setConnected(true);
     }
-    std::unique_ptr<TableCursor> cursor =
-        guarded(*database, [&] { return database->connection().openTable(m_tableName); });
+    // The table opens for a change of its fields that are not read-only (of every field when
+    // it has no fields of its own).
+    std::vector<std::string> changeable;
+    for (const TStringField* field : m_fields) {
+        if (!field->readOnly()) {
+            changeable.push_back(field->fieldName());
+        }
+    }
+    std::unique_ptr<TableCursor> cursor = guarded(*database, [&] {
+        return m_fields.empty() ? database->connection().openTable(m_tableName)
+                                : database->connection().openTableToChange(m_tableName, changeable);
+    });
 
     std::vector<std::size_t> columnOfField;
     const std::vector<ColumnInfo>& columns = cursor->columns();
@@ -211,6 +221,12 @@ std::optional<PostRefusal> TTable::refusalOfPost(std::span<const FieldSetting> s
     }
     if (!m_cursor->hasRow()) {
         return std::nullopt;
+    }
+    for (const FieldSetting& setting : settings) {
+        if (setting.field->readOnly()) {
+            const std::vector<std::string> lines = setting.field->readOnlyLines();
+            return PostRefusal{EngineError(lines).what(), {lines.front()}, false};
+        }
     }
     // The changes as post() gathers them: one per field set (its last setting), in the fields'
     // order.

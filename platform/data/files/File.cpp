@@ -142,6 +142,14 @@ FileIdentity File::identity() const {
     return status(texts::kCannotExamine).identity;
 }
 
+void File::requirePlainFile() const {
+    if (!identity().regularFile) {
+        throw data::EngineError({texts::kNotAPlainFile,
+                                 texts::fileLine(text::fileNameToCp1252(m_path)),
+                                 texts::kNotAPlainFileWhatToDo});
+    }
+}
+
 FileStatus File::status(const char* whatFailed) const {
     FileStatus status;
     if (fileCalls().fstat(m_handle, status) != 0) {

@@ -29,7 +29,9 @@ class File {
     enum class Mode { ReadOnly, ReadWrite };
 
     // Opens `path` (not inherited by child processes, never creating it, letting other
-    // processes read and write it too); `path` is also the name used in messages.
+    // processes read and write it too, never waiting on a FIFO or a device); `path` is also the
+    // name used in messages. Whatever is not a plain file (a FIFO, a device, a directory) is
+    // refused before anything reads it.
     File(const std::string& path, Mode mode);
     ~File();
     File(File&& other) noexcept;
@@ -120,6 +122,7 @@ class File {
     File(FileHandle handle, std::string path) : m_handle(handle), m_path(std::move(path)) {}
     void close() noexcept;
     FileStatus status(const char* whatFailed) const;
+    void requirePlainFile() const;
     // Makes the file's data and metadata durable (fsync), a directory's entries included.
     void syncEntries() const;
     [[noreturn]] void fail(const std::string& what, const std::string& reason) const;

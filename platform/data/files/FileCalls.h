@@ -52,8 +52,13 @@ struct OpenFlags {
 // What the system says of an open file: which file it is on its volume, how many names it has
 // and whether it is a plain file.
 struct FileIdentity {
-    std::uint64_t volume = 0;       // st_dev; the volume serial number on Windows
-    std::uint64_t index = 0;        // st_ino; the file index on Windows
+    std::uint64_t volume = 0;  // st_dev; the volume serial number on Windows
+    std::uint64_t index = 0;   // st_ino; the file index on Windows
+    // Whether the file system keeps `index` for the file's whole life, across mounts and
+    // restarts: a local disk's inode number (ext4, XFS, Btrfs ...), NTFS's and ReFS's file
+    // reference. Not a number a network client or a FAT driver makes up. `volume` is never
+    // kept: it belongs to a mount, not to the disk.
+    bool indexKept = false;
     std::uint64_t links = 0;        // the number of names (hard links) of the file
     bool regularFile = false;       // not a directory, FIFO, device, socket or reparse point
     std::uint32_t permissions = 0;  // the POSIX mode bits (07777); 0 on Windows

@@ -24,6 +24,12 @@ std::string hardLinks(unsigned long long links) {
            " nomes (links r\xEDgidos), ent\xE3o \xE9 tamb\xE9m outro arquivo";
 }
 
+std::string fieldNotChangeable(unsigned number, const std::string& name) {
+    return "o campo " + std::to_string(number) + " (\"" + name +
+           "\") que ele nomeia n\xE3o \xE9 um que a passagem possa alterar na tabela como ela "
+           "est\xE1 agora";
+}
+
 std::string rangeOutsideTheFields(unsigned long long offset) {
     return "um trecho no byte " + std::to_string(offset) +
            " fica fora dos campos que uma passagem grava";

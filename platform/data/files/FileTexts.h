@@ -71,6 +71,18 @@ inline constexpr const char* kStoppedMidChange =
     "Um processo do Tavelin parou no meio de uma altera\xE7\xE3o desta tabela; "
     "alguns registros podem estar gravados pela metade.";
 
+inline constexpr const char* kNotAPlainFile =
+    "N\xE3o \xE9 poss\xEDvel abrir o arquivo: ele n\xE3o \xE9 um arquivo comum.";
+inline constexpr const char* kNotAPlainFileWhatToDo =
+    "Ele \xE9 um FIFO, um dispositivo ou uma pasta, e nada dele foi lido. Ponha no lugar "
+    "dele o arquivo da tabela (de uma c\xF3pia de seguran\xE7"
+    "a) e tente de novo.";
+inline constexpr const char* kStepTooLarge =
+    "Um passo da altera\xE7\xE3o \xE9 maior que qualquer di\xE1rio que este programa "
+    "grava; nada dele foi gravado.";
+inline constexpr const char* kStepTooLargeWhatToDo =
+    "Informe o suporte do programa: o tamanho do passo configurado \xE9 grande demais.";
+
 // The lines naming a file, a directory and a table's journal.
 std::string fileLine(const std::string& file);
 std::string directoryLine(const std::string& directory);
@@ -80,6 +92,8 @@ std::string removeTheEmptyFile(const std::string& why);
 std::string hardLinks(unsigned long long links);
 std::string rangeOutsideTheFields(unsigned long long offset);
 std::string rangesOverlap(unsigned long long offset);
+// A field a journal names that the table's opener does not let a change touch now.
+std::string fieldNotChangeable(unsigned number, const std::string& name);
 std::string recordNoLongerHoldsTheRow(unsigned long long offset);
 // Where an unfinished change is kept when it could not be undone.
 std::string keptUntilNextWritingOpen(const std::string& journal);

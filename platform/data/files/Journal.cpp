@@ -16,8 +16,6 @@
 namespace files {
 namespace {
 
-// Far more than any step writes (a step is about a megabyte): a larger file is not our journal.
-constexpr std::uint64_t kMaxJournalSize = std::uint64_t(1) << 30;
 // A step's commit takes a few syncs; a process holding the lock longer than this has hung.
 constexpr std::chrono::milliseconds kMinLockWait{10'000};
 
@@ -27,6 +25,9 @@ constexpr std::size_t kRangesBetweenYields = 256;
 
 constexpr LockRange kJournalLock{kJournalLockOffset, 1};
 
+const char* const kNotOurs = texts::kNotOurJournal;
+const char* const kStale = texts::kStaleJournal;
+const char* const kDamaged = texts::kDamagedJournal;
 const char* const kMoveItOut = texts::kMoveTheJournalAside;
 
 }  // namespace
@@ -36,22 +37,32 @@ const char* const kMoveItOut = texts::kMoveTheJournalAside;
 // lock is free was left by a process that stopped (J5).
 class Journal::LockGuard {
   public:
+    // Tries once; held() says whether it was taken.
+    explicit LockGuard(const File& table)
+        : m_table(table), m_held(tryLock(table, kJournalLock, LockKind::Exclusive)) {}
+    // Waits up to `wait`, then raises.
     LockGuard(const File& table, LockKind kind, std::chrono::milliseconds wait,
               const std::string& journalPath)
-        : m_table(table) {
-        if (!lockWithin(m_table, kJournalLock, kind, wait)) {
+        : m_table(table), m_held(lockWithin(table, kJournalLock, kind, wait)) {
+        if (!m_held) {
             throw data::EngineError({texts::kAnotherWriterDoesNotFinish,
                                      data::tableLine(text::fileNameToCp1252(table.path())),
                                      texts::journalLine(text::fileNameToCp1252(journalPath)),
                                      texts::kCloseOtherTavelins});
         }
     }
-    ~LockGuard() { unlock(m_table, kJournalLock); }
+    ~LockGuard() {
+        if (m_held) {
+            unlock(m_table, kJournalLock);
+        }
+    }
     LockGuard(const LockGuard&) = delete;
     LockGuard& operator=(const LockGuard&) = delete;
+    bool held() const { return m_held; }
 
   private:
     const File& m_table;
+    bool m_held;
 };
 
 Journal::Journal(File& table, std::string directory, std::string path, const JournaledTable& layout,
@@ -74,31 +85,30 @@ void Journal::refuse(const std::string& what, const std::string& reason) const {
 }
 
 std::optional<File> Journal::openExisting(bool forWriting) const {
-    const char* const notOurs = texts::kNotOurJournal;
     std::optional<File> journal;
     try {
         journal =
             File::openNoFollow(m_path, forWriting ? File::Mode::ReadWrite : File::Mode::ReadOnly);
     } catch (const LinkRefused&) {
-        refuse(notOurs, texts::kIsSymbolicLink);
+        refuse(kNotOurs, texts::kIsSymbolicLink);
     }
     if (!journal) {
         return journal;
     }
     const FileIdentity identity = journal->identity();
     if (!identity.regularFile) {
-        refuse(notOurs, texts::kNotPlainFile);
+        refuse(kNotOurs, texts::kNotPlainFile);
     }
     if (identity.links != 1) {
-        refuse(notOurs, texts::hardLinks(identity.links));
+        refuse(kNotOurs, texts::hardLinks(identity.links));
     }
     return journal;
 }
 
 StoredJournal Journal::examine(const File& journal) const {
     const FileOffset size = journal.size();
-    if (std::uint64_t(size) > kMaxJournalSize) {
-        refuse(texts::kNotOurJournal, texts::kLargerThanJournal);
+    if (std::uint64_t(size) > kMaxJournalBytes) {
+        refuse(kNotOurs, texts::kLargerThanJournal);
     }
     m_content.resize(static_cast<std::size_t>(size));
     m_content.resize(journal.readAt(0, m_content.data(), m_content.size()));
@@ -110,7 +120,7 @@ StoredJournal Journal::examine(const File& journal) const {
 void Journal::requireApplicable(const StoredJournal& stored) const {
     using Content = StoredJournal::Content;
     if (stored.content == Content::Foreign) {
-        refuse(texts::kNotOurJournal, texts::kNotJournalContent);
+        refuse(kNotOurs, texts::kNotJournalContent);
     }
     if (stored.content == Content::NewerVersion) {
         refuse(texts::kNewerJournal, texts::kOnlyThatVersion);
@@ -118,46 +128,88 @@ void Journal::requireApplicable(const StoredJournal& stored) const {
     if (stored.content != Content::Step) {
         return;
     }
-    const char* const stale = texts::kStaleJournal;
-    const char* const damaged = texts::kDamagedJournal;
     if (stored.version >= 2) {
-        // J7: the same file, in the same state.
-        const TableSnapshot now = m_layout.snapshot(m_table);
-        if (now.volume != stored.table.volume || now.index != stored.table.index) {
-            refuse(stale, texts::kTableReplaced);
-        }
-        if (now.size != stored.table.size || now.header != stored.table.header) {
-            refuse(stale, texts::kRowsMoved);
-        }
+        requireSameTable(stored);
     }
-    // J8: every range inside the fields a post may change, of a record of the chain as it is.
+    const std::map<std::uint64_t, std::vector<RecordRun>> runsOf =
+        requireInsideChangeableFields(stored);
+    if (stored.version >= 2) {
+        requireSameRows(stored, runsOf);
+    }
+}
+
+// J7: the same file, in the same state.
+void Journal::requireSameTable(const StoredJournal& stored) const {
+    const TableSnapshot now = m_layout.snapshot(m_table);
+    if (stored.table.indexKept && now.indexKept && now.index != stored.table.index) {
+        refuse(kStale, texts::kTableReplaced);
+    }
+    if (now.size != stored.table.size || now.header != stored.table.header) {
+        refuse(kStale, texts::kRowsMoved);
+    }
+}
+
+// J8: every range inside the fields the change may touch, of a record of the table as it is,
+// and no two ranges over one byte. The runs each record's ranges cover, by record.
+std::map<std::uint64_t, std::vector<RecordRun>> Journal::requireInsideChangeableFields(
+    const StoredJournal& stored) const {
+    // Version 3 names the fields its pass could touch: each must be one the table's opener
+    // names now, under the same number and name, and the ranges must lie inside them.
+    std::vector<RecordRun> fieldRuns;
+    for (const ChangeableField& field : stored.fields) {
+        const std::optional<RecordRun> run = m_layout.fieldRun(field);
+        if (!run) {
+            refuse(kDamaged, texts::fieldNotChangeable(field.number, field.name));
+        }
+        fieldRuns.push_back(*run);
+    }
+    const auto insideNamedFields = [&](const RecordRun& run) {
+        if (stored.version < 3) {
+            return true;  // named none: the opener's fields are all it has (mayWrite)
+        }
+        // Adjacent fields make one range: every byte of the run inside one of them.
+        for (std::size_t at = run.first; at < run.second;) {
+            const auto field =
+                std::find_if(fieldRuns.begin(), fieldRuns.end(),
+                             [&](const RecordRun& f) { return f.first <= at && at < f.second; });
+            if (field == fieldRuns.end()) {
+                return false;
+            }
+            at = field->second;
+        }
+        return true;
+    };
     std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
     std::map<std::uint64_t, std::vector<RecordRun>> runsOf;
     for (const StoredRange& range : stored.ranges) {
         const std::optional<std::uint64_t> record = m_layout.recordSlotOf(range.offset);
-        if (!record || (stored.version >= 2 && *record != range.recordStart) ||
-            !m_layout.mayWrite(
-                {range.offset - *record, range.offset - *record + std::uint64_t(range.length)})) {
-            refuse(damaged, texts::rangeOutsideTheFields(range.offset));
+        const bool inRecord = record && (stored.version < 2 || *record == range.recordStart);
+        const RecordRun run =
+            inRecord ? RecordRun{range.offset - *record, range.offset - *record + range.length}
+                     : RecordRun{};
+        if (!inRecord || !m_layout.mayWrite(run) || !insideNamedFields(run)) {
+            refuse(kDamaged, texts::rangeOutsideTheFields(range.offset));
         }
         spans.emplace_back(range.offset, range.offset + range.length);
-        runsOf[*record].emplace_back(range.offset - *record, range.offset - *record + range.length);
+        runsOf[*record].push_back(run);
     }
     std::sort(spans.begin(), spans.end());
     for (std::size_t i = 1; i < spans.size(); ++i) {
         if (spans[i].first < spans[i - 1].second) {
-            refuse(damaged, texts::rangesOverlap(spans[i].first));
+            refuse(kDamaged, texts::rangesOverlap(spans[i].first));
         }
     }
-    if (stored.version < 2) {
-        return;  // written before rows were identified: the structural rules are all it has
-    }
-    // J9: each record still holds the row the step changed.
+    return runsOf;
+}
+
+// J9: each record still holds the row the step changed.
+void Journal::requireSameRows(const StoredJournal& stored,
+                              const std::map<std::uint64_t, std::vector<RecordRun>>& runsOf) const {
     std::string record(m_layout.recordSize(), '\0');
     for (const StoredRange& range : stored.ranges) {
         m_table.readAt(FileOffset(range.recordStart), record.data(), record.size());
-        if (m_layout.rowIdentity(record, runsOf[range.recordStart]) != range.row) {
-            refuse(stale, texts::recordNoLongerHoldsTheRow(range.recordStart));
+        if (m_layout.rowIdentity(record, runsOf.at(range.recordStart)) != range.row) {
+            refuse(kStale, texts::recordNoLongerHoldsTheRow(range.recordStart));
         }
     }
 }
@@ -165,6 +217,11 @@ void Journal::requireApplicable(const StoredJournal& stored) const {
 void Journal::commit(const JournalStep& step) {
     if (step.empty()) {
         return;
+    }
+    if (step.journalSize() > kMaxJournalBytes) {
+        throw data::EngineError(
+            {texts::kStepTooLarge, data::tableLine(text::fileNameToCp1252(m_table.path())),
+             texts::journalLine(text::fileNameToCp1252(m_path)), texts::kStepTooLargeWhatToDo});
     }
     const LockGuard guard(m_table, LockKind::Exclusive, m_lockWait, m_path);
     std::optional<File> journal = openExisting(true);
@@ -175,7 +232,8 @@ void Journal::commit(const JournalStep& step) {
     } else if (journal->size() != 0) {
         undo(examine(*journal), *journal);  // J5: a stopped step is undone before ours begins
     }
-    serialiseJournal(step, m_layout.snapshot(m_table), ++m_nonce, m_buffer);
+    serialiseJournal(step, m_layout.snapshot(m_table), m_layout.changeableFields(), ++m_nonce,
+                     m_buffer);
     journal->writeAt(0, m_buffer.data(), m_buffer.size());
     journal->syncData();  // J1: the old bytes are durable before the table changes
     data::yieldToClient();
@@ -203,39 +261,83 @@ void Journal::commit(const JournalStep& step) {
     journal->syncData();
 }
 
+namespace {
+
+enum class RangeState { Old, Ours, Other };
+
+// What `current`, the bytes now in a range of `stored`, hold: its old bytes, some of the step's
+// new bytes among them (a write of the step, whole or in part), or bytes of neither.
+RangeState stateOf(const StoredRange& range, const std::string& current) {
+    if (std::memcmp(current.data(), range.oldBytes, range.length) == 0) {
+        return RangeState::Old;
+    }
+    for (std::uint32_t i = 0; i < range.length; ++i) {
+        if (current[i] != range.oldBytes[i] && current[i] != range.newBytes[i]) {
+            return RangeState::Other;
+        }
+    }
+    return RangeState::Ours;
+}
+
+}  // namespace
+
 void Journal::undo(const StoredJournal& stored, File& journal) {
     if (stored.content == StoredJournal::Content::Step) {
-        std::string current;
-        for (auto range = stored.ranges.rbegin(); range != stored.ranges.rend(); ++range) {
-            current.resize(range->length);
-            m_table.readAt(FileOffset(range->offset), current.data(), current.size());
-            if (std::memcmp(current.data(), range->oldBytes, range->length) == 0) {
-                continue;  // the step never wrote it
+        // Row by row (J5): a record whose ranges all hold old bytes or ours gets its old bytes
+        // back; one where another program wrote any of them stays as it is, whole.
+        std::vector<std::string> current;
+        for (const auto& [record, ranges] : rangesByRecord(stored)) {
+            current.resize(ranges.size());
+            bool anotherProgramWrote = false;
+            bool stepWrote = false;
+            for (std::size_t i = 0; i < ranges.size(); ++i) {
+                current[i].resize(ranges[i]->length);
+                m_table.readAt(FileOffset(ranges[i]->offset), current[i].data(), current[i].size());
+                const RangeState state = stateOf(*ranges[i], current[i]);
+                anotherProgramWrote = anotherProgramWrote || state == RangeState::Other;
+                stepWrote = stepWrote || state == RangeState::Ours;
             }
-            bool ours = true;
-            for (std::uint32_t i = 0; i < range->length && ours; ++i) {
-                ours = current[i] == range->oldBytes[i] || current[i] == range->newBytes[i];
+            if (anotherProgramWrote || !stepWrote) {
+                continue;
             }
-            if (!ours) {
-                continue;  // another program wrote here since: its bytes stay (J5)
+            for (std::size_t i = 0; i < ranges.size(); ++i) {
+                putBackDifferingBytes(*ranges[i], current[i]);
             }
-            // Only the bytes that differ: a write into a page the table never had (a sparse
-            // file on a full disk) may fail where the step's own write did.
-            std::uint32_t first = 0;
-            std::uint32_t end = range->length;
-            while (current[first] == range->oldBytes[first]) {
-                ++first;
-            }
-            while (current[end - 1] == range->oldBytes[end - 1]) {
-                --end;
-            }
-            m_table.writeAt(FileOffset(range->offset + first), range->oldBytes + first,
-                            end - first);
         }
         m_table.syncData();
     }
     journal.truncate(0);
     journal.syncData();
+}
+
+// The ranges of each record; version 1 named no records, so its ranges go by the record slot
+// that holds them (J8 has checked there is one).
+std::map<std::uint64_t, std::vector<const StoredRange*>> Journal::rangesByRecord(
+    const StoredJournal& stored) const {
+    std::map<std::uint64_t, std::vector<const StoredRange*>> rangesOf;
+    for (const StoredRange& range : stored.ranges) {
+        const std::uint64_t record = stored.version >= 2
+                                         ? range.recordStart
+                                         : m_layout.recordSlotOf(range.offset).value_or(0);
+        rangesOf[record].push_back(&range);
+    }
+    return rangesOf;
+}
+
+// Only the bytes that differ: a write into a page the table never had (a sparse file on a full
+// disk) may fail where the step's own write did.
+void Journal::putBackDifferingBytes(const StoredRange& range, const std::string& current) {
+    std::uint32_t first = 0;
+    std::uint32_t end = range.length;
+    while (first < end && current[first] == range.oldBytes[first]) {
+        ++first;
+    }
+    while (end > first && current[end - 1] == range.oldBytes[end - 1]) {
+        --end;
+    }
+    if (first < end) {
+        m_table.writeAt(FileOffset(range.offset + first), range.oldBytes + first, end - first);
+    }
 }
 
 void Journal::recover() {
@@ -273,13 +375,10 @@ void Journal::refuseIfUnfinished(const std::vector<std::string>& whatToDo) const
 }
 
 void Journal::removeIfIdle() {
-    if (!tryLock(m_table, kJournalLock, LockKind::Exclusive)) {
+    const LockGuard guard(m_table);
+    if (!guard.held()) {
         return;  // another process is committing a step; it, or a later close, removes the file
     }
-    struct Unlock {
-        const File& table;
-        ~Unlock() { unlock(table, kJournalLock); }
-    } const unlockAtEnd{m_table};
     std::optional<File> journal = openExisting(true);
     if (!journal) {
         return;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ namespace files {
 
 class File;
 struct StoredJournal;
+struct StoredRange;
 
 class Journal {
   public:
@@ -60,8 +62,16 @@ class Journal {
     // it is torn or a step that may be put back into the table as it is now (J7 to J9, J11).
     StoredJournal examine(const File& journal) const;
     void requireApplicable(const StoredJournal& stored) const;
+    void requireSameTable(const StoredJournal& stored) const;
+    std::map<std::uint64_t, std::vector<RecordRun>> requireInsideChangeableFields(
+        const StoredJournal& stored) const;
+    void requireSameRows(const StoredJournal& stored,
+                         const std::map<std::uint64_t, std::vector<RecordRun>>& runsOf) const;
     // Undoes `stored`, read from `journal` (J5), and empties the file.
     void undo(const StoredJournal& stored, File& journal);
+    std::map<std::uint64_t, std::vector<const StoredRange*>> rangesByRecord(
+        const StoredJournal& stored) const;
+    void putBackDifferingBytes(const StoredRange& range, const std::string& current);
     [[noreturn]] void refuse(const std::string& what, const std::string& reason) const;
 
     File& m_table;

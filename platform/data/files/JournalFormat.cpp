@@ -3,20 +3,40 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/data/files/Crc32c.h"
+
 namespace files {
 namespace {
 
 constexpr std::string_view kMagicStem = "TAVJRNL";
 constexpr std::size_t kMagicSize = 8;
-constexpr std::size_t kChecksumAt = 32;
-constexpr std::size_t kV1HeaderSize = 40;
-constexpr std::size_t kV1RangeHeader = 12;
+
+// Where each number lies in the header (see JournalFormat.h).
+constexpr std::size_t kRangeCountAt = 8;
+constexpr std::size_t kFieldCountAt = 12;
+constexpr std::size_t kPayloadSizeAt = 16;
+constexpr std::size_t kNonceAt = 24;
+constexpr std::size_t kChecksumAt = 32;         // versions 1 and 2: 8 bytes
+constexpr std::size_t kHeaderChecksumAt = 32;   // version 3
+constexpr std::size_t kPayloadChecksumAt = 36;  // version 3
+constexpr std::size_t kIndexAt = 40;            // version 3
+constexpr std::size_t kIndexKeptAt = 48;        // version 3
+constexpr std::size_t kV2VolumeAt = 40;
+constexpr std::size_t kV2IndexAt = 48;
+constexpr std::size_t kSizeAt = 56;
+constexpr std::size_t kWatchedAt = 64;
 constexpr std::size_t kHeaderSize = 96;
-constexpr std::size_t kRangeHeader = 28;
-constexpr std::size_t kTableAt = 40;
-// The table's volume, file index and size, then its watched header bytes.
-constexpr std::size_t kWatchedAt = kTableAt + 24;
+constexpr std::size_t kV1HeaderSize = 40;
 static_assert(kWatchedAt + kSnapshotHeaderBytes == kHeaderSize, "the binding fills the header");
+static_assert(kHeaderSize <= kSectorBytes, "the header lies in the first sector");
+static_assert(kV2VolumeAt == kIndexAt, "version 2's volume is where version 3 has the index");
+
+// Per range: offset (8), length (4), record (8), row (8); version 1 has the first two only.
+constexpr std::size_t kRangeHeader = 28;
+constexpr std::size_t kV1RangeHeader = 12;
+constexpr std::size_t kRangeLengthAt = 8;
+constexpr std::size_t kRangeRecordAt = 12;
+constexpr std::size_t kRangeRowAt = 20;
 
 template <typename T>
 void put(std::vector<char>& out, std::size_t at, T value) {
@@ -34,19 +54,26 @@ T get(const char* in) {
     return value;
 }
 
-std::uint64_t checksum(std::string_view journal) {
+std::uint64_t formerChecksum(std::string_view journal) {
     return journalDigest(journal.substr(kV1HeaderSize),
                          journalDigest(journal.substr(0, kChecksumAt)));
 }
 
-bool isTornStart(std::string_view bytes) {
-    const std::size_t stem = std::min(bytes.size(), kMagicStem.size());
-    return bytes.substr(0, stem) == kMagicStem.substr(0, stem) ||
-           std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '\0'; });
+std::uint32_t headerChecksum(std::string_view journal) {
+    return crc32c(journal.substr(kPayloadChecksumAt, kHeaderSize - kPayloadChecksumAt),
+                  crc32c(journal.substr(0, kHeaderChecksumAt)));
 }
 
-// The ranges of a whole journal of `version` whose payload starts at `at`; false when the bytes
-// do not make whole ranges.
+// What a power cut can leave of a journal whose header never reached the disk: a first sector of
+// zeros (the file grown, its sectors not yet written), no longer than any journal we write.
+bool isCutBeforeItsHeader(std::string_view bytes) {
+    const std::string_view first = bytes.substr(0, std::min(bytes.size(), kSectorBytes));
+    return bytes.size() <= kMaxJournalBytes &&
+           std::all_of(first.begin(), first.end(), [](char c) { return c == '\0'; });
+}
+
+// The ranges of a whole journal of `version` from `at`; false when the bytes do not make whole
+// ranges.
 bool parseRanges(std::string_view bytes, int version, std::size_t at, std::uint32_t count,
                  std::vector<StoredRange>& ranges) {
     const std::size_t rangeHeader = version == 1 ? kV1RangeHeader : kRangeHeader;
@@ -57,10 +84,10 @@ bool parseRanges(std::string_view bytes, int version, std::size_t at, std::uint3
         const char* in = bytes.data() + at;
         StoredRange range;
         range.offset = get<std::uint64_t>(in);
-        range.length = get<std::uint32_t>(in + 8);
+        range.length = get<std::uint32_t>(in + kRangeLengthAt);
         if (version >= 2) {
-            range.recordStart = get<std::uint64_t>(in + 12);
-            range.row = get<std::uint64_t>(in + 20);
+            range.recordStart = get<std::uint64_t>(in + kRangeRecordAt);
+            range.row = get<std::uint64_t>(in + kRangeRowAt);
         }
         at += rangeHeader;
         if ((bytes.size() - at) / 2 < range.length) {
@@ -72,6 +99,82 @@ bool parseRanges(std::string_view bytes, int version, std::size_t at, std::uint3
         ranges.push_back(range);
     }
     return at == bytes.size();
+}
+
+// The fields of a whole version-3 journal from `at`, moving `at` past them; false when the bytes
+// do not make whole fields.
+bool parseFields(std::string_view bytes, std::size_t& at, std::uint32_t count,
+                 std::vector<ChangeableField>& fields) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (bytes.size() - at < 3) {
+            return false;
+        }
+        ChangeableField field;
+        field.number = get<std::uint16_t>(bytes.data() + at);
+        const std::size_t nameLength = static_cast<unsigned char>(bytes[at + 2]);
+        at += 3;
+        if (bytes.size() - at < nameLength) {
+            return false;
+        }
+        field.name.assign(bytes.data() + at, nameLength);
+        at += nameLength;
+        fields.push_back(std::move(field));
+    }
+    return true;
+}
+
+void parseVersion3(std::string_view bytes, StoredJournal& journal) {
+    if (bytes.size() < kHeaderSize ||
+        get<std::uint32_t>(bytes.data() + kHeaderChecksumAt) != headerChecksum(bytes)) {
+        journal.content = isCutBeforeItsHeader(bytes) ? StoredJournal::Content::Torn
+                                                      : StoredJournal::Content::Foreign;
+        return;
+    }
+    // Our header, whole: whatever follows is ours, a step when the payload is whole too.
+    journal.content = StoredJournal::Content::Torn;
+    const std::string_view payload = bytes.substr(kHeaderSize);
+    if (get<std::uint64_t>(bytes.data() + kPayloadSizeAt) != payload.size() ||
+        get<std::uint32_t>(bytes.data() + kPayloadChecksumAt) != crc32c(payload)) {
+        return;
+    }
+    const char* header = bytes.data();
+    journal.table.index = get<std::uint64_t>(header + kIndexAt);
+    journal.table.indexKept = get<std::uint32_t>(header + kIndexKeptAt) != 0;
+    journal.table.size = get<std::uint64_t>(header + kSizeAt);
+    std::copy_n(header + kWatchedAt, kSnapshotHeaderBytes, journal.table.header.begin());
+    std::size_t at = kHeaderSize;
+    if (!parseFields(bytes, at, get<std::uint32_t>(header + kFieldCountAt), journal.fields) ||
+        !parseRanges(bytes, 3, at, get<std::uint32_t>(header + kRangeCountAt), journal.ranges)) {
+        journal.fields.clear();
+        journal.ranges.clear();
+        return;
+    }
+    journal.content = StoredJournal::Content::Step;
+}
+
+// Versions 1 and 2 have one checksum over everything: a file that fails it cannot be told from
+// another program's, so it is left alone.
+void parseFormerVersion(std::string_view bytes, StoredJournal& journal) {
+    journal.content = StoredJournal::Content::Foreign;
+    const std::size_t headerSize = journal.version == 1 ? kV1HeaderSize : kHeaderSize;
+    if (bytes.size() < headerSize ||
+        get<std::uint64_t>(bytes.data() + kPayloadSizeAt) != bytes.size() - headerSize ||
+        get<std::uint64_t>(bytes.data() + kChecksumAt) != formerChecksum(bytes)) {
+        return;
+    }
+    if (journal.version == 2) {
+        const char* header = bytes.data();
+        journal.table.index = get<std::uint64_t>(header + kV2IndexAt);
+        journal.table.indexKept = true;
+        journal.table.size = get<std::uint64_t>(header + kSizeAt);
+        std::copy_n(header + kWatchedAt, kSnapshotHeaderBytes, journal.table.header.begin());
+    }
+    if (parseRanges(bytes, journal.version, headerSize,
+                    get<std::uint32_t>(bytes.data() + kRangeCountAt), journal.ranges)) {
+        journal.content = StoredJournal::Content::Step;
+    } else {
+        journal.ranges.clear();
+    }
 }
 
 }  // namespace
@@ -87,37 +190,23 @@ std::uint64_t journalDigest(std::string_view bytes, std::uint64_t hash) {
 StoredJournal parseJournal(std::string_view bytes) {
     StoredJournal journal;
     if (bytes.size() < kMagicSize || bytes.substr(0, kMagicStem.size()) != kMagicStem) {
-        journal.content =
-            isTornStart(bytes) ? StoredJournal::Content::Torn : StoredJournal::Content::Foreign;
-        return journal;
-    }
-    const char digit = bytes[kMagicStem.size()];
-    if (digit != '1' && digit != '2') {
-        journal.content = digit > '2' && digit <= '9' ? StoredJournal::Content::NewerVersion
+        journal.content = isCutBeforeItsHeader(bytes) ? StoredJournal::Content::Torn
                                                       : StoredJournal::Content::Foreign;
         return journal;
     }
+    const char digit = bytes[kMagicStem.size()];
+    if (digit < '1' || digit > '9') {
+        journal.content = StoredJournal::Content::Foreign;
+        return journal;
+    }
     journal.version = digit - '0';
-    journal.content = StoredJournal::Content::Torn;
-    const std::size_t headerSize = journal.version == 1 ? kV1HeaderSize : kHeaderSize;
-    if (bytes.size() < headerSize ||
-        get<std::uint64_t>(bytes.data() + 16) != bytes.size() - headerSize ||
-        get<std::uint64_t>(bytes.data() + kChecksumAt) != checksum(bytes)) {
-        return journal;
+    if (journal.version > kJournalVersion) {
+        journal.content = StoredJournal::Content::NewerVersion;
+    } else if (journal.version == 3) {
+        parseVersion3(bytes, journal);
+    } else {
+        parseFormerVersion(bytes, journal);
     }
-    if (journal.version >= 2) {
-        const char* table = bytes.data() + kTableAt;
-        journal.table.volume = get<std::uint64_t>(table);
-        journal.table.index = get<std::uint64_t>(table + 8);
-        journal.table.size = get<std::uint64_t>(table + 16);
-        std::copy_n(bytes.data() + kWatchedAt, kSnapshotHeaderBytes, journal.table.header.begin());
-    }
-    if (!parseRanges(bytes, journal.version, headerSize, get<std::uint32_t>(bytes.data() + 8),
-                     journal.ranges)) {
-        journal.ranges.clear();
-        return journal;
-    }
-    journal.content = StoredJournal::Content::Step;
     return journal;
 }
 
@@ -125,24 +214,37 @@ std::size_t journalSizeOf(std::size_t ranges, std::size_t rangeBytes) {
     return kHeaderSize + ranges * kRangeHeader + rangeBytes;
 }
 
-void serialiseJournal(const JournalStep& step, const TableSnapshot& table, std::uint64_t nonce,
+void serialiseJournal(const JournalStep& step, const TableSnapshot& table,
+                      const std::vector<ChangeableField>& fields, std::uint64_t nonce,
                       std::vector<char>& out) {
-    out.assign(step.journalSize(), 0);
+    std::size_t fieldBytes = 0;
+    for (const ChangeableField& field : fields) {
+        fieldBytes += 3 + std::min<std::size_t>(field.name.size(), 255);
+    }
+    out.assign(step.journalSize() + fieldBytes, 0);
     std::copy(kMagicStem.begin(), kMagicStem.end(), out.begin());
     out[kMagicStem.size()] = char('0' + kJournalVersion);
-    put<std::uint32_t>(out, 8, std::uint32_t(step.ranges().size()));
-    put<std::uint64_t>(out, 16, std::uint64_t(out.size() - kHeaderSize));
-    put<std::uint64_t>(out, 24, nonce);
-    put<std::uint64_t>(out, kTableAt, table.volume);
-    put<std::uint64_t>(out, kTableAt + 8, table.index);
-    put<std::uint64_t>(out, kTableAt + 16, table.size);
+    put<std::uint32_t>(out, kRangeCountAt, std::uint32_t(step.ranges().size()));
+    put<std::uint32_t>(out, kFieldCountAt, std::uint32_t(fields.size()));
+    put<std::uint64_t>(out, kPayloadSizeAt, std::uint64_t(out.size() - kHeaderSize));
+    put<std::uint64_t>(out, kNonceAt, nonce);
+    put<std::uint64_t>(out, kIndexAt, table.indexKept ? table.index : 0);
+    put<std::uint32_t>(out, kIndexKeptAt, table.indexKept ? 1 : 0);
+    put<std::uint64_t>(out, kSizeAt, table.size);
     std::copy(table.header.begin(), table.header.end(), out.begin() + kWatchedAt);
     std::size_t at = kHeaderSize;
+    for (const ChangeableField& field : fields) {
+        const std::size_t nameLength = std::min<std::size_t>(field.name.size(), 255);
+        put<std::uint16_t>(out, at, field.number);
+        out[at + 2] = char(nameLength);
+        std::copy_n(field.name.begin(), nameLength, out.begin() + std::ptrdiff_t(at + 3));
+        at += 3 + nameLength;
+    }
     for (const JournalStep::Range& range : step.ranges()) {
         put<std::uint64_t>(out, at, range.offset);
-        put<std::uint32_t>(out, at + 8, range.length);
-        put<std::uint64_t>(out, at + 12, range.recordStart);
-        put<std::uint64_t>(out, at + 20, range.row);
+        put<std::uint32_t>(out, at + kRangeLengthAt, range.length);
+        put<std::uint64_t>(out, at + kRangeRecordAt, range.recordStart);
+        put<std::uint64_t>(out, at + kRangeRowAt, range.row);
         at += kRangeHeader;
         const std::string_view oldBytes = step.oldBytes(range);
         const std::string_view newBytes = step.newBytes(range);
@@ -151,7 +253,9 @@ void serialiseJournal(const JournalStep& step, const TableSnapshot& table, std::
         std::copy(newBytes.begin(), newBytes.end(), out.begin() + std::ptrdiff_t(at));
         at += range.length;
     }
-    put<std::uint64_t>(out, kChecksumAt, checksum({out.data(), out.size()}));
+    const std::string_view bytes(out.data(), out.size());
+    put<std::uint32_t>(out, kPayloadChecksumAt, crc32c(bytes.substr(kHeaderSize)));
+    put<std::uint32_t>(out, kHeaderChecksumAt, headerChecksum(bytes));
 }
 
 }  // namespace files

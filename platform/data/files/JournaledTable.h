@@ -1,10 +1,13 @@
 #pragma once
 // What the journal asks of the table it keeps whole, so that it knows nothing of the table's
 // format: what binds a step to the table it was written for, and where a step may write.
-//  - the snapshot: the table file's identity, its size and the header bytes that another
-//    program changes when it adds, deletes, packs, restructures or rebuilds (TableSnapshot);
-//  - the record slots of the table, and within a record the bytes of the fields a change may
-//    touch (recordSlotOf, mayWrite);
+//  - the snapshot: what a restart keeps of the table file's identity (its own number, where the
+//    file system keeps it), its size and the header bytes that another program changes when it
+//    adds, deletes, packs, restructures or rebuilds (TableSnapshot);
+//  - the fields a change may touch, as the table's opener named them, by number and name
+//    (changeableFields, fieldRun);
+//  - the record slots of the table, and within a record the bytes of those fields (recordSlotOf,
+//    mayWrite);
 //  - the identity of the row a record holds (rowIdentity).
 // A step is put back only into the same file in the same state, inside those fields, and into
 // records that still hold the same rows (rules J7 to J9 in ParadoxDriver.cpp). Paradox's
@@ -14,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -26,16 +30,25 @@ class File;
 inline constexpr std::size_t kSnapshotHeaderBytes = 32;
 
 struct TableSnapshot {
-    std::uint64_t volume = 0;
+    // The file's own number (FileIdentity::index) when its file system keeps it across mounts
+    // and restarts (indexKept); 0 otherwise. Never the device or volume number.
     std::uint64_t index = 0;
+    bool indexKept = false;
     std::uint64_t size = 0;
     std::array<char, kSnapshotHeaderBytes> header{};
-
-    bool operator==(const TableSnapshot&) const = default;
 };
 
 // A run of bytes of one record: [begin, end) counted from the record's start.
 using RecordRun = std::pair<std::size_t, std::size_t>;
+
+// A field a change may touch: its number (from 1, as the table's header counts them) and its
+// name as stored.
+struct ChangeableField {
+    std::uint16_t number = 0;
+    std::string name;
+
+    bool operator==(const ChangeableField&) const = default;
+};
 
 class JournaledTable {
   public:
@@ -50,6 +63,13 @@ class JournaledTable {
 
     // Whether the run [begin, end) of a record lies inside fields a change may touch.
     virtual bool mayWrite(const RecordRun& run) const = 0;
+
+    // The fields a change may touch, in the order of the record.
+    virtual const std::vector<ChangeableField>& changeableFields() const = 0;
+
+    // The bytes of `field` in a record, when the table has that field under that name and a
+    // change may touch it; nothing otherwise.
+    virtual std::optional<RecordRun> fieldRun(const ChangeableField& field) const = 0;
 
     // The identity of the row `record` holds, whose `runs` a step changes.
     virtual std::uint64_t rowIdentity(std::string_view record,

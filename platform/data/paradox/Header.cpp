@@ -138,6 +138,7 @@ Header readHeader(const files::File& file) {
     }
     const Reader in(bytes, path);
     header.recordCount = in.dword(0x06);
+    header.blocksInUse = in.word(0x0A);
     header.fileBlocks = in.word(0x0C);
     header.firstBlock = in.word(0x0E);
     header.lastBlock = in.word(0x10);

@@ -42,6 +42,7 @@ struct Header {
     std::uint8_t fileType = 0;
     std::uint32_t blockSize = 0;  // bytes
     std::uint32_t recordCount = 0;
+    std::uint16_t blocksInUse = 0;  // 0x0A
     std::uint16_t fileBlocks = 0;
     std::uint16_t firstBlock = 0;  // 0 when the chain is empty
     std::uint16_t lastBlock = 0;

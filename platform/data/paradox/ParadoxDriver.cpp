@@ -5,7 +5,11 @@
 // W1. Only the .DB file and the table's journal (CAD_CLIENTES.DB-journal, our own file) are
 //     ever opened for writing. Headers, block headers, .PX/.X/.Y/.MB/.VAL files and the
 //     original engine's lock files (PDOXUSRS.NET, PDOXUSRS.LCK, PARADOX.LCK, *.LCK) are never
-//     written, created, truncated or deleted.
+//     written, created, truncated or deleted. Every file of the family opens without waiting (no
+//     FIFO or device can block an open) and is refused unless it is a plain file, before
+//     anything reads it. A table whose header contradicts its file (blocks in use against the
+//     chain, block count and block size against the file's size) is read as it stands and
+//     never written under, not even to undo a stopped step; edit() names the field.
 // W2. A post writes only the fields it changes (those whose bytes differ from the record as
 //     re-read when edit() took the lock), each whole, adjacent ones in one range. No byte of
 //     another field of the record, and no byte of another record, is written, so a program
@@ -42,9 +46,10 @@
 // A rollback journal, ordered as SQLite's: the old bytes are durable before the table changes.
 // J1. A step takes the journal lock (RowLock.h), creates the journal file if needed (and then
 //     syncs the directory, so its name survives a power cut), writes the journal in one piece
-//     (every range's offset, old bytes and new bytes, under a checksum) and syncs it. Nothing
-//     of the step has reached the table before this sync returns; so a journal whose checksum
-//     does not hold was never followed by a table write.
+//     (every range's offset, old bytes and new bytes, the header under a checksum of its own in
+//     the first sector, the rest under another) and syncs it. Nothing of the step has reached
+//     the table before this sync returns; so a journal whose checksums do not hold was never
+//     followed by a table write.
 // J2. Then the step writes its ranges into the .DB, one pwrite per range. Between them, every
 //     few hundred ranges and after each sync of the step, the caller is let in
 //     (ClientYield.h): a step of twenty thousand rows must not keep a window from answering.
@@ -54,12 +59,13 @@
 //     its new bytes are in the file.
 // J5. A journal with content whose lock nobody holds is hot: its process stopped between J1 and
 //     J4. Opening the table for writing (and any commit) undoes it under the journal lock, once
-//     J7 to J11 allow it: each range that holds the step's new bytes, or a mix of old and new,
-//     gets its old bytes back (only those that differ are written); a range holding anything
-//     else was written by another program since and is left alone; then the .DB is synced and
-//     the journal emptied. A read-only open that finds a hot journal refuses, saying so (and
-//     naming the original engine's lock files when they are what keeps it from being undone).
-//     A failure while undoing keeps the journal for the next open.
+//     J7 to J11 allow it, row by row: a record whose ranges each hold their old bytes, the step's
+//     new bytes or a mix of the two gets its old bytes back (only those that differ are
+//     written); a record where any range holds anything else was written by another program
+//     since and is left whole as it is, so that no row holds bytes no program wrote together;
+//     then the .DB is synced and the journal emptied. A read-only open that finds a hot journal
+//     refuses, saying so (and naming the original engine's lock files when they are what keeps it
+//     from being undone). A failure while undoing keeps the journal for the next open.
 // J6. close() removes an empty journal when no other process is in a step. An empty journal that
 //     survives (a power cut before the removal reached the disk, or a directory where we may
 //     write files but not remove them) is not hot, and the pass still reports success.
@@ -69,28 +75,39 @@
 // A journal is put back only into the table it was written for, as it was then; one that does
 // not belong is never applied and never emptied or removed: opening the table (for writing or
 // not) is refused, naming the journal and saying to move it out of the directory.
-// J7. The journal records the table file's identity (device and inode; volume serial number and
-//     file index), its size and the header fields another program changes when it adds,
-//     deletes, packs, restructures or rebuilds (record and block counts, first and last block,
-//     change counters, update time). Any of them different: the table is another version.
-// J8. Every range lies inside fields a post may change (Alpha fields that no key or index
-//     holds) of a record slot of a data block of the chain as it is now, inside the record the
-//     range names, and no two ranges overlap: never the file header, a block header, past a
-//     block's last record or a free block. Anything else: the journal is damaged.
+// J7. The journal records what a restart keeps of the table: the file's own number (inode; file
+//     index) only where the file system keeps it for the file's life (a local disk's, NTFS's;
+//     not a number a network client or a FAT driver makes up), never the device or volume
+//     number, which belongs to a mount; its size; and the header fields another program changes
+//     when it adds, deletes, packs, restructures or rebuilds (record and block counts, first and
+//     last block, change counters, update time). Any of them different: the table is another
+//     version. So a journal is put back after a remount or a reboot, and a table restored from a
+//     copy onto such a disk is another file.
+// J8. Every range lies inside the fields the table's opener named for the change
+//     (Connection::openTableToChange; the pass names CGC and Tipo) that a post may change
+//     (Alpha fields that no key or index holds), of a record slot of a data block of the chain as
+//     it is now, inside the record the range names, and no two ranges overlap: never the file
+//     header, a block header, past a block's last record or a free block. The journal records
+//     those fields by number and name, and each must still be one the opener names, under that
+//     number and name. Anything else: the journal is damaged.
 // J9. Every range names the row its record held: a digest of the primary key's bytes in a keyed
 //     table, of the record's bytes outside the step's ranges in an unkeyed one. A record that
 //     holds another row now: the table is another version.
 // J10. The journal's name is opened without following a link, and what it names must be a plain
-//     file with one name whose content is ours: anything else (a link, a hard link, a
-//     directory, a FIFO, a device, another program's file, a journal of a newer version) is
+//     file with one name whose content is ours: our whole magic and a header whose checksum
+//     holds (a step, or a torn one when the rest fails its checksum), or what a power cut leaves
+//     of a new journal (nothing, or a first sector of zeros, no longer than the largest journal
+//     we write). Anything else (a link, a hard link, a directory, a FIFO, a device, another
+//     program's file, even one beginning with our magic, a journal of a newer version) is
 //     refused and left exactly as it is. A new journal is created exclusively, with the table's
 //     own permissions (one that cannot take them is removed again before any write). A failed
 //     listing or stat is an error, never an absence.
 // J11. Every format keeps a version (JournalFormat.h), and every later build reads every earlier
 //     version under the rules it was written with where they are safe: a journal of the first
-//     format (no identity) is put back under J5 and J8; J7 and J9 need what it never recorded.
-//     A torn journal of ours is recognised by our magic (or a part of it, or zeros) and
-//     discarded (J1); nothing else is ever taken for one.
+//     format (no identity) is put back under J5 and J8, inside the fields the opener names; J7
+//     and J9 need what it never recorded; one of the second is bound by its file index where
+//     the file system keeps it, its size and header. A former journal whose checksum fails
+//     cannot be told from another program's file: it is refused (J10), never discarded.
 // J12. In a database opened read-only (data::OpenMode; a program that only reads, the register
 //     report) a table is opened read-only whatever the file system allows and nothing of J1 to
 //     J6 happens: a
@@ -190,6 +207,11 @@ class Connection final : public data::Connection {
 
     std::unique_ptr<data::TableCursor> openTable(const std::string& tableName) override {
         return std::make_unique<Table>(m_directory, tableName, m_options, m_mode);
+    }
+
+    std::unique_ptr<data::TableCursor> openTableToChange(
+        const std::string& tableName, const std::vector<std::string>& changeableFields) override {
+        return std::make_unique<Table>(m_directory, tableName, m_options, m_mode, changeableFields);
     }
 
   private:

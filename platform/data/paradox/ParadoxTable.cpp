@@ -11,6 +11,7 @@
 #include "platform/data/paradox/FieldDisplay.h"
 #include "platform/data/paradox/OriginalEngineLocks.h"
 #include "platform/data/paradox/ParadoxTexts.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileNameText.h"
 
@@ -48,14 +49,46 @@ int tableCodePage(const Header& header, const std::string& path) {
     return codePage;
 }
 
-// Per field: whether a post may change it (W3): an Alpha field that no key or index holds.
-std::vector<bool> writableFields(const Header& header, const std::vector<std::string>& indexOf) {
+// Per column: whether the table's opener named it among the fields a change may touch (all
+// when it named none).
+std::vector<bool> namedColumns(const std::vector<data::ColumnInfo>& columns,
+                               const std::vector<std::string>& names) {
+    std::vector<bool> named(columns.size(), names.empty());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        for (const std::string& name : names) {
+            named[i] = named[i] || text::equalsIgnoringAsciiCase(columns[i].name, name);
+        }
+    }
+    return named;
+}
+
+// Per field: whether a post may change it (W3): an Alpha field that no key or index holds,
+// among those the opener named.
+std::vector<bool> writableFields(const Header& header, const std::vector<std::string>& indexOf,
+                                 const std::vector<bool>& named) {
     std::vector<bool> writable(header.fields.size(), false);
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
         writable[i] = header.fields[i].typeCode == kAlphaType && indexOf[i].empty() &&
-                      i >= header.numKeyFields;
+                      i >= header.numKeyFields && named[i];
     }
     return writable;
+}
+
+// What in `header` contradicts the file of `fileSize` bytes whose chain is `chain`: the field
+// and how, or "" when nothing does (the checks paradox-check makes of them).
+std::string headerContradiction(const Header& header, const std::vector<ChainBlock>& chain,
+                                std::uint64_t fileSize) {
+    if (header.blocksInUse != chain.size()) {
+        return texts::blocksInUseDisagree(header.blocksInUse, chain.size());
+    }
+    const std::uint64_t fullEnd =
+        header.headerSize + std::uint64_t(header.fileBlocks) * header.blockSize;
+    const std::uint64_t lastStart = fullEnd - (header.fileBlocks > 0 ? header.blockSize : 0);
+    if (fileSize > fullEnd || (header.fileBlocks > 0 && fileSize <= lastStart)) {
+        return texts::fileSizeDisagrees(header.fileBlocks, header.blockSize, header.headerSize,
+                                        fileSize);
+    }
+    return {};
 }
 
 std::vector<data::ColumnInfo> describeColumns(const Header& header, const AlphaCodec& codec) {
@@ -74,7 +107,7 @@ std::vector<data::ColumnInfo> describeColumns(const Header& header, const AlphaC
 }  // namespace
 
 Table::Table(const std::string& directory, const std::string& tableName, DriverOptions options,
-             data::OpenMode mode)
+             data::OpenMode mode, const std::vector<std::string>& changeableFields)
     : m_family(findFamily(directory, tableName)),
       m_readOnlyOpen(mode == data::OpenMode::ReadOnly),
       m_file(m_readOnlyOpen ? files::File(m_family.tablePath, files::File::Mode::ReadOnly)
@@ -83,8 +116,9 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
       m_codec(tableCodePage(m_header, m_family.tablePath)),
       m_columns(describeColumns(m_header, m_codec)),
       m_indexOf(indexOfEachField(m_family, m_header)),
+      m_named(namedColumns(m_columns, changeableFields)),
       m_chain(walkChain(*m_file, m_header)),
-      m_layout(m_header, m_chain, writableFields(m_header, m_indexOf)),
+      m_layout(m_header, m_chain, writableFields(m_header, m_indexOf, m_named)),
       m_directory(directory),
       m_tableName(tableName),
       m_options(options) {
@@ -112,19 +146,20 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
     // While the original engine's programs may be in, the table is read but not written: not
     // even to undo a stopped step (edit() says why).
     m_originalEngineIn = !m_family.originalEngineLocks.empty();
+    m_headerContradiction = headerContradiction(m_header, m_chain, std::uint64_t(m_file->size()));
     if (m_readOnlyOpen) {
         // Only looked at: a step left in the journal stays there for a writer to undo.
         m_unfinishedStep = files::File::sizeOf(m_journal->path()).value_or(0) > 0;
         // W7: a writer that cannot undo it refuses to open the table.
         if (m_unfinishedStep && m_writerOpenFailure.empty() &&
-            (m_readOnlyForWriters || m_originalEngineIn)) {
+            (m_readOnlyForWriters || m_originalEngineIn || !m_headerContradiction.empty())) {
             try {
                 m_journal->refuseIfUnfinished(howToUndoAStoppedStep());
             } catch (const data::EngineError& failure) {
                 m_writerOpenFailure = {failure.what()};
             }
         }
-    } else if (m_writable && !m_originalEngineIn) {
+    } else if (m_writable && !m_originalEngineIn && m_headerContradiction.empty()) {
         m_journal->recover();
     } else {
         m_journal->refuseIfUnfinished(howToUndoAStoppedStep());
@@ -143,6 +178,10 @@ Table::~Table() {
 }
 
 std::vector<std::string> Table::howToUndoAStoppedStep() const {
+    if (!m_headerContradiction.empty() && m_writable && !m_readOnlyOpen) {
+        return {texts::undoneOnlyUnderAnAgreeingHeader(m_headerContradiction),
+                texts::kRestoreToUndo};
+    }
     if (!m_originalEngineIn) {
         return {texts::kOpenToUndo};
     }
@@ -279,6 +318,12 @@ void Table::edit() {
     if (m_originalEngineIn) {
         refuseWhileOriginalEngineIn(m_family);
     }
+    if (!m_headerContradiction.empty()) {
+        throw data::EngineError({texts::kHeaderContradictsFile,
+                                 data::tableLine(text::fileNameToCp1252(m_family.tablePath)),
+                                 texts::headerFieldLine(m_headerContradiction),
+                                 texts::kRebuildOrRestore});
+    }
     if (!m_hasRow) {
         throw data::tableError(data::kNoCurrentRecord, tableText());
     }
@@ -401,6 +446,11 @@ data::PostCheck Table::checkChanges(const std::vector<data::ColumnChange>& chang
         // it is concerned: both reasons are said at once.
         if (encoded && std::memcmp(bytes.data(), stored, field.width) == 0) {
             continue;
+        }
+        if (!m_named[change.column]) {
+            throw data::EngineError({texts::kFieldNotNamed, data::fieldLine(name),
+                                     describeCurrentRow(), data::tableLine(tableText()),
+                                     texts::kFieldNotNamedWhatToDo});
         }
         const std::string& index = m_indexOf[change.column];
         if (!index.empty()) {
@@ -623,7 +673,7 @@ void Table::close() {
     try {
         setLockAside();
         commitStep();
-        if (m_writable && !m_writeFailed && !m_originalEngineIn) {
+        if (m_writable && !m_writeFailed && !m_originalEngineIn && m_headerContradiction.empty()) {
             // Also when this open wrote nothing: success is never reported over rows that an
             // earlier process wrote and did not sync.
             m_file->syncData();

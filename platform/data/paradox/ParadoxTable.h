@@ -25,9 +25,11 @@ class Table final : public data::TableCursor {
   public:
     // Finds, validates and opens `tableName` in `directory`, standing on its first row.
     // `options` say what edit() locks and how long it waits for it; opened
-    // data::OpenMode::ReadOnly, the table only reads (J12).
+    // data::OpenMode::ReadOnly, the table only reads (J12). A post may change only
+    // `changeableFields` (names, ASCII case ignored; none named: every field W3 allows), and the
+    // journal puts back nothing else (J8).
     Table(const std::string& directory, const std::string& tableName, DriverOptions options,
-          data::OpenMode mode);
+          data::OpenMode mode, const std::vector<std::string>& changeableFields = {});
     ~Table() override;
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
@@ -105,12 +107,16 @@ class Table final : public data::TableCursor {
     std::vector<std::string> m_writerOpenFailure;  // read-only option: how a writer's open fails
     bool m_originalEngineIn = false;  // their lock files are in the directory: nothing is written
     bool m_readOnlyOpen = false;      // opened data::OpenMode::ReadOnly (J12)
-    bool m_unfinishedStep = false;    // opened read-only: the journal has content
+    // Where the header contradicts the file (blocks in use, block count, block size), read as it
+    // stands and never written: the header's field that disagrees, and how.
+    std::string m_headerContradiction;
+    bool m_unfinishedStep = false;  // opened read-only: the journal has content
     std::optional<files::File> m_file;
     Header m_header;
     AlphaCodec m_codec;
     std::vector<data::ColumnInfo> m_columns;
     std::vector<std::string> m_indexOf;  // per field: an index holding it, or ""
+    std::vector<bool> m_named;           // per field: among the fields a change may touch
     std::vector<ChainBlock> m_chain;
     TableLayout m_layout;
     std::string m_directory;

@@ -43,6 +43,33 @@ std::string missingLine(const std::string& file) {
     return "Faltando: " + file;
 }
 
+std::string headerFieldLine(const std::string& contradiction) {
+    return "Campo do cabe\xE7"
+           "alho: " +
+           contradiction;
+}
+
+std::string undoneOnlyUnderAnAgreeingHeader(const std::string& contradiction) {
+    return "Ela s\xF3 pode ser desfeita numa tabela cujo cabe\xE7"
+           "alho confere com o arquivo; o campo que n\xE3o confere: " +
+           contradiction;
+}
+
+std::string blocksInUseDisagree(unsigned long long inUse, unsigned long long chain) {
+    return "blocos em uso (0x0A) diz " + std::to_string(inUse) + ", a cadeia de blocos tem " +
+           std::to_string(chain);
+}
+
+std::string fileSizeDisagrees(unsigned long long blocks, unsigned long long blockSize,
+                              unsigned long long headerSize, unsigned long long fileSize) {
+    return "blocos no arquivo (0x0C) diz " + std::to_string(blocks) + " blocos de " +
+           std::to_string(blockSize) +
+           " bytes (tamanho do bloco, 0x05) depois de um cabe\xE7"
+           "alho de " +
+           std::to_string(headerSize) + " bytes; o arquivo tem " + std::to_string(fileSize) +
+           " bytes";
+}
+
 namespace damage {
 
 namespace {

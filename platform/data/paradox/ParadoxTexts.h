@@ -139,6 +139,33 @@ inline constexpr const char* kMoveTheJournalsAside =
     "Nenhum foi aplicado e todos ficaram como est\xE3o. Tire-os do diret\xF3rio da tabela "
     "(guarde-os at\xE9 saber que a tabela est\xE1 inteira) e tente de novo.";
 
+// A post to a field the table's opener did not name among those a change may touch.
+inline constexpr const char* kFieldNotNamed =
+    "O campo n\xE3o est\xE1 entre os que esta altera\xE7\xE3o pode mudar.";
+inline constexpr const char* kFieldNotNamedWhatToDo =
+    "Nada foi gravado nesta linha. Informe o suporte do programa: quem abriu a tabela n\xE3o "
+    "nomeou este campo.";
+// A header that contradicts its file: never written under.
+inline constexpr const char* kHeaderContradictsFile =
+    "A tabela n\xE3o pode ser alterada: o cabe\xE7"
+    "alho dela contradiz o arquivo.";
+inline constexpr const char* kRebuildOrRestore =
+    "Nada foi gravado. Reconstrua a tabela com o programa que mant\xE9m o banco de dados (ou "
+    "restaure uma c\xF3pia de seguran\xE7"
+    "a) e tente de novo.";
+inline constexpr const char* kRestoreToUndo =
+    "Deixe o arquivo -journal onde est\xE1, restaure o arquivo da tabela de uma c\xF3pia de "
+    "seguran\xE7"
+    "a e tente de novo: a altera\xE7\xE3o \xE9 ent\xE3o desfeita.";
+// "Campo do cabeçalho: <what disagrees>".
+std::string headerFieldLine(const std::string& contradiction);
+// A step left under such a header: it is undone only once the header agrees.
+std::string undoneOnlyUnderAnAgreeingHeader(const std::string& contradiction);
+// What disagrees: blocks in use against the chain; block count and size against the file.
+std::string blocksInUseDisagree(unsigned long long inUse, unsigned long long chain);
+std::string fileSizeDisagrees(unsigned long long blocks, unsigned long long blockSize,
+                              unsigned long long headerSize, unsigned long long fileSize);
+
 // The faults of a damaged file (after faultLine()), for whoever restores or rebuilds it.
 namespace damage {
 std::string invalidRecordOffset(unsigned block, long long offset);

@@ -10,8 +10,8 @@ namespace paradox {
 files::TableSnapshot snapshotOf(const files::File& table) {
     const files::FileIdentity identity = table.identity();
     files::TableSnapshot snapshot;
-    snapshot.volume = identity.volume;
-    snapshot.index = identity.index;
+    snapshot.indexKept = identity.indexKept;
+    snapshot.index = identity.indexKept ? identity.index : 0;
     snapshot.size = std::uint64_t(table.size());
     std::array<char, 0x78> header{};
     table.readAt(0, header.data(), header.size());  // a table's header is longer (readHeader)
@@ -44,6 +44,8 @@ TableLayout::TableLayout(const Header& header, const std::vector<ChainBlock>& ch
         }
         if (i < writableFields.size() && writableFields[i] && i >= header.numKeyFields) {
             std::fill_n(m_writableByte.begin() + std::ptrdiff_t(field.offset), field.width, true);
+            m_changeable.push_back({std::uint16_t(i + 1), field.rawName});
+            m_changeableRuns.emplace_back(field.offset, field.offset + field.width);
         }
     }
 }
@@ -62,6 +64,15 @@ std::optional<std::uint64_t> TableLayout::recordSlotOf(std::uint64_t offset) con
         return std::nullopt;
     }
     return offset - (inBlock - kBlockHeaderSize) % m_recordSize;
+}
+
+std::optional<files::RecordRun> TableLayout::fieldRun(const files::ChangeableField& field) const {
+    for (std::size_t i = 0; i < m_changeable.size(); ++i) {
+        if (m_changeable[i] == field) {
+            return m_changeableRuns[i];
+        }
+    }
+    return std::nullopt;
 }
 
 bool TableLayout::mayWrite(const files::RecordRun& run) const {

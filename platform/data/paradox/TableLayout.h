@@ -45,7 +45,8 @@ using files::RecordRun;
 
 class TableLayout final : public files::JournaledTable {
   public:
-    // `writableFields[i]` says whether a post may change field i of `header`.
+    // `writableFields[i]` says whether a post may change field i of `header` (the fields a
+    // change may touch).
     TableLayout(const Header& header, const std::vector<ChainBlock>& chain,
                 const std::vector<bool>& writableFields);
 
@@ -61,6 +62,12 @@ class TableLayout final : public files::JournaledTable {
 
     bool mayWrite(const files::RecordRun& run) const override;
 
+    const std::vector<files::ChangeableField>& changeableFields() const override {
+        return m_changeable;
+    }
+
+    std::optional<files::RecordRun> fieldRun(const files::ChangeableField& field) const override;
+
     // A digest of the primary key's bytes in a keyed table, of the record's bytes outside
     // `runs` in an unkeyed one.
     std::uint64_t rowIdentity(std::string_view record,
@@ -73,6 +80,8 @@ class TableLayout final : public files::JournaledTable {
     std::size_t m_keyBytes;                  // 0 in an unkeyed table
     std::vector<std::uint16_t> m_recordsOf;  // by block number; 0 for a block off the chain
     std::vector<bool> m_writableByte;        // per byte of a record
+    std::vector<files::ChangeableField> m_changeable;
+    std::vector<files::RecordRun> m_changeableRuns;  // of m_changeable's fields
 };
 
 }  // namespace paradox

@@ -118,3 +118,24 @@ TEST_F(TableComponentTest, ItsOwnChecksArePortugueseAndTheKeptTextsStay) {
 }
 
 }  // namespace
+
+// The register's Cliente is read-only: setting it raises and writes nothing, and the fields that
+// are not read-only are posted as ever.
+TEST_F(TableComponentTest, TheRegistersReadOnlyFieldIsNeverWritten) {
+    testsupport::ParadoxRegister reg(m_dir.path());
+    data::TStringField nome{reg.clientes, "TClientesNome", "Nome", 40, true};
+    reg.clientes.open();
+    reg.clientes.edit();
+    try {
+        reg.cliente.setAsString("9999");
+        ADD_FAILURE() << "a read-only field was set";
+    } catch (const data::EngineError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("TClientes: O campo 'Cliente' \xE9 somente", 0),
+                  0u)
+            << error.what();
+    }
+    reg.cgc.setAsString("390.533.447-05");
+    reg.clientes.post();
+    reg.clientes.close();
+    EXPECT_EQ(rows()[0], (Row{"0001", "390.533.447-05", "", "Jo\xC3\xA3o"}));
+}

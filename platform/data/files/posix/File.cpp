@@ -19,8 +19,10 @@
 namespace files {
 namespace {
 
+// Never waiting on a FIFO or a device: open returns at once, and File refuses whatever is not
+// a plain file before anything reads it.
 int openFlags(File::Mode mode) {
-    return (mode == File::Mode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    return (mode == File::Mode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 }
 
 [[noreturn]] void failOpen(const std::string& path, int error) {
@@ -48,13 +50,21 @@ File::File(const std::string& path, Mode mode) : m_path(path) {
     if (m_handle < 0) {
         failOpen(path, errno);
     }
+    try {
+        requirePlainFile();
+    } catch (...) {
+        close();  // no destructor runs for an object whose constructor raised
+        throw;
+    }
 }
 
 File File::openForUpdate(const std::string& path, bool& writable) {
     const int fd = openFile(path, openFlags(Mode::ReadWrite));
     if (fd >= 0) {
         writable = true;
-        return File(fd, path);
+        File file(fd, path);
+        file.requirePlainFile();
+        return file;
     }
     if (errno != EACCES && errno != EROFS && errno != EPERM) {
         failOpen(path, errno);
@@ -64,7 +74,7 @@ File File::openForUpdate(const std::string& path, bool& writable) {
 }
 
 std::optional<File> File::openNoFollow(const std::string& path, Mode mode) {
-    constexpr int kNoFollow = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    constexpr int kNoFollow = O_NOFOLLOW;
     int fd = openFile(path, openFlags(mode) | kNoFollow);
     if (fd < 0 && errno == EISDIR) {
         // A directory opens for reading only; identity() then says what it is.

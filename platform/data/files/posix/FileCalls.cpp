@@ -3,6 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +23,33 @@ void fill(const struct stat& info, FileStatus& status) {
     status.identity.links = std::uint64_t(info.st_nlink);
     status.identity.regularFile = S_ISREG(info.st_mode);
     status.identity.permissions = std::uint32_t(info.st_mode & 07777);
+}
+
+// Whether the file system of `fd` keeps its inode numbers across mounts: the local disk file
+// systems do; a network client (CIFS without server inode numbers), FUSE or FAT may make them up.
+bool keepsInodeNumbers(int fd) {
+#ifdef __linux__
+    struct statfs info {};
+    if (::fstatfs(fd, &info) != 0) {
+        return false;
+    }
+    switch (static_cast<unsigned long>(info.f_type)) {
+        case 0xEF53:      // ext2, ext3, ext4
+        case 0x58465342:  // XFS
+        case 0x9123683E:  // Btrfs
+        case 0xF2F52010:  // F2FS
+        case 0x2FC12FC1:  // ZFS
+        case 0x3153464A:  // JFS
+        case 0x52654973:  // ReiserFS
+        case 0x01021994:  // tmpfs
+            return true;
+        default:
+            return false;
+    }
+#else
+    (void)fd;
+    return false;
+#endif
 }
 
 int setLock(int fd, FileOffset offset, FileOffset length, short type) {
@@ -82,6 +112,7 @@ int FileCalls::fstat(FileHandle file, FileStatus& status) {
         return -1;
     }
     fill(info, status);
+    status.identity.indexKept = S_ISREG(info.st_mode) && keepsInodeNumbers(file);
     return 0;
 }
 

@@ -39,13 +39,21 @@ File::File(const std::string& path, Mode mode) : m_path(path) {
         failOpen(texts::kCannotOpen, path, GetLastError());
     }
     m_handle = handle;
+    try {
+        requirePlainFile();
+    } catch (...) {
+        close();  // no destructor runs for an object whose constructor raised
+        throw;
+    }
 }
 
 File File::openForUpdate(const std::string& path, bool& writable) {
     const HANDLE handle = openHandle(path, access(Mode::ReadWrite), OPEN_EXISTING);
     if (handle != INVALID_HANDLE_VALUE) {
         writable = true;
-        return File(handle, path);
+        File file(handle, path);
+        file.requirePlainFile();
+        return file;
     }
     const DWORD error = GetLastError();
     if (error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT) {

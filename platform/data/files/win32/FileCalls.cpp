@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/data/files/FileCalls.h"
 #include "platform/data/files/win32/Overlapped.h"
@@ -29,6 +30,18 @@ std::uint64_t joined(DWORD high, DWORD low) {
 
 bool isRegular(DWORD attributes) {
     return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+// Whether the volume of `file` keeps its file indexes for the files' lives: NTFS's and ReFS's
+// file references do; FAT's and a network redirector's may be made up.
+bool keepsFileIndex(HANDLE file) {
+    wchar_t system[MAX_PATH + 1] = {};
+    if (!GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, nullptr, system,
+                                       MAX_PATH + 1)) {
+        return false;
+    }
+    const std::wstring name(system);
+    return name == L"NTFS" || name == L"ReFS";
 }
 
 // A listing: FindFirstFileW gives its first entry with the handle; readDirectory hands it on.
@@ -118,6 +131,7 @@ int FileCalls::fstat(FileHandle file, FileStatus& status) {
     status.identity.index = joined(info.nFileIndexHigh, info.nFileIndexLow);
     status.identity.links = info.nNumberOfLinks;
     status.identity.regularFile = isRegular(info.dwFileAttributes);
+    status.identity.indexKept = status.identity.regularFile && keepsFileIndex(file);
     return 0;
 }
 

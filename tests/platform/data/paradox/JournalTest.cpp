@@ -44,6 +44,10 @@ using namespace std::chrono_literals;
 
 constexpr const char* kFields = "Cliente:A4:key,CGC:A20,Tipo:A1,Nome:A40";
 constexpr int kRows = 40;  // 1 KiB blocks of 15 records: three blocks
+// The fields the pass changes, as it names them when it opens the register, and as its journal
+// records them (by number, from 1, and name).
+const std::vector<std::string> kPassFields = {"CGC", "Tipo"};
+const std::vector<files::ChangeableField> kPassJournalFields = {{2, "CGC"}, {3, "Tipo"}};
 
 std::string cliente(int i) {
     char text[12];
@@ -85,7 +89,8 @@ const std::vector<testsupport::Row> kAfter = registerRows(true);
 std::string runPass(const fs::path& dir, LockScope scope, int stopAfterRow = -1,
                     const std::function<void()>& atStop = {}) {
     return engineErrorOf([&] {
-        auto cursor = openTable(dir, "Cad_Clientes", {2000ms, scope});
+        auto cursor =
+            openTable(dir, "Cad_Clientes", {2000ms, scope}, data::OpenMode::ReadWrite, kPassFields);
         const std::size_t cgc = columnIndex(*cursor, "CGC");
         const std::size_t tipo = columnIndex(*cursor, "Tipo");
         for (int row = 0; row < cursor->recordCount(); ++row) {
@@ -131,10 +136,16 @@ bool isJournal(files::FileHandle file) {
 }
 
 // Ends the process in the middle of its `nth` write to the table, with half of that write in
-// the file: what a kill, a crash or a power cut can leave.
+// the file: what a kill, a crash or a power cut can leave. The table lies on a disk that keeps
+// its file indexes, whatever the test's file system does.
 class StopInTableWrite final : public files::FileCalls {
   public:
     explicit StopInTableWrite(int nth) : m_nth(nth) {}
+    int fstat(files::FileHandle file, files::FileStatus& status) override {
+        const int rc = files::FileCalls::fstat(file, status);
+        status.identity.indexKept = status.identity.regularFile && !isJournal(file);
+        return rc;
+    }
     std::int64_t write(files::FileHandle file, const void* buffer, std::size_t length,
                        files::FileOffset offset) override {
         if (!isJournal(file) && ++m_writes == m_nth) {
@@ -169,7 +180,10 @@ class JournalTest : public ::testing::Test {
     fs::path table() const { return m_dir.path() / "Cad_Clientes.DB"; }
     fs::path journal() const { return m_dir.path() / "Cad_Clientes.DB-journal"; }
     std::vector<testsupport::Row> rows() const { return testsupport::dumpTable(table()).rows; }
-    void openAndClose() const { openTable(m_dir.path(), "Cad_Clientes")->close(); }
+    void openAndClose() const {
+        openTable(m_dir.path(), "Cad_Clientes", {}, data::OpenMode::ReadWrite, kPassFields)
+            ->close();
+    }
 
     // Runs a pass in a child process that stops in the middle of its `nth` table write.
     void stopPassInWrite(LockScope scope, int nth) const {
@@ -295,19 +309,6 @@ TEST_F(JournalTest, AReadOnlyOpenReportsAStepLeftUnfinished) {
     EXPECT_NE(error.find(files::texts::journalLine(journal().string())), std::string::npos)
         << error;
     EXPECT_TRUE(fs::exists(journal()));
-}
-
-// Guards J1: a journal of ours whose checksum fails was never followed by a table write.
-TEST_F(JournalTest, AJournalThatNeverBecameWholeIsDiscardedWithoutTouchingTheTable) {
-    const std::string before = readFile(table());
-    for (const std::string& bytes : {std::string("TAVJRNL1") + std::string(40, '\x07'),
-                                     std::string("TAVJRNL2") + std::string(120, '\x07'),
-                                     std::string("TAVJ"), std::string(100, '\0')}) {
-        writeFile(journal(), bytes);
-        openAndClose();
-        EXPECT_EQ(readFile(table()), before);
-        EXPECT_FALSE(fs::exists(journal()));
-    }
 }
 
 // Guards P3 and W1: refused, nothing written, the lock files never touched.
@@ -475,8 +476,9 @@ struct CraftedRange {
     std::uint64_t recordStart;
 };
 
-// A journal of the current format with a checksum that holds, bound to `table` as it is now.
-std::string craftJournal(const fs::path& table, const std::vector<CraftedRange>& ranges) {
+// A journal of the current format with checksums that hold, bound to `table` as it is now.
+std::string craftJournal(const fs::path& table, const std::vector<CraftedRange>& ranges,
+                         const std::vector<files::ChangeableField>& fields = kPassJournalFields) {
     const files::File file(table.string(), files::File::Mode::ReadOnly);
     files::JournalStep step;
     for (const CraftedRange& range : ranges) {
@@ -484,7 +486,7 @@ std::string craftJournal(const fs::path& table, const std::vector<CraftedRange>&
                  range.recordStart, 0);
     }
     std::vector<char> bytes;
-    files::serialiseJournal(step, snapshotOf(file), 1, bytes);
+    files::serialiseJournal(step, snapshotOf(file), fields, 1, bytes);
     return {bytes.begin(), bytes.end()};
 }
 
@@ -511,6 +513,40 @@ std::string formerJournal(const std::vector<CraftedRange>& ranges) {
     return header + payload;
 }
 
+// A journal as the second format wrote it: "TAVJRNL2", bound to `table` as it is now (its
+// volume, file index, size and watched header bytes), ranges with their records, under the
+// former checksum.
+std::string boundFormerJournal(const fs::path& table, const std::vector<CraftedRange>& ranges) {
+    const auto put = [](std::string& out, std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            out += char((value >> (8 * i)) & 0xFF);
+        }
+    };
+    std::string payload;
+    for (const CraftedRange& range : ranges) {
+        put(payload, range.offset, 8);
+        put(payload, range.oldBytes.size(), 4);
+        put(payload, range.recordStart, 8);
+        put(payload, 0, 8);
+        payload += range.oldBytes + range.newBytes;
+    }
+    const files::File file(table.string(), files::File::Mode::ReadOnly);
+    const files::TableSnapshot now = snapshotOf(file);
+    std::string header = "TAVJRNL2";
+    put(header, ranges.size(), 4);
+    put(header, 0, 4);
+    put(header, payload.size(), 8);
+    put(header, 0x1234, 8);
+    std::string bound;
+    put(bound, file.identity().volume, 8);
+    put(bound, file.identity().index, 8);
+    put(bound, now.size, 8);
+    bound.append(now.header.begin(), now.header.end());
+    const std::uint64_t sum = files::journalDigest(bound + payload, files::journalDigest(header));
+    put(header, sum, 8);
+    return header + bound + payload;
+}
+
 // The refusal of a journal that does not belong where it would write: named, left as it is,
 // and the table untouched; the read-only open reports the same; once the journal is moved out
 // of the directory, the pass runs.
@@ -532,6 +568,143 @@ void expectRefusedAndLeftAsItIs(const fs::path& dir, const fs::path& journal,
     EXPECT_EQ(readError.rfind(firstLine, 0), 0u) << readError;
     patchByte(table, 0x38, 0);
     EXPECT_TRUE(snapshot(dir) == before) << "a file of the directory changed";
+}
+
+// Puts `bytes` under the journal's name in `dir` and runs the pass: refused with `firstLine`
+// and the instruction to move the file out, the file kept byte for byte, the table untouched.
+void expectPassRefusedOver(const fs::path& dir, const std::string& bytes,
+                           const std::string& firstLine) {
+    const fs::path journal = dir / "Cad_Clientes.DB-journal";
+    const std::string tableBefore = readFile(dir / "Cad_Clientes.DB");
+    writeFile(journal, bytes);
+    const std::string error = runPass(dir, LockScope::Block);
+    EXPECT_EQ(error.rfind(firstLine, 0), 0u) << error.substr(0, 300);
+    EXPECT_NE(error.find(files::texts::kMoveTheJournalAside), std::string::npos);
+    EXPECT_TRUE(readFile(journal) == bytes) << "the file changed";
+    EXPECT_TRUE(readFile(dir / "Cad_Clientes.DB") == tableBefore) << "the table changed";
+}
+
+// Guards J1 and J10: what a power cut can leave of a journal of ours before its sync returned
+// (our header whole and the rest short or torn; a first sector of zeros, its header never
+// written; nothing) was never followed by a table write: it is emptied and removed, the table
+// untouched.
+TEST_F(JournalTest, AJournalThatNeverBecameWholeIsDiscardedWithoutTouchingTheTable) {
+    const std::string before = readFile(table());
+    const std::string whole =
+        craftJournal(table(), {{recordAt(table(), 0) + kCgcAt, "20", "99", recordAt(table(), 0)}});
+    std::string tornPayload = whole;
+    tornPayload.back() = char(tornPayload.back() ^ 0x5A);
+    std::string zeroSectorThenData(512, '\0');
+    zeroSectorThenData += whole.substr(0, 64);
+    for (const std::string& bytes : {whole.substr(0, whole.size() - 1), tornPayload,
+                                     std::string(600, '\0'), zeroSectorThenData, std::string()}) {
+        writeFile(journal(), bytes);
+        openAndClose();
+        EXPECT_EQ(readFile(table()), before);
+        EXPECT_FALSE(fs::exists(journal()));
+    }
+}
+
+// Guards J10: a file under the journal's name is ours only with our whole magic and a checksum
+// that holds, or as a cut leaves a new journal; anything else is another program's, refused and
+// kept byte for byte, and the pass does not run.
+TEST_F(JournalTest, AFileUnderTheJournalsNameThatIsNotOursIsKeptByteForByte) {
+    std::string zeros(std::size_t(100) << 20, '\0');
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"text beginning with our magic", "TAVJRNL2 are the first bytes of this note\n"},
+        {"part of our magic", "TAV"},
+        {"a former journal whose checksum fails", "TAVJRNL1" + std::string(40, '\x07')},
+        {"a former bound journal whose checksum fails", "TAVJRNL2" + std::string(120, '\x07')},
+        {"a journal whose header's checksum fails", "TAVJRNL3" + std::string(120, '\x07')},
+        {"100 MB of zeros", zeros},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        expectPassRefusedOver(m_dir.path(), bytes, files::texts::kNotOurJournal);
+        fs::remove(journal());
+    }
+}
+
+// What a restart can do to the numbers the system gives the table file: another device number
+// (the file system mounted through another device, a share mounted again), another file index
+// made up by a network client that keeps none, or a local disk that keeps its file indexes.
+class TableSeenAfterARestart final : public files::FileCalls {
+  public:
+    enum class Change { OtherDevice, MadeUpIndex, IndexKept };
+    explicit TableSeenAfterARestart(Change change) : m_change(change) {}
+    int fstat(files::FileHandle file, files::FileStatus& status) override {
+        const int rc = files::FileCalls::fstat(file, status);
+        if (rc == 0 && pathOfHandle(file).ends_with(".DB")) {
+            files::FileIdentity& identity = status.identity;
+            switch (m_change) {
+                case Change::OtherDevice:
+                    identity.volume += 7;
+                    break;
+                case Change::MadeUpIndex:
+                    identity.index += 1000 + std::uint64_t(++m_calls);
+                    identity.indexKept = false;
+                    break;
+                case Change::IndexKept:
+                    identity.indexKept = true;
+                    break;
+            }
+        }
+        return rc;
+    }
+
+  private:
+    Change m_change;
+    int m_calls = 0;
+};
+
+// Guards J7: a journal is bound to what a restart keeps of its table. The same table seen
+// after a remount through another device, or through a client that makes up file indexes, gets
+// its stopped step put back; a table restored from a copy onto a disk that keeps file indexes
+// is still another file.
+TEST_F(JournalTest, AStoppedStepIsPutBackAfterARestartThatRenumberedTheTable) {
+    using Change = TableSeenAfterARestart::Change;
+    for (const Change change : {Change::OtherDevice, Change::MadeUpIndex}) {
+        SCOPED_TRACE(change == Change::OtherDevice ? "another device" : "a made-up index");
+        fs::remove_all(m_dir.path());
+        fs::create_directory(m_dir.path());
+        makeRegister(m_dir.path());
+        stopPassInWrite(LockScope::Block, 23);
+        ASSERT_GT(fs::file_size(journal()), 0u);
+        {
+            TableSeenAfterARestart restarted(change);
+            const files::ScopedFileCalls calls(restarted);
+            openAndClose();
+        }
+        EXPECT_FALSE(fs::exists(journal()));
+        EXPECT_EQ(rows(), kBefore);
+        EXPECT_EQ(runPass(m_dir.path(), LockScope::Block), "");
+        EXPECT_EQ(rows(), kAfter);
+    }
+}
+
+// Guards J5: a row is put back whole or left whole. With Nome between CGC and Tipo each row's
+// change is two ranges; another program that rewrote one of them after the stop (CGC set to
+// EXTERIOR, the Tipo it saw kept) keeps the row exactly as it left it.
+TEST_F(JournalTest, ARowAnotherProgramWroteAfterTheStopIsLeftWhole) {
+    fs::remove_all(m_dir.path());
+    fs::create_directory(m_dir.path());
+    std::vector<testsupport::Row> before;
+    for (const testsupport::Row& row : kBefore) {
+        before.push_back({row[0], row[1], row[3], row[2]});
+    }
+    testsupport::makeTable(m_dir.path(), "Cad_Clientes", "Cliente:A4:key,CGC:A20,Nome:A40,Tipo:A1",
+                           before, {"--block-size", "1"});
+    // One step of the whole pass, stopped in its eighth range: rows 1 to 3 written whole.
+    stopPassInWrite(LockScope::Block, 8);
+    const std::string exterior = "EXTERIOR";
+    writeOutside(table(), kAfter[0][1], exterior + std::string(kAfter[0][1].size() - 8, '\0'));
+    openAndClose();
+    std::vector<testsupport::Row> expected = before;
+    expected[0][1] = exterior;
+    expected[0][3] = "F";
+    EXPECT_EQ(rows(), expected);
+    std::string report;
+    EXPECT_TRUE(testsupport::checkTable(table(), &report)) << report;
 }
 
 // Guards J7 and J9: a journal left by a stopped pass is not put back into a table that another
@@ -574,6 +747,9 @@ TEST_F(JournalTest, ALeftoverJournalIsNeverAppliedToAnotherVersionOfTheTable) {
         fs::remove_all(m_dir.path());
         fs::create_directory(m_dir.path());
         makeRegister(m_dir.path());
+        // A local disk that keeps file indexes, whatever the test's file system does.
+        TableSeenAfterARestart localDisk(TableSeenAfterARestart::Change::IndexKept);
+        const files::ScopedFileCalls calls(localDisk);
         stopPassInWrite(LockScope::Block, 3);
         c.change(table());
         expectRefusedAndLeftAsItIs(m_dir.path(), journal(), files::texts::kStaleJournal, c.reason);
@@ -613,6 +789,102 @@ TEST_F(JournalTest, AJournalThatWouldWriteWhereAPassNeverWritesIsRefused) {
     }
     fs::remove(journal());
     EXPECT_EQ(rows(), kBefore);
+}
+
+// Guards J8: a table opened for a change of CGC and Tipo refuses a post to any other field,
+// before anything is noted.
+TEST_F(JournalTest, APostToAFieldTheOpenerDidNotNameIsRefused) {
+    auto cursor =
+        openTable(m_dir.path(), "Cad_Clientes", {}, data::OpenMode::ReadWrite, kPassFields);
+    cursor->edit();
+    const std::string error = engineErrorOf([&] {
+        cursor->post({{columnIndex(*cursor, "Nome"), std::string("Outro nome")}});
+    });
+    EXPECT_EQ(error.rfind(paradox::texts::kFieldNotNamed, 0), 0u) << error;
+    cursor->cancel();
+    cursor->close();
+    EXPECT_EQ(rows(), kBefore);
+}
+
+// Guards J8 and J11: a journal writes only inside the fields the pass's opener names (CGC and
+// Tipo), whichever format wrote it, even in an unkeyed table where every Alpha field could be
+// written; a version-3 journal that names another field is refused for it.
+TEST_F(JournalTest, AJournalWritesOnlyInsideTheFieldsThePassNames) {
+    fs::remove_all(m_dir.path());
+    fs::create_directory(m_dir.path());
+    testsupport::makeTable(m_dir.path(), "Cad_Clientes", "Cliente:A4,CGC:A20,Tipo:A1,Nome:A40",
+                           kBefore, {"--block-size", "1"});
+    const std::uint64_t first = recordAt(table(), 0);
+    const std::uint64_t nomeAt = first + kCgcAt + 21;
+    const CraftedRange cliente{first, "0001", "9999", first};
+    const CraftedRange nomeRange{nomeAt, "Cliente 1", "Ninguem 1", first};
+    const std::vector<files::ChangeableField> withNome = {{2, "CGC"}, {3, "Tipo"}, {4, "Nome"}};
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"a bound former journal over Cliente", boundFormerJournal(table(), {cliente})},
+        {"a bound former journal over Nome", boundFormerJournal(table(), {nomeRange})},
+        {"a first-format journal over Nome", formerJournal({nomeRange})},
+        {"a journal over Nome", craftJournal(table(), {nomeRange})},
+        {"a journal naming Nome", craftJournal(table(), {nomeRange}, withNome)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        expectPassRefusedOver(m_dir.path(), bytes, files::texts::kDamagedJournal);
+    }
+    EXPECT_NE(runPass(m_dir.path(), LockScope::Block).find("o campo 4 (\"Nome\")"),
+              std::string::npos);
+    fs::remove(journal());
+}
+
+// Guards W1: a header that contradicts its file is read as it stands but never written under,
+// and the refusal names the header's field that disagrees.
+TEST_F(JournalTest, AHeaderThatContradictsItsFileIsNeverWrittenUnder) {
+    struct Case {
+        const char* name;
+        int rows;
+        const char* blockSizeKiB;
+        std::function<void(const fs::path& table)> change;
+        const char* field;
+    };
+    const std::vector<Case> cases = {
+        {"blocks in use beyond the chain", kRows, "1",
+         [](const fs::path& t) { patchWord(t, 0x0A, 1000); }, "blocos em uso (0x0A)"},
+        {"2 KiB appended", kRows, "1",
+         [](const fs::path& t) { writeFile(t, readFile(t) + std::string(2048, '\0')); },
+         "blocos no arquivo (0x0C)"},
+        {"a block size code that does not match its one block", 10, "2",
+         [](const fs::path& t) { patchByte(t, 0x05, 1); }, "tamanho do bloco, 0x05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir.path());
+        fs::create_directory(m_dir.path());
+        testsupport::makeTable(m_dir.path(), "Cad_Clientes", kFields, registerRows(false, c.rows),
+                               {"--block-size", c.blockSizeKiB});
+        c.change(table());
+        const std::string before = readFile(table());
+        const std::string error = runPass(m_dir.path(), LockScope::Block);
+        EXPECT_EQ(error.rfind(paradox::texts::kHeaderContradictsFile, 0), 0u) << error;
+        EXPECT_NE(error.find(c.field), std::string::npos) << error;
+        EXPECT_EQ(readFile(table()), before);
+        EXPECT_FALSE(fs::exists(journal()));
+        EXPECT_EQ(
+            openTable(m_dir.path(), "Cad_Clientes", {}, data::OpenMode::ReadOnly)->recordCount(),
+            c.rows);
+    }
+
+    // A step left unfinished (a first-format journal, bound to nothing) is not undone under such
+    // a header either: the open says so, and the journal stays.
+    fs::remove_all(m_dir.path());
+    fs::create_directory(m_dir.path());
+    makeRegister(m_dir.path());
+    const std::uint64_t at = recordAt(table(), 0) + kCgcAt;
+    writeFile(journal(), formerJournal({{at, cgcAndTipo(kBefore[0]), cgcAndTipo(kAfter[0]), 0}}));
+    writeFile(table(), readFile(table()) + std::string(2048, '\0'));
+    const std::string journalBefore = readFile(journal());
+    const std::string error = runPass(m_dir.path(), LockScope::Block);
+    EXPECT_EQ(error.rfind(files::texts::kStoppedMidChange, 0), 0u) << error;
+    EXPECT_NE(error.find("blocos no arquivo (0x0C)"), std::string::npos) << error;
+    EXPECT_EQ(readFile(journal()), journalBefore);
 }
 
 #ifdef __linux__
@@ -659,6 +931,26 @@ TEST_F(JournalTest, ALinkOrAnotherFileUnderTheJournalsNameIsLeftAsItIs) {
     }
     EXPECT_EQ(runPass(m_dir.path(), LockScope::Block), "");
     EXPECT_EQ(rows(), kAfter);
+}
+
+// Guards J10 and W1: a table or index file that is a FIFO is refused at once, for writing and
+// for reading (the report's open), before anything waits on it or reads it.
+TEST_F(JournalTest, AFifoInPlaceOfATableFileIsRefusedWithoutWaiting) {
+    for (const char* name : {"Cad_Clientes.DB", "Cad_Clientes.PX"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(m_dir.path());
+        fs::create_directory(m_dir.path());
+        makeRegister(m_dir.path());
+        fs::remove(m_dir.path() / name);
+        ASSERT_EQ(::mkfifo((m_dir.path() / name).c_str(), 0600), 0);
+        for (const data::OpenMode mode : {data::OpenMode::ReadWrite, data::OpenMode::ReadOnly}) {
+            const std::string error =
+                engineErrorOf([&] { openTable(m_dir.path(), "Cad_Clientes", {}, mode); });
+            EXPECT_EQ(error.rfind(files::texts::kNotAPlainFile, 0), 0u) << error;
+            EXPECT_NE(error.find(name), std::string::npos) << error;
+        }
+        EXPECT_FALSE(fs::exists(journal()));
+    }
 }
 
 // Guards J10: a new journal gets the table's own permissions, whatever the umask, so another

@@ -138,10 +138,12 @@ std::string pathOfHandle(files::FileHandle handle) {
 }
 
 std::unique_ptr<data::TableCursor> openTable(const fs::path& dir, const std::string& table,
-                                             DriverOptions options, data::OpenMode mode) {
+                                             DriverOptions options, data::OpenMode mode,
+                                             const std::vector<std::string>& changeableFields) {
     auto driver = makeDriver(options);
     auto connection = driver->connect({{"PATH", dir.string()}}, "", mode);
-    return connection->openTable(table);
+    return changeableFields.empty() ? connection->openTable(table)
+                                    : connection->openTableToChange(table, changeableFields);
 }
 
 std::size_t columnIndex(const data::TableCursor& cursor, const std::string& name) {

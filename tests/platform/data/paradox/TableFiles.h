@@ -61,10 +61,12 @@ std::uint32_t readDword(const std::filesystem::path& file, std::size_t at);
 // The path of the file open as `handle` ("" when the system does not tell).
 std::string pathOfHandle(files::FileHandle handle);
 
-// Opens `table` in `dir` through the driver, as the engine does.
+// Opens `table` in `dir` through the driver, as the engine does, `mode` as it says; for a change
+// of `changeableFields` only when it names any.
 std::unique_ptr<data::TableCursor> openTable(const std::filesystem::path& dir,
                                              const std::string& table, DriverOptions options = {},
-                                             data::OpenMode mode = data::OpenMode::ReadWrite);
+                                             data::OpenMode mode = data::OpenMode::ReadWrite,
+                                             const std::vector<std::string>& changeableFields = {});
 
 // The column's index by name; fails the test when absent.
 std::size_t columnIndex(const data::TableCursor& cursor, const std::string& name);
