@@ -201,12 +201,8 @@ std::string wayOutOf(const std::string& reason) {
 }
 
 std::string brazilianCount(std::int64_t count) {
-    const bool negative = count < 0;
-    std::string digits = std::to_string(negative ? -count : count);
-    for (std::ptrdiff_t at = std::ptrdiff_t(digits.size()) - 3; at > 0; at -= 3) {
-        digits.insert(std::size_t(at), 1, '.');
-    }
-    return negative ? "-" + digits : digits;
+    const auto magnitude = static_cast<std::uint64_t>(count < 0 ? -count : count);
+    return (count < 0 ? "-" : "") + data::countText(magnitude);
 }
 
 }  // namespace report

@@ -68,7 +68,7 @@ std::string reasonText(const normalisation::ClientFindings& findings, bool repea
 // the component's read-only message).
 std::string wayOutOf(const std::string& reason);
 
-// A count as an office in Brazil writes it: "3.000", "1.000.000".
+// A count as an office in Brazil writes it: "3.000", "1.000.000" (data::countText, signed).
 std::string brazilianCount(std::int64_t count);
 
 // The first line of the HTML and of the printed summary: the files hold personal data.
