@@ -202,7 +202,10 @@ std::string wayOutOf(const std::string& reason) {
 
 std::string brazilianCount(std::int64_t count) {
     const auto magnitude = static_cast<std::uint64_t>(count < 0 ? -count : count);
-    return (count < 0 ? "-" : "") + data::countText(magnitude);
+    // Appended piece by piece: GCC 12 misjudges "-" + std::string&& (-Wrestrict).
+    std::string text = count < 0 ? "-" : "";
+    text += data::countText(magnitude);
+    return text;
 }
 
 }  // namespace report
