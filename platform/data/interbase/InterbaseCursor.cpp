@@ -315,8 +315,14 @@ void InterbaseCursor::rollBackQuietly() noexcept {
     m_writeTransaction.rollback();
 }
 
+bool InterbaseCursor::readOnlyForWriters() const {
+    return m_schema.key.empty() || m_attachment->isReadOnly();
+}
+
 std::vector<std::string> InterbaseCursor::readOnlyLines() const {
-    if (m_attachment->openedReadOnly()) {
+    // Opened read-only on request: the request is the reason, unless a writer would find the
+    // table read-only too.
+    if (m_attachment->openedReadOnly() && !readOnlyForWriters()) {
         return {data::tableLine(m_schema.name), data::kOpenedReadOnlyReason};
     }
     if (m_attachment->isReadOnly()) {
@@ -358,19 +364,31 @@ InterbaseCursor::Query& InterbaseCursor::updateFor(const std::vector<std::size_t
     return m_updates.emplace(columns, std::move(query)).first->second;
 }
 
+data::PostCheck InterbaseCursor::checkPost(const std::vector<data::ColumnChange>& changes) const {
+    requireOpen();
+    const std::vector<std::string> row = rowLines();
+    data::PostCheck check = data::checkColumnSizes(m_schema.columns, changes, m_schema.name, row);
+    for (const data::ColumnChange& change : changes) {
+        if (m_isBlob[change.column]) {
+            check.reasons.push_back(
+                {{texts::kBlobsNotWritten, data::fieldLine(m_schema.columns[change.column].name)},
+                 ""});
+        }
+    }
+    if (!check.accepted() && check.where.empty()) {
+        check.where = {data::tableLine(m_schema.name)};
+        check.where.insert(check.where.end(), row.begin(), row.end());
+    }
+    return check;
+}
+
 void InterbaseCursor::post(const std::vector<data::ColumnChange>& changes) {
     requireOpen();
     if (!m_protocol.isEditing()) {
         throw data::tableError(data::kNotEditing, m_schema.name);
     }
-    const data::ChangedColumns changed =
-        data::checkedChanges(m_schema.columns, changes, m_schema.name, rowLines());
-    for (const auto& entry : changed) {
-        if (m_isBlob[entry.first]) {
-            throw data::EngineError(
-                std::vector<std::string>{texts::kBlobsNotWritten, data::tableLine(m_schema.name)});
-        }
-    }
+    data::requireAccepted(checkPost(changes));
+    const data::ChangedColumns changed = data::byColumn(changes);
     bool keyChanged = false;
     for (const auto& entry : changed) {
         keyChanged = keyChanged || std::find(m_schema.key.begin(), m_schema.key.end(),

@@ -52,6 +52,8 @@ class InterbaseCursor final : public data::TableCursor, private data::GroupStore
     const std::vector<data::ColumnInfo>& columns() const override { return m_schema.columns; }
     bool isReadOnly() const override { return m_readOnly; }
     std::vector<std::string> readOnlyLines() const override;
+    bool readOnlyForWriters() const override;
+    data::PostCheck checkPost(const std::vector<data::ColumnChange>& changes) const override;
     std::int64_t recordCount() override;
     bool hasRow() const override { return m_open && !m_page.empty(); }
     data::FieldValue value(std::size_t column) const override;

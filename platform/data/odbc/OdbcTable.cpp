@@ -96,7 +96,9 @@ data::FieldValue OdbcTable::value(std::size_t column) const {
 }
 
 std::vector<std::string> OdbcTable::readOnlyLines() const {
-    if (m_session->readOnly) {
+    // Opened read-only on request: the request is the reason, unless a writer would find the
+    // table read-only too.
+    if (m_session->readOnly && !readOnlyForWriters()) {
         return {data::tableLine(m_meta.displayName), data::kOpenedReadOnlyReason};
     }
     return {data::tableLine(m_meta.displayName), data::reasonLine(texts::kNoKeyReason),
@@ -397,13 +399,18 @@ void OdbcTable::edit() {
     m_protocol->edit();
 }
 
+data::PostCheck OdbcTable::checkPost(const std::vector<data::ColumnChange>& changes) const {
+    requireOpen();
+    return data::checkColumnSizes(m_columns, changes, m_meta.displayName, rowLines());
+}
+
 void OdbcTable::post(const std::vector<data::ColumnChange>& changes) {
     requireOpen();
     if (!m_protocol->isEditing()) {
         throw data::tableError(data::kNotEditing, m_meta.displayName);
     }
-    const data::ChangedColumns changed =
-        data::checkedChanges(m_columns, changes, m_meta.displayName, rowLines());
+    data::requireAccepted(checkPost(changes));
+    const data::ChangedColumns changed = data::byColumn(changes);
     Row updated = *m_current;
     Identifiers names;
     std::vector<Parameter> parameters;

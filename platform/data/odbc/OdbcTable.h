@@ -50,6 +50,8 @@ class OdbcTable final : public data::TableCursor, private data::GroupStore {
     const std::vector<data::ColumnInfo>& columns() const override { return m_columns; }
     bool isReadOnly() const override { return m_meta.key.empty() || m_session->readOnly; }
     std::vector<std::string> readOnlyLines() const override;
+    bool readOnlyForWriters() const override { return m_meta.key.empty(); }
+    data::PostCheck checkPost(const std::vector<data::ColumnChange>& changes) const override;
     std::int64_t recordCount() override;
     bool hasRow() const override { return m_current.has_value(); }
     data::FieldValue value(std::size_t column) const override;

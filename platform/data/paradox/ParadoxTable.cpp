@@ -125,6 +125,17 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
     if (m_header.writeProtected) {
         m_writable = false;
     }
+    m_readOnlyForWriters = !m_writable;
+    if (m_readOnlyOpen) {
+        // W7: what a writer's open would find, the file closed again at once.
+        try {
+            bool writerCanWrite = false;
+            files::File::openForUpdate(m_family.tablePath, writerCanWrite);
+            m_readOnlyForWriters = !writerCanWrite || m_header.writeProtected;
+        } catch (const data::EngineError& failure) {
+            m_writerOpenFailure = {failure.what()};
+        }
+    }
     m_record.reserve(m_header.recordSize);
     if (!files::tryLock(*m_file, {files::kTableLockOffset, 1}, files::LockKind::Shared)) {
         throw data::EngineError({texts::kExclusiveUse,
@@ -139,6 +150,15 @@ Table::Table(const std::string& directory, const std::string& tableName, DriverO
     if (m_readOnlyOpen) {
         // Only looked at: a step left in the journal stays there for a writer to undo.
         m_unfinishedStep = files::File::sizeOf(m_journal->path()).value_or(0) > 0;
+        // W7: a writer that cannot undo it refuses to open the table.
+        if (m_unfinishedStep && m_writerOpenFailure.empty() &&
+            (m_readOnlyForWriters || m_originalEngineIn || !m_headerContradiction.empty())) {
+            try {
+                m_journal->refuseIfUnfinished(howToUndoAStoppedStep());
+            } catch (const data::EngineError& failure) {
+                m_writerOpenFailure = {failure.what()};
+            }
+        }
     } else if (m_writable && !m_originalEngineIn && m_headerContradiction.empty()) {
         m_journal->recover();
     } else {
@@ -174,7 +194,9 @@ std::vector<std::string> Table::howToUndoAStoppedStep() const {
 }
 
 std::vector<std::string> Table::readOnlyLines() const {
-    if (m_readOnlyOpen) {
+    // Opened read-only on request: the request is the reason, unless a writer would find the
+    // table read-only too (W7), for a reason of its own.
+    if (m_readOnlyOpen && !m_readOnlyForWriters) {
         return {data::tableLine(tableText()), data::kOpenedReadOnlyReason};
     }
     return {data::tableLine(tableText()),
@@ -263,6 +285,22 @@ data::FieldValue Table::value(std::size_t column) const {
                                  texts::typeLine(m_columns[column].typeName)});
     }
     return m_codec.decode(currentRecord().substr(field.offset, field.width));
+}
+
+std::vector<std::string> Table::editRefusalLines() const {
+    if (!m_writerOpenFailure.empty()) {
+        return m_writerOpenFailure;
+    }
+    return originalEngineInLines(m_family);
+}
+
+data::PostCheck Table::checkPost(const std::vector<data::ColumnChange>& changes) const {
+    requireOpen();
+    if (!m_hasRow) {
+        throw data::tableError(data::kNoCurrentRecord, tableText());
+    }
+    m_checkedRecord.assign(currentRecord());
+    return checkChanges(changes, m_checkedRecord.data());
 }
 
 void Table::edit() {
@@ -370,7 +408,9 @@ void Table::releaseLock() {
     }
 }
 
-void Table::applyChanges(const std::vector<data::ColumnChange>& changes, char* record) {
+data::PostCheck Table::checkChanges(const std::vector<data::ColumnChange>& changes,
+                                    char* record) const {
+    data::PostCheck check;
     for (const data::ColumnChange& change : changes) {
         if (change.column >= m_columns.size()) {
             throw data::EngineError({texts::kFieldNumberOutOfRange, data::tableLine(tableText()),
@@ -389,19 +429,22 @@ void Table::applyChanges(const std::vector<data::ColumnChange>& changes, char* r
             continue;
         }
         std::array<char, 256> bytes;  // an alpha field holds at most 255 bytes
+        bool encoded = true;
         if (change.value && change.value->size() > field.width) {
-            // Which row of which table, so that the operator can mend that client.
-            throw data::valueTooLong(name, field.width, change.value->size(),
-                                     {data::tableLine(tableText()), describeCurrentRow()});
+            encoded = false;
+            check.reasons.push_back(
+                data::valueTooLongReason(name, field.width, change.value->size()));
+        } else {
+            try {
+                m_codec.encodeInto(change.value, bytes.data(), field.width, name);
+            } catch (const data::EngineError& error) {
+                encoded = false;
+                check.reasons.push_back({data::linesOf(error), ""});
+            }
         }
-        try {
-            m_codec.encodeInto(change.value, bytes.data(), field.width, name);
-        } catch (const data::EngineError& error) {
-            // Which row of which table, so that the operator can mend that client.
-            throw data::EngineError(std::string(error.what()) + "\n" +
-                                    data::tableLine(tableText()) + "\n" + describeCurrentRow());
-        }
-        if (std::memcmp(bytes.data(), stored, field.width) == 0) {
+        // A value that cannot be stored changes the field all the same, as far as an index of
+        // it is concerned: both reasons are said at once.
+        if (encoded && std::memcmp(bytes.data(), stored, field.width) == 0) {
             continue;
         }
         if (!m_named[change.column]) {
@@ -412,14 +455,18 @@ void Table::applyChanges(const std::vector<data::ColumnChange>& changes, char* r
         const std::string& index = m_indexOf[change.column];
         if (!index.empty()) {
             const bool key = change.column < m_header.numKeyFields;
-            throw data::EngineError(
-                {key ? texts::kKeyFieldUnchangeable : texts::kIndexedFieldUnchangeable,
-                 data::fieldLine(name), texts::indexLine(text::fileNameToCp1252(index)),
-                 describeCurrentRow(), data::tableLine(tableText()),
+            check.reasons.push_back(
+                {{key ? data::kKeyFieldChanged : data::kIndexedFieldChanged, data::fieldLine(name),
+                  texts::indexLine(text::fileNameToCp1252(index))},
                  key ? texts::kTakeOutOfKey : texts::kRemoveFromIndex});
+        } else if (encoded) {
+            std::memcpy(stored, bytes.data(), field.width);
         }
-        std::memcpy(stored, bytes.data(), field.width);
     }
+    if (!check.accepted()) {
+        check.where = {data::tableLine(tableText()), describeCurrentRow()};
+    }
+    return check;
 }
 
 std::string Table::describeCurrentRow() const {
@@ -455,7 +502,10 @@ void Table::post(const std::vector<data::ColumnChange>& changes) {
     char* record = currentRecordBytes();
     m_record.assign(record, m_header.recordSize);
     try {
-        applyChanges(changes, record);
+        const data::PostCheck check = checkChanges(changes, record);
+        if (!check.accepted()) {
+            throw data::refusedPost(check);
+        }
     } catch (...) {
         std::memcpy(record, m_record.data(), m_record.size());
         throw;

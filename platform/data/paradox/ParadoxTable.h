@@ -37,6 +37,13 @@ class Table final : public data::TableCursor {
     const std::vector<data::ColumnInfo>& columns() const override { return m_columns; }
     bool isReadOnly() const override { return !m_writable; }
     std::vector<std::string> readOnlyLines() const override;
+    // A writer whose open would fail never comes to a read-only table: editRefusalLines() says
+    // how it fails.
+    bool readOnlyForWriters() const override {
+        return m_readOnlyForWriters && m_writerOpenFailure.empty();
+    }
+    std::vector<std::string> editRefusalLines() const override;
+    data::PostCheck checkPost(const std::vector<data::ColumnChange>& changes) const override;
     std::int64_t recordCount() override;
     bool holdsUnfinishedChange() const override { return m_unfinishedStep; }
     bool hasRow() const override { return m_hasRow; }
@@ -71,9 +78,11 @@ class Table final : public data::TableCursor {
     // under it, released otherwise.
     void setLockAside();
     [[noreturn]] void failRowMoved();
-    // Puts the new bytes of the current record after `changes` into `record`, each validated
-    // first; throws on the first refused change (`record` may then hold the ones before it).
-    void applyChanges(const std::vector<data::ColumnChange>& changes, char* record);
+    // The post's check (W3): puts the current record's bytes after `changes` into `record` (the
+    // current record's bytes, or a copy of them) and says every reason the post is refused for;
+    // `record` is to be written only when accepted, and may then hold some of the changes.
+    data::PostCheck checkChanges(const std::vector<data::ColumnChange>& changes,
+                                 char* record) const;
     // The current row for messages: its key values, or its record number in an unkeyed table.
     std::string describeCurrentRow() const;
     // Adds to the step the bytes of the current record that m_record changes, field by field.
@@ -94,6 +103,8 @@ class Table final : public data::TableCursor {
     void releaseLocksSetAside();
     TableFamily m_family;
     bool m_writable = false;
+    bool m_readOnlyForWriters = false;             // what a writer's open finds (W7)
+    std::vector<std::string> m_writerOpenFailure;  // read-only option: how a writer's open fails
     bool m_originalEngineIn = false;  // their lock files are in the directory: nothing is written
     bool m_readOnlyOpen = false;      // opened data::OpenMode::ReadOnly (J12)
     // Where the header contradicts the file (blocks in use, block count, block size), read as it
@@ -135,6 +146,7 @@ class Table final : public data::TableCursor {
     // messages name as the last posted: that record, once a post of the step succeeded.
     std::string m_stepRecordBefore;
     std::string m_record;                  // the record being posted, as it was before
+    mutable std::string m_checkedRecord;   // checkPost()'s copy of the current record, reused
     std::vector<files::RecordRun> m_runs;  // the changed runs of the record being posted
     std::size_t m_lastPostedPosition = 0;  // the record posted last: its block's place in the chain
     std::size_t m_lastPostedIndex = 0;     // and its place in the block
