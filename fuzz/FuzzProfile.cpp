@@ -1,11 +1,11 @@
 // fuzz_profile: any bytes as the contents of a profile file, read through TIniFile.
 //
 // Invariants, reading the bytes as they stand (FileText::kBytes): no crash; a readable file is
-// refused (ProfileFileError) only for a byte order mark; every section ReadSections lists is found
-// by ReadSection, every key ReadSection lists is found by ReadString, also with its ASCII case
-// swapped; a value is at most 2047 bytes, holds no line break and stands in the file as it is
-// returned. Reading the file decoded (the settings' way): no crash, no error but ProfileFileError,
-// a value of at most 2047 bytes.
+// refused (ProfileFileError) only for a byte order mark or a NUL byte; every section
+// ReadSections lists is found by ReadSection, every key ReadSection lists is found by
+// ReadString, also with its ASCII case swapped; a value is at most 2047 bytes, holds no line
+// break and stands in the file as it is returned. Reading the file decoded (the settings' way):
+// no crash, no error but ProfileFileError, a value of at most 2047 bytes.
 
 #include <algorithm>
 #include <cstddef>
@@ -25,9 +25,10 @@ const std::string kAbsent(kMaxValueLength + 1, '#');
 // Bounds the work per input: the reader rereads the file on every call.
 constexpr std::size_t kMaxNamesChecked = 8;
 
-bool startsWithByteOrderMark(const std::string& contents) {
+// What the bytes reading refuses: a file that is not text in one byte per character.
+bool startsWithByteOrderMarkOrHoldsNul(const std::string& contents) {
     return contents.starts_with("\xEF\xBB\xBF") || contents.starts_with("\xFF\xFE") ||
-           contents.starts_with("\xFE\xFF");
+           contents.starts_with("\xFE\xFF") || contents.find('\0') != std::string::npos;
 }
 
 std::string swapAsciiCase(std::string text) {
@@ -99,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         checkListedNames(ini, contents);
     } catch (const profile::ProfileFileError&) {
-        fuzzing::require(startsWithByteOrderMark(contents),
-                         "a readable file without a byte order mark was refused");
+        fuzzing::require(startsWithByteOrderMarkOrHoldsNul(contents),
+                         "a readable file without a byte order mark or a NUL was refused");
     }
     return 0;
 }

@@ -37,12 +37,16 @@ int checkDigit(const CnpjCharacters& characters, std::size_t count) {
     return r < 2 ? 0 : 11 - r;
 }
 
-// "CPF" and 11 digits, as the candidate's upper-cased characters hold them: a labelled CPF.
+// A label of a CPF ("CPF", or "CIC", its old name) and 11 digits, as the candidate's upper-cased
+// characters hold them.
 bool isLabelledCpf(const CnpjCharacters& characters) {
-    constexpr std::string_view kLabel = "CPF";
-    for (std::size_t i = 0; i < characters.size(); ++i) {
-        const bool fits = i < kLabel.size() ? characters[i] == kLabel[i] : isDigit(characters[i]);
-        if (!fits) {
+    constexpr std::array<std::string_view, 2> kLabels = {"CPF", "CIC"};
+    const std::string_view label(characters.data(), kLabels[0].size());
+    if (label != kLabels[0] && label != kLabels[1]) {
+        return false;
+    }
+    for (std::size_t i = label.size(); i < characters.size(); ++i) {
+        if (!isDigit(characters[i])) {
             return false;
         }
     }

@@ -1,7 +1,9 @@
 #include "normalisation/CheckDigits.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <utility>
 
 #include "normalisation/AlphanumericCnpj.h"
 
@@ -22,6 +24,22 @@ int cpfCheckDigit(std::string_view digits, std::size_t count) {
     }
     const int r = sum % 11;
     return r < 2 ? 0 : 11 - r;
+}
+
+// The CNPJ check digits of the first 12 of `digits`, each computed (the second over the first).
+std::pair<int, int> cnpjCheckDigits(std::string_view digits) {
+    constexpr std::array<int, 13> kWeights = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+    const auto digit = [&](std::size_t count, int extra) {
+        int sum = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const int value = i < 12 ? digits[i] - '0' : extra;
+            sum += value * kWeights[kWeights.size() - count + i];
+        }
+        const int r = sum % 11;
+        return r < 2 ? 0 : 11 - r;
+    };
+    const int first = digit(12, 0);
+    return {first, digit(13, first)};
 }
 
 // The characters of a written form without its mask.
@@ -52,6 +70,15 @@ bool hasValidCnpjDigits(std::string_view digits) {
     CnpjCharacters characters{};
     std::ranges::copy(digits, characters.begin());
     return hasValidCnpjCheckDigits(characters);
+}
+
+bool hasValidCaepfDigits(std::string_view digits) {
+    if (digits.size() != kCnpjLength || !allDigits(digits)) {
+        return false;
+    }
+    const auto [first, second] = cnpjCheckDigits(digits);
+    const int expected = (first * 10 + second + 12) % 100;
+    return (digits[12] - '0') * 10 + (digits[13] - '0') == expected;
 }
 
 bool hasValidCheckDigits(const DocumentoNormalizado& documento) {

@@ -22,6 +22,13 @@ bool hasValidCpfCheckDigits(std::string_view digits);
 // 12. False for any other length or byte.
 bool hasValidCnpjDigits(std::string_view digits);
 
+// Whether `digits` (exactly 14 bytes "0" to "9") are a CAEPF, the register of an individual's
+// economic activity: its first 9 digits a CPF's base, then 3 of its own, then 2 check digits
+// that are the CNPJ's two of the first 12, read as a number, plus 12, modulo 100. So a CAEPF
+// never has the CNPJ check digits: written as a CNPJ it looks like one with wrong ones. False
+// for any other length or byte.
+bool hasValidCaepfDigits(std::string_view digits);
+
 // Whether the check digits of a written document hold: its characters without the mask's ".",
 // "/" and "-" checked by the rule of its kind. False for kind None.
 bool hasValidCheckDigits(const DocumentoNormalizado& documento);

@@ -45,6 +45,21 @@ TipoFinding tipoFinding(DocumentKind kind, const std::optional<std::string>& sto
     return TipoFinding::None;
 }
 
+Observation observationOf(const std::string& cgc) {
+    if (isPlaceholder(cgc)) {
+        return Observation::Placeholder;
+    }
+    switch (wordInPlace(cgc)) {
+        case WordInPlace::Marker:
+            return Observation::Marker;
+        case WordInPlace::Foreign:
+            return Observation::Foreign;
+        case WordInPlace::None:
+            break;
+    }
+    return Observation::None;
+}
+
 }  // namespace
 
 ClientFindings examineClient(const std::optional<std::string>& storedCgc,
@@ -53,9 +68,14 @@ ClientFindings examineClient(const std::optional<std::string>& storedCgc,
     const std::string cgc = storedCgc.value_or(std::string());
     findings.write = rowWrite(cgc, !storedTipo.has_value());
     const DocumentoNormalizado& documento = findings.write.documento;
+    findings.observation = observationOf(cgc);
     if (documento.kind == DocumentKind::None) {
         findings.category = RowCategory::LeftAsStored;
         findings.reason = reasonLeft(storedCgc);
+        if (findings.reason == LeftReason::AlphanumericWrongCheckDigits) {
+            findings.checkDigits = CheckDigitsFinding::Wrong;
+        }
+        findings.leadingZeros = withLeadingZerosRestored(cgc);
         return findings;
     }
     const bool alphanumeric = alphanumericCnpjCandidate(cgc).has_value();
@@ -63,6 +83,10 @@ ClientFindings examineClient(const std::optional<std::string>& storedCgc,
     findings.category =
         changes ? rewrittenAs(documento, alphanumeric) : RowCategory::AlreadyStandard;
     findings.wrongCheckDigits = !alphanumeric && !hasValidCheckDigits(documento);
+    findings.checkDigits =
+        findings.wrongCheckDigits ? CheckDigitsFinding::Wrong : CheckDigitsFinding::Right;
+    findings.mayBeCaepf = findings.wrongCheckDigits && documento.kind == DocumentKind::Cnpj &&
+                          hasValidCaepfDigits(ExtrairDigitos(cgc));
     findings.tipo = tipoFinding(documento.kind, storedTipo);
     return findings;
 }

@@ -5,7 +5,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "normalisation/NumberClues.h"
 #include "normalisation/RowRule.h"
 
 namespace normalisation {
@@ -35,6 +37,21 @@ enum class TipoFinding {
     BlankOnly,  // only blanks: not null, so the pass leaves it
 };
 
+// The check digits of the number, as far as they are checked.
+enum class CheckDigitsFinding {
+    NotChecked,  // no document: nothing to check
+    Right,
+    Wrong,  // also the alphanumeric CNPJ shape the pass leaves for its wrong check digits
+};
+
+// What a person should look at in a number the pass leaves or writes, beyond its check digits.
+enum class Observation {
+    None,
+    Placeholder,  // all digits the same, or a well-known sequence (isPlaceholder)
+    Marker,       // a word in place of a number (wordInPlace)
+    Foreign,      // a foreign client (wordInPlace)
+};
+
 struct ClientFindings {
     RowCategory category = RowCategory::LeftAsStored;
     LeftReason reason = LeftReason::None;
@@ -43,7 +60,13 @@ struct ClientFindings {
     // A CPF or an all-digit CNPJ the pass writes whose check digits are wrong (the pass does not
     // look at them; an alphanumeric CNPJ with wrong check digits is left as stored instead).
     bool wrongCheckDigits = false;
+    CheckDigitsFinding checkDigits = CheckDigitsFinding::NotChecked;
+    // 14 digits with wrong CNPJ check digits that are a CAEPF's (hasValidCaepfDigits).
+    bool mayBeCaepf = false;
     TipoFinding tipo = TipoFinding::None;
+    // A number the pass leaves whose lost leading zeros make a valid document: each reading.
+    std::vector<DocumentoNormalizado> leadingZeros;
+    Observation observation = Observation::None;
 };
 
 ClientFindings examineClient(const std::optional<std::string>& storedCgc,

@@ -69,10 +69,20 @@ void DuplicateDocuments::seal() {
 }
 
 bool DuplicateDocuments::isRepeated(const DocumentoNormalizado& documento) const {
+    return repeatedIndex(documento).has_value();
+}
+
+std::optional<std::size_t> DuplicateDocuments::repeatedIndex(
+    const DocumentoNormalizado& documento) const {
     if (documento.kind == DocumentKind::None || !m_sealed) {
-        return false;
+        return std::nullopt;
     }
-    return std::ranges::binary_search(m_digests, digestOf(documento));
+    const Digest digest = digestOf(documento);
+    const auto found = std::ranges::lower_bound(m_digests, digest);
+    if (found == m_digests.end() || *found != digest) {
+        return std::nullopt;
+    }
+    return std::size_t(found - m_digests.begin());
 }
 
 }  // namespace normalisation

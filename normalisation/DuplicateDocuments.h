@@ -6,6 +6,7 @@
 // Use: add() every client's document, seal(), then ask isRepeated() of each.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "normalisation/DocumentRules.h"
@@ -25,6 +26,10 @@ class DuplicateDocuments {
 
     // Whether `documento` was noted more than once before seal(). False for kind None.
     bool isRepeated(const DocumentoNormalizado& documento) const;
+
+    // The place of `documento` among the documents noted more than once (from 0 to
+    // repeatedCount() - 1), nothing when it is not one of them.
+    std::optional<std::size_t> repeatedIndex(const DocumentoNormalizado& documento) const;
 
     // The number of documents noted more than once.
     std::size_t repeatedCount() const { return m_sealed ? m_digests.size() : 0; }

@@ -18,16 +18,26 @@ namespace {
 void treatCurrentRow(data::TTable& clientes, data::TStringField& cgc, data::TStringField& tipo) {
     clientes.edit();
     const RowWrite write = rowWrite(cgc.asString(), tipo.isNull());
-    if (write.documento.kind != DocumentKind::None) {
-        if (write.tipoFilled) {
-            tipo.setAsString(std::string(1, *write.tipoFilled));
-        }
-        cgc.setAsString(write.documento.written);
+    const PassSettings settings = passSettings(write, cgc, tipo);
+    for (const data::FieldSetting& setting : settings.fields()) {
+        setting.field->setAsString(setting.value);
     }
     clientes.post();
 }
 
 }  // namespace
+
+PassSettings passSettings(const RowWrite& write, data::TStringField& cgc,
+                          data::TStringField& tipo) {
+    PassSettings settings;
+    if (write.documento.kind != DocumentKind::None) {
+        if (write.tipoFilled) {
+            settings.settings[settings.count++] = {&tipo, std::string_view(&*write.tipoFilled, 1)};
+        }
+        settings.settings[settings.count++] = {&cgc, write.documento.written};
+    }
+    return settings;
+}
 
 void normalizarCadastro(data::TTable& clientes, data::TStringField& cgc, data::TStringField& tipo,
                         const RowDone& rowDone) {

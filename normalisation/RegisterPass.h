@@ -2,13 +2,28 @@
 // The normalisation pass over the client register: every row's document number rewritten in
 // its standard form and an empty person type filled in.
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 
+#include "normalisation/RowRule.h"
 #include "platform/data/TStringField.h"
 #include "platform/data/TTable.h"
 
 namespace normalisation {
+
+// The fields the pass sets on a row for `write`, in the order it sets them: "Tipo" when it fills
+// it, then "CGC" when a document is recognised (also when the written form is the stored one).
+// The pass sets them between edit() and post(); the register report asks the table whether that
+// post would be accepted (TTable::refusalOfPost). The values are views of `write`, which must
+// outlive them; nothing is allocated, as every row of a pass comes here.
+struct PassSettings {
+    std::array<data::FieldSetting, 2> settings{};
+    std::size_t count = 0;
+    std::span<const data::FieldSetting> fields() const { return {settings.data(), count}; }
+};
+PassSettings passSettings(const RowWrite& write, data::TStringField& cgc, data::TStringField& tipo);
 
 // Opens the register and visits its rows (visitRows, Register.h): each row is put into edit
 // mode (which re-reads and locks it),

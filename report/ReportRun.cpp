@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "connection/ConnectionSetup.h"
 #include "normalisation/Register.h"
@@ -44,20 +45,29 @@ ReportFiles writeReport(const std::string& outputDirectory) {
     const std::string shownTime = twoDigits(now.day) + "/" + twoDigits(now.month) + "/" +
                                   std::to_string(now.year) + " " + twoDigits(now.hour) + ":" +
                                   twoDigits(now.minute) + ":" + twoDigits(now.second);
-    os::PrivateFile html(pathIn(outputDirectory, "Tavelin-relatorio-" + stamp + ".html"));
-    os::PrivateFile csv(pathIn(outputDirectory, "Tavelin-relatorio-" + stamp + ".csv"));
-
-    csv.write(csvHeader());
+    // The files are made once the register has been read through: a register that cannot be
+    // opened or read leaves none.
+    std::optional<os::PrivateFile> html;
+    std::optional<os::PrivateFile> csv;
+    const auto createFiles = [&] {
+        html.emplace(pathIn(outputDirectory, "Tavelin-relatorio-" + stamp + ".html"));
+        csv.emplace(pathIn(outputDirectory, "Tavelin-relatorio-" + stamp + ".csv"));
+        csv->write(csvHeader());
+    };
     const RegisterFields fields{components.clientes, components.cliente, components.cgc,
                                 components.tipo};
     ReportFiles files;
-    files.report =
-        readRegister(fields, kRowsShown, [&csv](const ClientRow& row) { csv.write(csvLine(row)); });
-    html.write(htmlReport(files.report, shownTime));
-    csv.close();
-    html.close();
-    files.htmlPath = html.path();
-    files.csvPath = csv.path();
+    std::string line;
+    files.report = readRegister(fields, kRowsShown, createFiles, [&](const ClientRow& row) {
+        line.clear();
+        appendCsvLine(line, row);
+        csv->write(line);
+    });
+    html->write(htmlReport(files.report, shownTime));
+    csv->close();
+    html->close();
+    files.htmlPath = html->path();
+    files.csvPath = csv->path();
     return files;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/ui/ErrorText.h"
 #include "report/ReportArguments.h"
 #include "report/ReportRun.h"
+#include "report/ReportSummary.h"
 
 namespace {
 
@@ -40,10 +41,18 @@ void printSummary(const report::ReportFiles& files) {
     if (files.report.unfinishedChange) {
         print(stdout, report::kUnfinishedStepNotice);
     }
-    print(stdout, "Clientes lidos: " + std::to_string(files.report.clients));
+    print(stdout, "Clientes lidos: " + report::brazilianCount(files.report.clients));
+    const report::PassSummary pass = report::passSummary(files.report);
+    print(stdout, pass.outcome);
+    if (!pass.message.empty()) {
+        print(stdout, pass.message);
+    }
+    for (const std::string& wayOut : pass.wayOut) {
+        print(stdout, "O que fazer: " + wayOut);
+    }
     for (std::size_t i = 0; i < report::kSectionCount; ++i) {
         print(stdout, std::string("  ") + report::sectionTitle(report::Section(i)) + ": " +
-                          std::to_string(files.report.sections[i].total));
+                          report::brazilianCount(files.report.sections[i].total));
     }
     print(stdout, "Relat\xF3rio: ", files.htmlPath);
     print(stdout, "Planilha: ", files.csvPath);

@@ -75,6 +75,23 @@ FieldValue CursorSkeleton::value(std::size_t column) const {
     return readValue(column);
 }
 
+PostCheck CursorSkeleton::checkPost(const std::vector<ColumnChange>& changes) const {
+    requireOpen();
+    if (!m_hasRow) [[unlikely]] {
+        fail(kNoCurrentRecord);
+    }
+    for (const ColumnChange& change : changes) {
+        requireColumn(change.column);
+    }
+    PostCheck check = checkChanges(changes);
+    if (!check.accepted() && check.where.empty()) {
+        check.where = {tableLine(tableText())};
+        const std::vector<std::string> row = rowLines();
+        check.where.insert(check.where.end(), row.begin(), row.end());
+    }
+    return check;
+}
+
 void CursorSkeleton::edit() {
     requireIntact();
     if (m_editing) [[unlikely]] {
@@ -96,9 +113,7 @@ void CursorSkeleton::post(const std::vector<ColumnChange>& changes) {
     if (!m_editing) [[unlikely]] {
         fail(kNotEditing);
     }
-    for (const ColumnChange& change : changes) {
-        requireColumn(change.column);
-    }
+    requireAccepted(checkPost(changes));
     try {
         writeRow(changes);
     } catch (...) {

@@ -13,6 +13,7 @@
 
 #include "platform/data/Driver.h"
 #include "platform/data/Errors.h"
+#include "platform/data/PostCheck.h"
 
 namespace data {
 
@@ -22,6 +23,9 @@ class CursorSkeleton : public TableCursor {
     std::int64_t recordCount() final;
     bool hasRow() const final { return m_hasRow; }
     FieldValue value(std::size_t column) const final;
+    // Requires a row and every column in range, then asks the store (checkChanges()); the
+    // check's `where` is the table and the row unless the store said otherwise.
+    PostCheck checkPost(const std::vector<ColumnChange>& changes) const final;
     void edit() final;
     void post(const std::vector<ColumnChange>& changes) final;
     void cancel() final;
@@ -55,7 +59,11 @@ class CursorSkeleton : public TableCursor {
     virtual void refuseEditOfStore() const {}
     // Re-reads the current row under a lock. On failure the store holds no lock for it.
     virtual void lockRow() = 0;
-    // Writes the changes (columns in range) of the locked row and stands on the row as written.
+    // Every reason the store refuses `changes` of the current row for (PostCheck.h), found
+    // without writing or locking; a row there, the columns in range.
+    virtual PostCheck checkChanges(const std::vector<ColumnChange>& changes) const = 0;
+    // Writes the changes (accepted by checkChanges()) of the locked row and stands on the row as
+    // written.
     virtual void writeRow(const std::vector<ColumnChange>& changes) = 0;
     // After writeRow() failed: true when the edit goes on (nothing written, the row still
     // locked), false when the failure ended it (the store holds no lock for it).

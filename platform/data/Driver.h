@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/data/PostCheck.h"
+
 namespace data {
 
 // Ordered NAME=value parameters, as the engine keeps them for a driver or an alias.
@@ -105,6 +107,16 @@ class TableCursor {
     // the lines that follow the first line of the message of a refused edit.
     virtual std::vector<std::string> readOnlyLines() const = 0;
 
+    // Whether a writer's open of this table is read-only (isReadOnly() of a cursor opened for
+    // writing). A cursor opened read-only on request answers as a writer's open would, so that a
+    // reader can predict a pass; readOnlyLines() then say why.
+    virtual bool readOnlyForWriters() const { return isReadOnly(); }
+    // The lines of the refusal every edit() of this table meets before its row is looked at,
+    // when the table is not read-only (another program's lock files beside a Paradox table), or
+    // of the failure a writer's open would meet; empty when edits may go on. Answered as for a
+    // writer, as readOnlyForWriters().
+    virtual std::vector<std::string> editRefusalLines() const { return {}; }
+
     // The exact row count, else the driver's plain count, else -1.
     virtual std::int64_t recordCount() = 0;
 
@@ -128,9 +140,18 @@ class TableCursor {
     // driver whose lock covers more than the row (a block) may keep that lock until the cursor
     // leaves it, cancels or closes; a server driver with a commit group keeps the row locked,
     // and not yet durable, until its group commits (see "Commit groups" above).
-    // Validates every change before anything is written: on error nothing was written and the
-    // row stays locked (the caller cancels).
+    // Runs checkPost(changes) before anything is written and raises every reason it finds in
+    // one error (refusedPost()): then nothing was written and the row stays locked (the caller
+    // cancels).
     virtual void post(const std::vector<ColumnChange>& changes) = 0;
+
+    // The post's store step checked without writing or locking: every reason post(changes) on
+    // the current row would be refused for (PostCheck.h), while browsing or editing. post() runs
+    // exactly this check before it writes and raises requireAccepted()'s error, so that a
+    // reader's prediction and the pass cannot differ. Not covered: the read-only table and the
+    // refusal of every edit (readOnlyForWriters(), editRefusalLines()), and what only the store
+    // can tell when it is sent the row (a constraint, a trigger).
+    virtual PostCheck checkPost(const std::vector<ColumnChange>& changes) const = 0;
 
     // Releases the lock of the current row without writing.
     virtual void cancel() = 0;

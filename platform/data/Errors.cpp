@@ -1,6 +1,7 @@
 #include "platform/data/Errors.h"
 
 #include <exception>
+#include <string_view>
 
 namespace data {
 namespace {
@@ -138,16 +139,37 @@ EngineError tableError(const std::string& first, const std::string& table,
     return EngineError(lines);
 }
 
+std::vector<std::string> linesOf(const std::exception& error) {
+    std::vector<std::string> lines;
+    const std::string_view text = error.what();
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos;
+         end = text.find('\n', start)) {
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+std::vector<std::string> tooLongLines(const std::string& field, std::size_t size,
+                                      std::size_t length) {
+    return {kValueTooLong, fieldLine(field), "Tamanho do campo: " + std::to_string(size),
+            "Tamanho do valor: " + std::to_string(length)};
+}
+
+std::string widenFieldLine(const std::string& field, std::size_t length) {
+    return "Para continuar, aumente o campo " + field + " para pelo menos " +
+           std::to_string(length) +
+           " caracteres no programa que mant\xE9m o banco de dados e pressione o bot\xE3o de "
+           "novo.";
+}
+
 EngineError valueTooLong(const std::string& field, std::size_t size, std::size_t length,
                          const std::vector<std::string>& where) {
-    std::vector<std::string> lines{kValueTooLong, fieldLine(field),
-                                   "Tamanho do campo: " + std::to_string(size),
-                                   "Tamanho do valor: " + std::to_string(length)};
+    std::vector<std::string> lines = tooLongLines(field, size, length);
     lines.insert(lines.end(), where.begin(), where.end());
-    lines.push_back("Para continuar, aumente o campo " + field + " para pelo menos " +
-                    std::to_string(length) +
-                    " caracteres no programa que mant\xE9m o banco de dados e pressione o "
-                    "bot\xE3o de novo.");
+    lines.push_back(widenFieldLine(field, length));
     return EngineError(lines);
 }
 

@@ -2,6 +2,7 @@
 // The two kinds of error the data layer raises, and the one way a driver words a failure. Both
 // kinds carry a message an operator can act on; neither ever carries a password.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -50,6 +51,12 @@ inline constexpr const char* kNoCurrentRecord = "A tabela n\xE3o tem registro at
 inline constexpr const char* kConnectionLost =
     "A conex\xE3o com o servidor caiu; o pr\xF3ximo clique no bot\xE3o conecta de novo.";
 inline constexpr const char* kValueTooLong = "O valor \xE9 mais longo que o campo.";
+// A post that would change a field of the table's primary key, or of another index, where the
+// driver cannot maintain the index.
+inline constexpr const char* kKeyFieldChanged =
+    "N\xE3o \xE9 poss\xEDvel alterar um campo da chave prim\xE1ria.";
+inline constexpr const char* kIndexedFieldChanged =
+    "N\xE3o \xE9 poss\xEDvel alterar um campo indexado.";
 inline constexpr const char* kWriteFailed =
     "A tabela n\xE3o pode mais ser alterada: uma grava\xE7\xE3o nela falhou.";
 // The engine's own set-up: its configuration, its drivers, aliases and databases.
@@ -141,6 +148,16 @@ std::string rowsPutBackLine(int rows);
 // diagnostics).
 EngineError tableError(const std::string& first, const std::string& table,
                        const std::vector<std::string>& more = {});
+
+// The lines of an error's message (split at its line breaks).
+std::vector<std::string> linesOf(const std::exception& error);
+
+// The first lines of the error of a value of `length` characters for the text field `field` of
+// `size` (kValueTooLong, the field, its size, the value's length), and its way out: widen the
+// field to at least `length` characters.
+std::vector<std::string> tooLongLines(const std::string& field, std::size_t size,
+                                      std::size_t length);
+std::string widenFieldLine(const std::string& field, std::size_t length);
 
 // The error of a value of `length` characters for the text field `field` of `size`: the field,
 // its size and the value's length, then `where` (the table, the row), then what to do: widen

@@ -32,9 +32,14 @@ void KeysetCursor::lockRow() {
     bounded(true, [&] { m_protocol->edit(); });
 }
 
+PostCheck KeysetCursor::checkChanges(const std::vector<ColumnChange>& changes) const {
+    PostCheck check = checkColumnSizes(columns(), changes, tableText(), rowLines());
+    addRefusals(changes, check);
+    return check;
+}
+
 void KeysetCursor::writeRow(const std::vector<ColumnChange>& changes) {
-    const ChangedColumns changed = checkedChanges(columns(), changes, tableText(), rowLines());
-    refuseChanges(changed);
+    const ChangedColumns changed = byColumn(changes);
     const bool keyChanged = changesKey(changed);
     bounded(false, [&] {
         std::optional<WalkedRow> written;

@@ -71,8 +71,10 @@ class KeysetCursor : public CursorSkeleton, private GroupStore {
     // Locks and re-reads, without waiting, up to groupRows() rows from `row` on in key order,
     // passing by the held ones (or none, when the store's statement fails whole on one).
     virtual std::vector<WalkedRow> lockRowsFrom(const WalkedRow& row) = 0;
-    // Refuses, before anything is sent, a change the driver cannot write. Nothing by default.
-    virtual void refuseChanges(const ChangedColumns& /*changed*/) const {}
+    // Adds to `check` the reasons the driver cannot write `changes` for, beyond a text too long
+    // for its column. Nothing by default.
+    virtual void addRefusals(const std::vector<ColumnChange>& /*changes*/,
+                             PostCheck& /*check*/) const {}
     // Updates the changed columns of `row` by its key now; the row as the store then has it.
     virtual WalkedRow updateRow(const WalkedRow& row, const ChangedColumns& changed) = 0;
     // True when a group's UPDATEs may wait and go together (updateRows()).
@@ -93,6 +95,8 @@ class KeysetCursor : public CursorSkeleton, private GroupStore {
     FieldValue readValue(std::size_t column) const override { return currentRow().values[column]; }
     void lockRow() final;
     void writeRow(const std::vector<ColumnChange>& changes) final;
+    // A text longer than its column's size in the catalog, and addRefusals().
+    PostCheck checkChanges(const std::vector<ColumnChange>& changes) const final;
     bool editSurvivesFailedWrite() const final { return inTransaction(); }
     void dropEdit() final;
     void moveNext() final;

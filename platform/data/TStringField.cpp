@@ -26,13 +26,16 @@ bool TStringField::isNull() const {
     return m_dataSet.fieldIsNull(*this);
 }
 
-void TStringField::setAsString(const std::string& value) {
+std::vector<std::string> TStringField::readOnlyLines() const {
+    return {m_dataSet.componentName() + ": " + fieldIsReadOnly(m_fieldName),
+            kReadOnlyFieldWhatToDo};
+}
+
+void TStringField::setAsString(std::string_view value) {
     if (m_readOnly) {
-        throw EngineError(std::vector<std::string>{
-            m_dataSet.componentName() + ": " + fieldIsReadOnly(m_fieldName),
-            kReadOnlyFieldWhatToDo});
+        throw EngineError(readOnlyLines());
     }
-    m_dataSet.setFieldValue(*this, value.substr(0, m_size));
+    m_dataSet.setFieldValue(*this, valueToSet(value));
 }
 
 }  // namespace data

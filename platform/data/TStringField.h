@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace data {
 
@@ -27,9 +29,15 @@ class TStringField {
     // The value of the current row, whole as stored, in Windows-1252; null reads as "".
     std::string asString() const;
     bool isNull() const;
-    // Sets the value of the row being edited, cut to size(); raises when not editing, and when
-    // the field is read-only.
-    void setAsString(const std::string& value);
+    // Sets the value of the row being edited, valueToSet(value); raises when not editing, and
+    // when the field is read-only (readOnlyLines()).
+    void setAsString(std::string_view value);
+    // What setAsString(value) sets: `value` cut to size().
+    std::string valueToSet(std::string_view value) const {
+        return std::string(value.substr(0, m_size));
+    }
+    // The lines of the error setAsString() raises for a read-only field.
+    std::vector<std::string> readOnlyLines() const;
 
     // A read-only field is read and never written: its table opens for a change of the other
     // fields only (Connection::openTableToChange).

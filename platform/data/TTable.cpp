@@ -159,11 +159,7 @@ void TTable::edit() {
         return;
     }
     if (m_cursor->isReadOnly()) {
-        std::string message = "Cannot modify a read-only dataset.";
-        for (const std::string& line : m_cursor->readOnlyLines()) {
-            message += "\n" + line;
-        }
-        fail(message);
+        throw DatabaseError(readOnlyMessage());
     }
     guarded(*m_database, [&] { m_cursor->edit(); });
     // A field not set reads from the re-read row, decoded only when read: the cursor stands on
@@ -201,6 +197,58 @@ void TTable::post() {
     }
     m_state = DataSetState::Browse;
     m_edited.clear();
+}
+
+std::string TTable::readOnlyMessage() const {
+    std::string message = m_componentName + ": Cannot modify a read-only dataset.";
+    for (const std::string& line : m_cursor->readOnlyLines()) {
+        message += "\n" + line;
+    }
+    return message;
+}
+
+std::optional<PostRefusal> TTable::refusalOfPost(std::span<const FieldSetting> settings) const {
+    requireActive();
+    if (m_cursor->readOnlyForWriters()) {
+        const std::string message = readOnlyMessage();
+        return PostRefusal{message, {message.substr(0, message.find('\n'))}, true};
+    }
+    if (const std::vector<std::string> lines = m_cursor->editRefusalLines(); !lines.empty()) {
+        return PostRefusal{EngineError(lines).what(), {lines.front()}, true};
+    }
+    if (!m_cursor->hasRow()) {
+        return std::nullopt;
+    }
+    for (const FieldSetting& setting : settings) {
+        if (setting.field->readOnly()) {
+            const std::vector<std::string> lines = setting.field->readOnlyLines();
+            return PostRefusal{EngineError(lines).what(), {lines.front()}, false};
+        }
+    }
+    // The changes as post() gathers them: one per field set (its last setting), in the fields'
+    // order.
+    std::vector<ColumnChange> changes;
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        const FieldSetting* last = nullptr;
+        for (const FieldSetting& setting : settings) {
+            if (boundColumn(*setting.field) == i) {
+                last = &setting;
+            }
+        }
+        if (last != nullptr) {
+            changes.push_back(
+                ColumnChange{m_columnOfField[i], last->field->valueToSet(last->value)});
+        }
+    }
+    const PostCheck check = m_cursor->checkPost(changes);
+    if (check.accepted()) {
+        return std::nullopt;
+    }
+    PostRefusal refusal{refusedPost(check).what(), {}, false};
+    for (const PostReason& reason : check.reasons) {
+        refusal.reasons.push_back(reason.lines.front());
+    }
+    return refusal;
 }
 
 void TTable::cancel() {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/data/Driver.h"
@@ -16,6 +18,19 @@ class TStringField;
 class TDatabase;
 
 enum class DataSetState { Inactive, Browse, Edit };
+
+// A field's value as a pass sets it between edit() and post() (TStringField::setAsString).
+struct FieldSetting {
+    TStringField* field;
+    std::string_view value;
+};
+
+// Why edit() and post() of a row would be refused (TTable::refusalOfPost).
+struct PostRefusal {
+    std::string message;               // the error's text, as edit() or post() would raise it
+    std::vector<std::string> reasons;  // the first line of each reason, in the message's order
+    bool wholeTable = false;           // met at every row's edit, before the row is looked at
+};
 
 class TTable {
   public:
@@ -60,6 +75,13 @@ class TTable {
     // Moves to the following row (posting a pending edit first); stays on the last row.
     void next();
 
+    // What edit(), setAsString() of each of `settings` and post() of the current row would be
+    // refused with, found without editing, locking or writing: the read-only table, the refusal
+    // of every edit, then the post's own check (TableCursor::checkPost), the one the post runs;
+    // nullopt when they would be accepted or there is no row. A table opened read-only on
+    // request answers as a writer's open would. While browsing.
+    std::optional<PostRefusal> refusalOfPost(std::span<const FieldSetting> settings) const;
+
   private:
     friend class TStringField;
     friend class TDatabase;
@@ -77,6 +99,8 @@ class TTable {
     bool fieldIsNull(const TStringField& field) const;
     void setFieldValue(const TStringField& field, FieldValue value);
     [[noreturn]] void fail(const std::string& text) const;
+    // The message of an edit() of a read-only table.
+    std::string readOnlyMessage() const;
     void requireActive() const;
 
     std::string m_componentName;

@@ -149,6 +149,13 @@ class ObservedCursor final : public data::TableCursor {
     const std::vector<data::ColumnInfo>& columns() const override { return m_cursor->columns(); }
     bool isReadOnly() const override { return m_cursor->isReadOnly(); }
     std::vector<std::string> readOnlyLines() const override { return m_cursor->readOnlyLines(); }
+    bool readOnlyForWriters() const override { return m_cursor->readOnlyForWriters(); }
+    std::vector<std::string> editRefusalLines() const override {
+        return m_cursor->editRefusalLines();
+    }
+    data::PostCheck checkPost(const std::vector<data::ColumnChange>& changes) const override {
+        return m_cursor->checkPost(changes);
+    }
     std::int64_t recordCount() override { return m_cursor->recordCount(); }
     bool hasRow() const override { return m_cursor->hasRow(); }
     data::FieldValue value(std::size_t column) const override { return m_cursor->value(column); }

@@ -36,6 +36,24 @@ TEST(CheckDigitsTest, CnpjDigits) {
     }
 }
 
+// A CAEPF's check digits are the CNPJ's of its first 12 digits plus 12, modulo 100 (the
+// register's published rule: 293.118.610/001 has the CNPJ digits 72, so its own are 84).
+TEST(CheckDigitsTest, CaepfDigits) {
+    struct Case {
+        const char* digits;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"29311861000184", true},  {"29311861000172", false},  // the CNPJ's digits: never a CAEPF's
+        {"16727230000109", true},                              // 97 + 12 = 109, so 09
+        {"16727230000198", false}, {"11222333000181", false},
+        {"2931186100018", false},  {"2931186100018A", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(normalisation::hasValidCaepfDigits(c.digits), c.valid) << c.digits;
+    }
+}
+
 TEST(CheckDigitsTest, WrittenDocumentsOfEachKind) {
     struct Case {
         DocumentoNormalizado documento;

@@ -122,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"01C15NH8301609", DocumentKind::None, ""},
         KindCase{"12ABC34501DE34", DocumentKind::None, ""}));
 
-// The whole rule at the label "CPF": "CPF" in any case glued to exactly 11 digits (once ".",
+// The whole rule at the labels "CPF" and "CIC": either in any case glued to exactly 11 digits (once
+// ".",
 // "/" and "-" are gone) is a labelled CPF and follows the digit rule; any other letters in front
 // of 11 digits keep the value a candidate, written as a CNPJ only with right check digits.
 INSTANTIATE_TEST_SUITE_P(
@@ -139,6 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"Cpf-315.942.594-02", DocumentKind::Cpf, "315.942.594-02"},
         KindCase{"C.P.F/111.222.333-44", DocumentKind::Cpf, "111.222.333-44"},
         KindCase{"CPF 111.222.333-44", DocumentKind::Cpf, "111.222.333-44"},
+        // "CIC", the CPF's old name, is a label as much: read as candidates these failed the
+        // alphanumeric check digits and were left as stored, while "CPF" ones were written.
+        KindCase{"CIC11122233344", DocumentKind::Cpf, "111.222.333-44"},
+        KindCase{"cic 315.942.594-02", DocumentKind::Cpf, "315.942.594-02"},
+        KindCase{"Cic-111.222.333-44", DocumentKind::Cpf, "111.222.333-44"},
+        KindCase{"CIC111.222.333-4", DocumentKind::None, ""},
+        KindCase{"CIX11122233344", DocumentKind::None, ""},
         // Not exactly 11 digits after the label: the digit count decides.
         KindCase{"CPF111.222.333-4", DocumentKind::None, ""},
         KindCase{"CPF111.222.333-445", DocumentKind::None, ""},
@@ -155,6 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(KindCase{"12.ABC.345/01DE-35", DocumentKind::Cnpj, "12.ABC.345/01DE-35"},
                     KindCase{"12ABC34501DE34", DocumentKind::None, ""},
                     KindCase{"CPF315.942.594-02", DocumentKind::Cpf, "315.942.594-02"},
+                    KindCase{"CIC 315.942.594-02", DocumentKind::Cpf, "315.942.594-02"},
                     KindCase{"CPJ31594259491", DocumentKind::Cnpj, "CP.J31.594/2594-91"},
                     KindCase{"39053344705", DocumentKind::Cpf, "390.533.447-05"},
                     KindCase{"11 222 333/0001-81", DocumentKind::Cnpj, "11.222.333/0001-81"},

@@ -22,13 +22,16 @@ const std::vector<std::pair<report::Section, int>>& caseTableSectionCounts();
 // every line's end.
 void expectSpreadsheetBytes(const std::string& csvBytes);
 
-// The CSV's rows (cells in UTF-8, the column titles first, 7 cells each): every finding of
-// every case.
-void expectCsvOfTheCaseTable(const std::vector<std::vector<std::string>>& rows);
+// The CSV's rows (cells in UTF-8, the column titles first, kCsvColumns cells each): every finding
+// of every case. `lockFiles`: the original engine's lock files lie beside the register, so the pass
+// would stop at its first row (and the CSV says so) without reaching the others.
+void expectCsvOfTheCaseTable(const std::vector<std::vector<std::string>>& rows,
+                             bool lockFiles = false);
 
 // The HTML page: the personal-data notice on its first line, no script, nothing fetched, every
-// section's title with its count, the repeated documents with their clients.
-void expectHtmlOfTheCaseTable(const std::string& html);
+// section's title with its count (with `lockFiles`: the stop at the first row said before
+// them), the repeated documents with their clients.
+void expectHtmlOfTheCaseTable(const std::string& html, bool lockFiles = false);
 
 // Windows-1252 text in UTF-8, to compare the program's texts with what its files hold.
 std::string utf8(const std::string& cp1252);

@@ -11,7 +11,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kCsvColumns = 7;
+// A cell as csv_rows.py prints it, its escapes undone.
+std::string unescaped(const std::string& cell) {
+    std::string text;
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+        if (cell[i] != '\\' || i + 1 == cell.size()) {
+            text += cell[i];
+            continue;
+        }
+        const char next = cell[++i];
+        text += next == 't' ? '\t' : next == 'r' ? '\r' : next == 'n' ? '\n' : next;
+    }
+    return text;
+}
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -53,7 +65,10 @@ std::vector<std::vector<std::string>> readCsv(const fs::path& csv) {
     EXPECT_EQ(status, 0) << "the csv module read " << csv;
     std::vector<std::vector<std::string>> rows;
     for (const std::string& line : split(parsed, '\n')) {
-        rows.push_back(split(line, '\t'));
+        rows.emplace_back();
+        for (const std::string& cell : split(line, '\t')) {
+            rows.back().push_back(unescaped(cell));
+        }
         rows.back().resize(kCsvColumns);
     }
     return rows;

@@ -8,6 +8,11 @@
 
 namespace reporttest {
 
+// The CSV's columns, and where some of them stand.
+inline constexpr std::size_t kCsvColumns = 12;
+inline constexpr std::size_t kReasonColumn = 4;
+inline constexpr std::size_t kEffectColumn = 7;
+
 struct ProgramRun {
     int status = -1;
     std::string output;  // standard output and error
@@ -22,7 +27,7 @@ ProgramRun runReportProgram(const std::filesystem::path& workDir,
 std::filesystem::path reportFile(const std::filesystem::path& outDir, const std::string& extension);
 
 // The CSV's rows (the column titles first), cells in UTF-8, as Python's csv module reads the
-// file with encoding "utf-8-sig" and ";" between cells. Every row is given 7 cells.
+// file with encoding "utf-8-sig" and ";" between cells. Every row is given kCsvColumns cells.
 std::vector<std::vector<std::string>> readCsv(const std::filesystem::path& csv);
 
 }  // namespace reporttest

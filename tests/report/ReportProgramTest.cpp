@@ -116,8 +116,71 @@ TEST_F(ReportProgramTest, TheRegisterIsLeftByteForByteBesideLockFilesAndAStopped
 
     EXPECT_EQ(snapshot(registerDir()), before);
     EXPECT_NE(run.output.find("passo inacabado"), std::string::npos) << run.output;
+    // A pass would not write beside the lock files: the report says so first.
+    EXPECT_NE(run.output.find("O processo pararia no cliente 0001 (linha 1 da tabela), depois de "
+                              "gravar 0 clientes"),
+              std::string::npos)
+        << run.output;
     const std::string html = testsupport::readFileBytes(reportFile(".html"));
     EXPECT_LT(html.find("passo inacabado"), html.find("<h1>")) << "at the top of the report";
+}
+
+// The report-only findings in their own columns, and the stored values a spreadsheet could take
+// for a formula with an apostrophe in front, as Python's csv module reads the file back.
+TEST_F(ReportProgramTest, TheCsvCarriesTheNewFindingsAndGuardsEveryFormula) {
+    // clang-format off
+    testsupport::makeTable(registerDir(), "Cad_Clientes", testsupport::kRegisterFields, {
+        {"0001", "3905334402",         "F", "Nome"},
+        {"0002", "000.000.000-00",     "",  "Nome"},
+        {"0003", "ISENTO",             "J", "Nome"},
+        {"0004", "Estrangeiro",        "",  "Nome"},
+        {"0005", "29311861000184",     "",  "Nome"},
+        {"0006", "cic 315.942.594-02", "",  "Nome"},
+        {"0007", "\\t=1+1",            "",  "Nome"},
+        {"0008", "  =2+3",             "",  "Nome"},
+        {"0009", "\"=cmd\"",           "",  "Nome"},
+        {"0010", "@SUM(1)",            "",  "Nome"},
+        {"0011", "-5",                 "",  "Nome"},
+        {"0012", "\\n=1",              "",  "Nome"},
+        {"0013", "' +1",               "",  "Nome"},
+    });
+    // clang-format on
+    const reporttest::ProgramRun run = runReport();
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto rows = reporttest::readCsv(reportFile(".csv"));
+    ASSERT_EQ(rows.size(), 14U);
+    const auto cells = [&](int row) { return rows[std::size_t(row)]; };
+    constexpr std::size_t kWritten = 5, kDigits = 8, kZeros = 10, kObservation = 11;
+
+    EXPECT_EQ(cells(1)[kZeros], "039.053.344-02 (CPF, Tipo F de acordo)");
+    EXPECT_EQ(cells(1)[kWritten], "") << "the pass never writes it";
+    EXPECT_EQ(cells(2)[kObservation], utf8("n\xFAmero de preenchimento, n\xE3o um documento"));
+    EXPECT_EQ(cells(3)[kObservation], utf8("palavra no lugar do n\xFAmero"));
+    EXPECT_EQ(cells(4)[kObservation], "cliente estrangeiro");
+    EXPECT_EQ(cells(5)[kDigits], "errados");
+    EXPECT_EQ(cells(5)[kObservation], "pode ser CAEPF");
+    EXPECT_EQ(cells(6)[kWritten], "315.942.594-02") << "CIC is a label like CPF";
+    EXPECT_EQ(cells(6)[6], "F");
+
+    EXPECT_EQ(cells(7)[1], "'\t=1+1");
+    EXPECT_EQ(cells(8)[1], "'  =2+3");
+    EXPECT_EQ(cells(9)[1], "'\"=cmd\"");
+    EXPECT_EQ(cells(10)[1], "'@SUM(1)");
+    EXPECT_EQ(cells(11)[1], "'-5");
+    EXPECT_EQ(cells(12)[1], "'\n=1");
+    EXPECT_EQ(cells(13)[1], "'' +1");
+    for (const auto& row : rows) {
+        EXPECT_EQ(row[0].find('='), std::string::npos);
+    }
+
+    const std::string html = testsupport::readFileBytes(reportFile(".html"));
+    for (const report::Section section :
+         {report::Section::LeadingZeros, report::Section::Placeholder,
+          report::Section::WordInPlace}) {
+        EXPECT_LT(html.find(utf8(report::sectionTitle(section))),
+                  html.find(utf8(report::sectionTitle(report::Section::RewrittenAsCpf)) + " ("))
+            << "what needs a person comes before the rewrites";
+    }
 }
 
 // Debian's headless Chromium reads the page as written: every section's table and the chart's
@@ -151,7 +214,11 @@ TEST_F(ReportProgramTest, ARealBrowserReadsDrawsAndPrintsThePage) {
     };
 
     const std::string dom = browser("--dump-dom");
-    EXPECT_EQ(count(dom, "<table>"), report::kSectionCount);
+    std::size_t sectionsWithClients = 0;
+    for (const auto& [section, clients] : reporttest::caseTableSectionCounts()) {
+        sectionsWithClients += clients > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(count(dom, "<table>"), sectionsWithClients);
     EXPECT_EQ(count(dom, "<rect "), report::kSectionCount);
     EXPECT_NE(dom.find("dados pessoais"), std::string::npos);
 

@@ -141,8 +141,14 @@ std::vector<std::string> InterbaseCursor::rowLines() const {
     return {data::keyLine(key)};
 }
 
+bool InterbaseCursor::readOnlyForWriters() const {
+    return m_schema.key.empty() || m_attachment->isReadOnly();
+}
+
 std::vector<std::string> InterbaseCursor::readOnlyReason() const {
-    if (m_attachment->openedReadOnly()) {
+    // Opened read-only on request: the request is the reason, unless a writer would find the
+    // table read-only too.
+    if (m_attachment->openedReadOnly() && !readOnlyForWriters()) {
         return {data::kOpenedReadOnlyReason};
     }
     if (m_attachment->isReadOnly()) {
@@ -230,10 +236,13 @@ std::vector<InterbaseCursor::Row> InterbaseCursor::lockRowsFrom(const Row& row) 
     }
 }
 
-void InterbaseCursor::refuseChanges(const data::ChangedColumns& changed) const {
-    for (const auto& entry : changed) {
-        if (m_schema.isBlob[entry.first]) {
-            throw tableFailure(texts::kBlobsNotWritten);
+void InterbaseCursor::addRefusals(const std::vector<data::ColumnChange>& changes,
+                                  data::PostCheck& check) const {
+    for (const data::ColumnChange& change : changes) {
+        if (m_schema.isBlob[change.column]) {
+            check.reasons.push_back(
+                {{texts::kBlobsNotWritten, data::fieldLine(m_schema.columns[change.column].name)},
+                 ""});
         }
     }
 }

@@ -50,6 +50,7 @@ class InterbaseCursor final : public data::KeysetCursor {
 
     const std::vector<data::ColumnInfo>& columns() const override { return m_schema.columns; }
     bool isReadOnly() const override { return m_readOnly; }
+    bool readOnlyForWriters() const override;
 
   private:
     using Row = data::WalkedRow;
@@ -109,7 +110,8 @@ class InterbaseCursor final : public data::KeysetCursor {
     std::vector<Row> lockRowsFrom(const Row& row) override;
 
     // data::KeysetCursor: the writes. A group's UPDATEs go in EXECUTE BLOCKs.
-    void refuseChanges(const data::ChangedColumns& changed) const override;
+    void addRefusals(const std::vector<data::ColumnChange>& changes,
+                     data::PostCheck& check) const override;
     Row updateRow(const Row& row, const data::ChangedColumns& changed) override;
     bool batchesUpdates() const override { return true; }
     void updateRows(const std::vector<std::size_t>& columns,

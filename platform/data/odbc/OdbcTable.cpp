@@ -74,7 +74,9 @@ std::vector<std::string> OdbcTable::rowLines() const {
 }
 
 std::vector<std::string> OdbcTable::readOnlyReason() const {
-    if (m_session->readOnly) {
+    // Opened read-only on request: the request is the reason, unless a writer would find the
+    // table read-only too.
+    if (m_session->readOnly && !readOnlyForWriters()) {
         return {data::kOpenedReadOnlyReason};
     }
     return {data::reasonLine(texts::kNoKeyReason), data::kCreateAKey};

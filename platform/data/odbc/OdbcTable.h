@@ -45,6 +45,7 @@ class OdbcTable final : public data::KeysetCursor {
 
     const std::vector<data::ColumnInfo>& columns() const override { return m_columns; }
     bool isReadOnly() const override { return m_meta.key.empty() || m_session->readOnly; }
+    bool readOnlyForWriters() const override { return m_meta.key.empty(); }
 
   private:
     using Row = data::WalkedRow;

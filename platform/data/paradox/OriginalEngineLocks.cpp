@@ -19,16 +19,23 @@ std::vector<std::string> describeOriginalEngineLocks(const TableFamily& family) 
     return lines;
 }
 
-void refuseWhileOriginalEngineIn(const TableFamily& family) {
+std::vector<std::string> originalEngineInLines(const TableFamily& family) {
     if (family.originalEngineLocks.empty()) {
-        return;
+        return {};
     }
     std::vector<std::string> lines = {texts::kOriginalEngineLocks,
                                       data::tableLine(text::fileNameToCp1252(family.tablePath))};
     const std::vector<std::string> locks = describeOriginalEngineLocks(family);
     lines.insert(lines.end(), locks.begin(), locks.end());
     lines.push_back(texts::kCloseParadoxPrograms);
-    throw data::EngineError(lines);
+    return lines;
+}
+
+void refuseWhileOriginalEngineIn(const TableFamily& family) {
+    const std::vector<std::string> lines = originalEngineInLines(family);
+    if (!lines.empty()) {
+        throw data::EngineError(lines);
+    }
 }
 
 }  // namespace paradox

@@ -10,8 +10,12 @@
 
 namespace paradox {
 
-// Raises an EngineError naming each lock file of `family` with its modification time and
-// telling the operator what to do, when there is any. Never creates, writes or removes them.
+// The lines of the refusal while lock files of `family` are in its directory: what they are,
+// the table, each lock file with its modification time, what to do; empty when there is none.
+// Never creates, writes or removes them.
+std::vector<std::string> originalEngineInLines(const TableFamily& family);
+
+// Raises originalEngineInLines(family) as an EngineError, when there is any.
 void refuseWhileOriginalEngineIn(const TableFamily& family);
 
 // One line per lock file of `family`: "Lock file: <path> (modified <time>)".

@@ -19,7 +19,9 @@
 //     must be representable), length (no silent truncation), and membership of the field in
 //     the primary key or in any secondary index (.Xnn/.XGn, maintained or not), decided from
 //     the index header's field numbers (names and numbers that disagree: a damaged index). A
-//     refused post notes nothing, keeps the row locked, and names the row and what to do.
+//     refused post notes nothing, keeps the row locked, and names the row, every reason at once
+//     (too long and indexed) and what to do. The checks are one function (checkPost), which
+//     post() runs and a reader predicting a pass runs while browsing.
 // W4. Posted rows reach the table in journal steps (below). Row scope: each post is a step of
 //     its own. Block scope: the rows posted in a block join the current step; when the cursor
 //     leaves the block the step is committed once its journal would hold about a megabyte
@@ -34,6 +36,10 @@
 //     error is reported once to each open file description and the failed pages are marked
 //     clean, so a second fdatasync could report success without writing them: File keeps the
 //     first failure and raises it again for every later sync of the same descriptor.
+// W7. A table opened read-only on request answers as a writer's open would (readOnlyForWriters,
+//     editRefusalLines): the file is opened for writing and closed at once, writing nothing, so
+//     that a write-protected header, a missing permission, or a failing writer's open is told
+//     before a pass meets it.
 //
 // The journal (Journal.h)
 // -----------------------

@@ -150,6 +150,17 @@ Table::Table(OpenedTable table, const std::string& directory, const std::string&
     if (m_header.writeProtected) {
         m_writable = false;
     }
+    m_readOnlyForWriters = !m_writable;
+    if (m_readOnlyOpen) {
+        // W7: what a writer's open would find, the file closed again at once.
+        try {
+            bool writerCanWrite = false;
+            files::File::openForUpdate(m_family.tablePath, writerCanWrite);
+            m_readOnlyForWriters = !writerCanWrite || m_header.writeProtected;
+        } catch (const data::EngineError& failure) {
+            m_writerOpenFailure = {failure.what()};
+        }
+    }
     m_record.reserve(m_header.recordSize);
     if (!files::tryLock(*m_file, {files::kTableLockOffset, 1}, files::LockKind::Shared)) {
         throw data::EngineError({texts::kExclusiveUse,
@@ -164,6 +175,15 @@ Table::Table(OpenedTable table, const std::string& directory, const std::string&
     if (m_readOnlyOpen) {
         // Only looked at: a step left in the journal stays there for a writer to undo.
         m_unfinishedStep = files::File::sizeOf(m_journal->path()).value_or(0) > 0;
+        // W7: a writer that cannot undo it refuses to open the table.
+        if (m_unfinishedStep && m_writerOpenFailure.empty() &&
+            (m_readOnlyForWriters || m_originalEngineIn || !m_headerContradiction.empty())) {
+            try {
+                m_journal->refuseIfUnfinished(howToUndoAStoppedStep());
+            } catch (const data::EngineError& failure) {
+                m_writerOpenFailure = {failure.what()};
+            }
+        }
     } else if (m_writable && !m_originalEngineIn && m_headerContradiction.empty()) {
         m_journal->recover();
     } else {
@@ -199,7 +219,9 @@ std::vector<std::string> Table::howToUndoAStoppedStep() const {
 }
 
 std::vector<std::string> Table::readOnlyReason() const {
-    if (m_readOnlyOpen) {
+    // Opened read-only on request: the request is the reason, unless a writer would find the
+    // table read-only too (W7), for a reason of its own.
+    if (m_readOnlyOpen && !m_readOnlyForWriters) {
         return {data::kOpenedReadOnlyReason};
     }
     return {data::reasonLine(m_header.writeProtected ? texts::kWriteProtected
@@ -265,6 +287,19 @@ data::FieldValue Table::readValue(std::size_t column) const {
                                  texts::typeLine(m_columns[column].typeName)});
     }
     return m_codec.decode(currentRecord().substr(field.offset, field.width));
+}
+
+std::vector<std::string> Table::editRefusalLines() const {
+    if (!m_writerOpenFailure.empty()) {
+        return m_writerOpenFailure;
+    }
+    return originalEngineInLines(m_family);
+}
+
+data::PostCheck Table::checkChanges(const std::vector<data::ColumnChange>& changes) const {
+    // The record as the changes make it, kept for writeRow(), which follows an accepted check.
+    m_checkedRecord.assign(currentRecord());
+    return checkChanges(changes, m_checkedRecord.data());
 }
 
 void Table::refuseEditOfStore() const {
@@ -358,7 +393,9 @@ void Table::releaseLock() {
     }
 }
 
-void Table::applyChanges(const std::vector<data::ColumnChange>& changes, char* record) {
+data::PostCheck Table::checkChanges(const std::vector<data::ColumnChange>& changes,
+                                    char* record) const {
+    data::PostCheck check;
     for (const data::ColumnChange& change : changes) {
         const FieldDescriptor& field = m_header.fields[change.column];
         const std::string& name = m_columns[change.column].name;
@@ -373,19 +410,22 @@ void Table::applyChanges(const std::vector<data::ColumnChange>& changes, char* r
             continue;
         }
         std::array<char, 256> bytes;  // an alpha field holds at most 255 bytes
+        bool encoded = true;
         if (change.value && change.value->size() > field.width) {
-            // Which row of which table, so that the operator can mend that client.
-            throw data::valueTooLong(name, field.width, change.value->size(),
-                                     {data::tableLine(tableText()), describeCurrentRow()});
+            encoded = false;
+            check.reasons.push_back(
+                data::valueTooLongReason(name, field.width, change.value->size()));
+        } else {
+            try {
+                m_codec.encodeInto(change.value, bytes.data(), field.width, name);
+            } catch (const data::EngineError& error) {
+                encoded = false;
+                check.reasons.push_back({data::linesOf(error), ""});
+            }
         }
-        try {
-            m_codec.encodeInto(change.value, bytes.data(), field.width, name);
-        } catch (const data::EngineError& error) {
-            // Which row of which table, so that the operator can mend that client.
-            throw data::EngineError(std::string(error.what()) + "\n" +
-                                    data::tableLine(tableText()) + "\n" + describeCurrentRow());
-        }
-        if (std::memcmp(bytes.data(), stored, field.width) == 0) {
+        // A value that cannot be stored changes the field all the same, as far as an index of
+        // it is concerned: both reasons are said at once.
+        if (encoded && std::memcmp(bytes.data(), stored, field.width) == 0) {
             continue;
         }
         if (!m_named[change.column]) {
@@ -396,14 +436,18 @@ void Table::applyChanges(const std::vector<data::ColumnChange>& changes, char* r
         const std::string& index = m_indexOf[change.column];
         if (!index.empty()) {
             const bool key = change.column < m_header.numKeyFields;
-            throw data::EngineError(
-                {key ? texts::kKeyFieldUnchangeable : texts::kIndexedFieldUnchangeable,
-                 data::fieldLine(name), texts::indexLine(text::fileNameToCp1252(index)),
-                 describeCurrentRow(), data::tableLine(tableText()),
+            check.reasons.push_back(
+                {{key ? data::kKeyFieldChanged : data::kIndexedFieldChanged, data::fieldLine(name),
+                  texts::indexLine(text::fileNameToCp1252(index))},
                  key ? texts::kTakeOutOfKey : texts::kRemoveFromIndex});
+        } else if (encoded) {
+            std::memcpy(stored, bytes.data(), field.width);
         }
-        std::memcpy(stored, bytes.data(), field.width);
     }
+    if (!check.accepted()) {
+        check.where = {data::tableLine(tableText()), describeCurrentRow()};
+    }
+    return check;
 }
 
 std::string Table::describeCurrentRow() const {
@@ -428,18 +472,12 @@ std::string Table::describeRow(std::string_view record, std::size_t chainPositio
     return data::keyLine(key);
 }
 
-void Table::writeRow(const std::vector<data::ColumnChange>& changes) {
-    // The record's one copy: its bytes before this post, to put back when a change is refused,
-    // and, for a record new to the step, its bytes before the step. The changes are made in
-    // the block itself.
+void Table::writeRow(const std::vector<data::ColumnChange>& /*changes*/) {
+    // The record's bytes before this post (for a record new to the step, its bytes before the
+    // step); the block takes the record as the accepted check made it.
     char* record = currentRecordBytes();
     m_record.assign(record, m_header.recordSize);
-    try {
-        applyChanges(changes, record);
-    } catch (...) {
-        std::memcpy(record, m_record.data(), m_record.size());
-        throw;
-    }
+    std::memcpy(record, m_checkedRecord.data(), m_header.recordSize);
     const std::uint64_t start = recordOffset();
     if (m_stepRecord == start) {
         // Posted again in the same step: its ranges are taken anew against its bytes from

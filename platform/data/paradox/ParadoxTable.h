@@ -36,6 +36,12 @@ class Table final : public data::CursorSkeleton {
 
     const std::vector<data::ColumnInfo>& columns() const override { return m_columns; }
     bool isReadOnly() const override { return !m_writable; }
+    // A writer whose open would fail never comes to a read-only table: editRefusalLines() says
+    // how it fails.
+    bool readOnlyForWriters() const override {
+        return m_readOnlyForWriters && m_writerOpenFailure.empty();
+    }
+    std::vector<std::string> editRefusalLines() const override;
     bool holdsUnfinishedChange() const override { return m_unfinishedStep; }
 
   private:
@@ -58,7 +64,10 @@ class Table final : public data::CursorSkeleton {
     // While the original engine's programs may be in, nothing is written (P3); nor under a
     // header that contradicts its file.
     void refuseEditOfStore() const override;
+    // The changes applied to a copy of the current record (kept for writeRow()).
+    data::PostCheck checkChanges(const std::vector<data::ColumnChange>& changes) const override;
     void lockRow() override;
+    // Writes the record as checkChanges() made it.
     void writeRow(const std::vector<data::ColumnChange>& changes) override;
     // A refused post keeps the lock; a failed commit (row scope) has set it aside.
     bool editSurvivesFailedWrite() const override { return m_lockHeld; }
@@ -83,9 +92,11 @@ class Table final : public data::CursorSkeleton {
     // under it, released otherwise.
     void setLockAside();
     [[noreturn]] void failRowMoved();
-    // Puts the new bytes of the current record after `changes` into `record`, each validated
-    // first; throws on the first refused change (`record` may then hold the ones before it).
-    void applyChanges(const std::vector<data::ColumnChange>& changes, char* record);
+    // The post's check (W3): puts the current record's bytes after `changes` into `record` (the
+    // current record's bytes, or a copy of them) and says every reason the post is refused for;
+    // `record` is to be written only when accepted, and may then hold some of the changes.
+    data::PostCheck checkChanges(const std::vector<data::ColumnChange>& changes,
+                                 char* record) const;
     // The current row for messages: its key values, or its record number in an unkeyed table.
     std::string describeCurrentRow() const;
     // Adds to the step the bytes of the current record that m_record changes, field by field.
@@ -106,6 +117,8 @@ class Table final : public data::CursorSkeleton {
     void releaseLocksSetAside();
     TableFamily m_family;
     bool m_writable;  // the file opened for writing and its header not write-protected
+    bool m_readOnlyForWriters = false;             // what a writer's open finds (W7)
+    std::vector<std::string> m_writerOpenFailure;  // read-only option: how a writer's open fails
     bool m_originalEngineIn = false;  // their lock files are in the directory: nothing is written
     bool m_readOnlyOpen = false;      // opened data::OpenMode::ReadOnly (J12)
     // Where the header contradicts the file (blocks in use, block count, block size), read as it
@@ -144,6 +157,7 @@ class Table final : public data::CursorSkeleton {
     // messages name as the last posted: that record, once a post of the step succeeded.
     std::string m_stepRecordBefore;
     std::string m_record;                  // the record being posted, as it was before
+    mutable std::string m_checkedRecord;   // checkPost()'s copy of the current record, reused
     std::vector<files::RecordRun> m_runs;  // the changed runs of the record being posted
     std::size_t m_lastPostedPosition = 0;  // the record posted last: its block's place in the chain
     std::size_t m_lastPostedIndex = 0;     // and its place in the block

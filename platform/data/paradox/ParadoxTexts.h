@@ -62,10 +62,8 @@ inline constexpr const char* kNotReadableAsText = "Este campo n\xE3o pode ser li
 inline constexpr const char* kNotWritableAsText = "Este campo n\xE3o pode ser gravado como texto.";
 std::string typeLine(const std::string& typeName);
 
-inline constexpr const char* kKeyFieldUnchangeable =
-    "N\xE3o \xE9 poss\xEDvel alterar um campo da chave prim\xE1ria.";
-inline constexpr const char* kIndexedFieldUnchangeable =
-    "N\xE3o \xE9 poss\xEDvel alterar um campo indexado.";
+// A post refused for a field of the key or of an index (data::kKeyFieldChanged,
+// data::kIndexedFieldChanged, phrases the register report reads too): the index, what to do.
 std::string indexLine(const std::string& index);
 inline constexpr const char* kTakeOutOfKey =
     "Para continuar, tire o campo da chave da tabela no programa que mant\xE9m o banco de dados, "

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/UTavelin.h"
-#include "platform/data/Errors.h"
 #include "normalisation/Register.h"
+#include "platform/data/Errors.h"
 #include "platform/data/files/FileCalls.h"
 #include "platform/ui/TApplication.h"
 #include "tests/platform/ui/LiveWindowSystem.h"

@@ -48,10 +48,11 @@ bool waitFor(Ready ready) {
 // in Windows-1252 and run through the server's raw connection.
 class SqlServer : public Server {
   public:
-    void createRegister(const std::vector<ClientRow>& rows, bool withTipo) override {
+    void createRegister(const std::vector<ClientRow>& rows, bool withTipo,
+                        const std::string& cgcType) override {
         execute(
             std::string("CREATE TABLE Cad_Clientes (Cliente VARCHAR(4) NOT NULL PRIMARY KEY, ") +
-            "CGC VARCHAR(20), " + (withTipo ? "Tipo VARCHAR(1), " : "") + "Nome VARCHAR(40))");
+            "CGC " + cgcType + ", " + (withTipo ? "Tipo VARCHAR(1), " : "") + "Nome VARCHAR(40))");
         m_withTipo = withTipo;
         m_keys.clear();
         for (const ClientRow& row : rows) {
@@ -64,7 +65,7 @@ class SqlServer : public Server {
     }
 
     void createPlainRegister(int rows) override {
-        createRegister({}, true);
+        createRegister({}, true, "VARCHAR(20)");
         execute(plainRowsStatement(rows));
         char key[12];
         for (int i = 1; i <= rows; ++i) {

@@ -49,8 +49,10 @@ class Server {
     // The right password, which no text the operator sees may hold.
     virtual std::string password() const = 0;
 
-    // Creates Cad_Clientes (Cliente key, CGC, Tipo unless `withTipo` is false, Nome) with `rows`.
-    virtual void createRegister(const std::vector<ClientRow>& rows, bool withTipo = true) = 0;
+    // Creates Cad_Clientes (Cliente key, CGC of the SQL type `cgcType`, Tipo unless `withTipo`
+    // is false, Nome) with `rows`.
+    virtual void createRegister(const std::vector<ClientRow>& rows, bool withTipo = true,
+                                const std::string& cgcType = "VARCHAR(20)") = 0;
     // Creates Cad_Clientes with `rows` rows (at most 9999) made by the server itself: keys
     // "0001", "0002", ..., CGC "39053344705", Tipo NULL, Nome "Cliente " and the key.
     virtual void createPlainRegister(int rows) = 0;

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/text/AsciiCase.h"
 #include "normalisation/Register.h"
+#include "platform/text/AsciiCase.h"
 #include "tests/support/ParadoxFixture.h"
 #include "tests/support/ProcessWindows.h"
 #include "tests/support/ScreenDpi.h"

@@ -735,6 +735,29 @@ TEST_P(DriverContract, AfterAPostThatMovesTheKeyTheWalkGoesOnAfterItsNewPlace) {
     EXPECT_EQ(keys, (std::vector<std::string>{"0005", "0010", "0030", "0040", "0045"}));
 }
 
+// The post's check, made while browsing, finds what the post then raises, every reason at once,
+// and writes nothing: the one check a reader predicting a pass and the pass share.
+TEST_P(DriverContract, ThePostCheckWhileBrowsingIsWhatThePostRaises) {
+    auto cursor = openWith(kRows);
+    const std::vector<Client> before = readBack();
+    const std::size_t cgc = column(*cursor, "CGC");
+    const std::size_t nome = column(*cursor, "Nome");
+    const std::vector<data::ColumnChange> fits{{nome, std::string("Bia")}};
+    const std::vector<data::ColumnChange> tooLong{{cgc, std::string(21, '9')},
+                                                  {nome, std::string(41, 'x')}};
+    EXPECT_TRUE(cursor->checkPost(fits).accepted());
+    const data::PostCheck check = cursor->checkPost(tooLong);
+    ASSERT_EQ(check.reasons.size(), 2U) << "every reason of the row";
+    EXPECT_EQ(check.reasons[0].lines.front(), data::kValueTooLong);
+    EXPECT_EQ(check.reasons[1].lines.front(), data::kValueTooLong);
+
+    cursor->edit();
+    EXPECT_EQ(errorOf([&] { cursor->post(tooLong); }), data::refusedPost(check).what());
+    cursor->cancel();
+    cursor->close();
+    EXPECT_EQ(readBack(), before) << "nothing written";
+}
+
 // A value longer than its column is refused at the post, before anything is sent, in a commit
 // group too: the edit goes on (the row still locked, the cursor editing), and the rows posted
 // before stay.
@@ -959,6 +982,8 @@ TEST_P(DriverContract, ATableOfADatabaseOpenedReadOnlyIsReadAndWritesNothing) {
     const std::string filesBefore = backend().storedFiles();
     auto cursor = backend().open(data::OpenMode::ReadOnly);
     EXPECT_TRUE(cursor->isReadOnly());
+    EXPECT_FALSE(cursor->readOnlyForWriters()) << "a writer could write it: a reader predicts so";
+    EXPECT_TRUE(cursor->editRefusalLines().empty());
     EXPECT_EQ(cursor->recordCount(), 3);
     for (const Client& row : rowsBefore) {
         EXPECT_EQ(get(*cursor, "Cliente"), row.cliente);

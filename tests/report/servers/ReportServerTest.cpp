@@ -7,12 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 
+#include "platform/data/Errors.h"
 #include "report/ReportTexts.h"
 #include "tests/app/servers/ServerWindowSupport.h"
 #include "tests/normalisation/ClientCases.h"
 #include "tests/report/CaseTableReport.h"
+#include "tests/report/ReportPrediction.h"
 #include "tests/report/ReportProgram.h"
 #include "tests/support/ParadoxFixture.h"
 #include "tests/support/TempDir.h"
@@ -92,6 +95,50 @@ TEST_P(ReportServerTest, TheRegisterStaysAsItWasAndThePassWritesWhatTheReportSay
         EXPECT_EQ(after[i].cgc, written.empty() ? rows[i].cgc : written);
         EXPECT_EQ(after[i].tipo, tipoToFill.empty() ? rows[i].tipo : tipoToFill);
     }
+}
+
+// A CGC column of CHAR(14), the catalog's width: a CPF's written form fits, a CNPJ's does not.
+// The report's "interrompe" row, its reason and the count before it are where, why and after how
+// many rows the pass stops, and its "reescrito" rows are the rows the pass writes.
+TEST_P(ReportServerTest, ACgcOfFourteenCharactersStopsThePassWhereTheReportSays) {
+    const std::vector<ClientRow> rows{{"0001", "39053344705", std::nullopt, "Nome"},
+                                      {"0002", "16727230000197", std::nullopt, "Nome"},
+                                      {"0003", "52998224725", std::nullopt, "Nome"},
+                                      {"0004", "11222333000181", "J", "Nome"}};
+    m_server->createRegister(rows, true, "CHAR(14)");
+    const std::vector<ClientRow> before = m_server->readRegister();
+
+    const reporttest::ProgramRun run = reporttest::runReportProgram(m_work.path(), outDir());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const reporttest::Prediction said = reporttest::predictionOf(
+        reporttest::readCsv(reporttest::reportFile(outDir(), ".csv")), run.output);
+    const std::string tooLong = reporttest::utf8(data::kValueTooLong);  // the CSV's UTF-8
+    const reporttest::Prediction expected{"0002", tooLong,  {tooLong},
+                                          1,      {"0001"}, {"0002", "0004"}};
+    EXPECT_EQ(said, expected) << run.output;
+
+    std::string passOutput;
+    EXPECT_EQ(testsupport::runCommand(
+                  {"/bin/sh", "-c",
+                   "cd '" + m_work.path().string() + "' && exec '" +
+                       std::string(TAVELIN_SERVER_PASS_CHILD) + "' Brivanto.ini 2>&1"},
+                  "", &passOutput),
+              1);
+    passOutput = reporttest::utf8(passOutput);
+    EXPECT_EQ(passOutput.substr(0, passOutput.find('\n')), said.stopReason) << passOutput;
+    EXPECT_NE(passOutput.find("\nChave: "), std::string::npos) << passOutput;
+    EXPECT_NE(passOutput.find("0002", passOutput.find("\nChave: ")), std::string::npos)
+        << passOutput;
+    const std::vector<ClientRow> after = m_server->readRegister();
+    ASSERT_EQ(after.size(), before.size());
+    std::set<std::string> written;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (after[i] != before[i]) {
+            written.insert(after[i].cliente);
+        }
+    }
+    EXPECT_EQ(written, said.rewritten);
+    EXPECT_EQ(std::int64_t(written.size()), said.writtenBeforeStop);
 }
 
 std::string serverName(const ::testing::TestParamInfo<ServerKind>& info) {

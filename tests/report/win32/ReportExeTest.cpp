@@ -245,8 +245,8 @@ TEST_F(ReportExeTest, WritesBothFilesInItsFolderAndLeavesTheRegisterAsItWas) {
     ASSERT_NO_FATAL_FAILURE(expectReportNames(names));
     const std::string csv = testsupport::readFileBytes(folder / names[0]);
     reporttest::expectSpreadsheetBytes(csv);
-    reporttest::expectCsvOfTheCaseTable(csvRows(csv));
-    reporttest::expectHtmlOfTheCaseTable(testsupport::readFileBytes(folder / names[1]));
+    reporttest::expectCsvOfTheCaseTable(csvRows(csv), true);
+    reporttest::expectHtmlOfTheCaseTable(testsupport::readFileBytes(folder / names[1]), true);
 }
 
 // Without --nao-abrir, as a double click starts it: the page goes to the program Windows has

@@ -69,7 +69,7 @@ TEST_F(NameCaseTest, TheFamilyAndTheLockFilesAreFoundInAnyCase) {
 TEST_F(NameCaseTest, AnIndexNamedInUpperCaseKeepsItsFieldFromBeingChanged) {
     const auto before = snapshot(m_dir.path());
     const std::string error = postNewCgc();
-    EXPECT_EQ(error.rfind(paradox::texts::kIndexedFieldUnchangeable, 0), 0u) << error;
+    EXPECT_EQ(error.rfind(data::kIndexedFieldChanged, 0), 0u) << error;
     EXPECT_NE(error.find(paradox::texts::indexLine("CAD_CLIENTES.X02")), std::string::npos)
         << error;
     EXPECT_EQ(snapshot(m_dir.path()), before);
