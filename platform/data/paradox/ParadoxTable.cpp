@@ -298,7 +298,8 @@ std::vector<std::string> Table::editRefusalLines() const {
 
 data::PostCheck Table::checkChanges(const std::vector<data::ColumnChange>& changes) const {
     // The record as the changes make it, kept for writeRow(), which follows an accepted check.
-    m_checkedRecord.assign(currentRecord());
+    m_checkedRecord.resize(m_header.recordSize);  // once: the record's size never changes
+    std::memcpy(m_checkedRecord.data(), currentRecord().data(), m_header.recordSize);
     return checkChanges(changes, m_checkedRecord.data());
 }
 

@@ -157,7 +157,7 @@ class Table final : public data::CursorSkeleton {
     // messages name as the last posted: that record, once a post of the step succeeded.
     std::string m_stepRecordBefore;
     std::string m_record;                  // the record being posted, as it was before
-    mutable std::string m_checkedRecord;   // checkPost()'s copy of the current record, reused
+    mutable std::string m_checkedRecord;   // checkChanges()'s copy of the current record, reused
     std::vector<files::RecordRun> m_runs;  // the changed runs of the record being posted
     std::size_t m_lastPostedPosition = 0;  // the record posted last: its block's place in the chain
     std::size_t m_lastPostedIndex = 0;     // and its place in the block
