@@ -150,6 +150,15 @@ void File::requirePlainFile() const {
     }
 }
 
+void File::requirePlainFileOrClose() {
+    try {
+        requirePlainFile();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
 FileStatus File::status(const char* whatFailed) const {
     FileStatus status;
     if (fileCalls().fstat(m_handle, status) != 0) {

@@ -123,6 +123,10 @@ class File {
     void close() noexcept;
     FileStatus status(const char* whatFailed) const;
     void requirePlainFile() const;
+    // requirePlainFile() for a constructor that has just opened the file: the file is closed
+    // again before the refusal goes on, since no destructor runs for an object whose
+    // constructor raised.
+    void requirePlainFileOrClose();
     // Makes the file's data and metadata durable (fsync), a directory's entries included.
     void syncEntries() const;
     [[noreturn]] void fail(const std::string& what, const std::string& reason) const;

@@ -50,12 +50,7 @@ File::File(const std::string& path, Mode mode) : m_path(path) {
     if (m_handle < 0) {
         failOpen(path, errno);
     }
-    try {
-        requirePlainFile();
-    } catch (...) {
-        close();  // no destructor runs for an object whose constructor raised
-        throw;
-    }
+    requirePlainFileOrClose();
 }
 
 File File::openForUpdate(const std::string& path, bool& writable) {

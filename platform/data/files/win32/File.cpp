@@ -39,12 +39,7 @@ File::File(const std::string& path, Mode mode) : m_path(path) {
         failOpen(texts::kCannotOpen, path, GetLastError());
     }
     m_handle = handle;
-    try {
-        requirePlainFile();
-    } catch (...) {
-        close();  // no destructor runs for an object whose constructor raised
-        throw;
-    }
+    requirePlainFileOrClose();
 }
 
 File File::openForUpdate(const std::string& path, bool& writable) {
