@@ -3,7 +3,8 @@
 // Invariants: kind None writes nothing; a CPF is written ddd.ddd.ddd-dd from the stored value's
 // 11 digits; a CNPJ is written in the 18-character mask, either from the stored value's 14
 // digits or, for an alphanumeric CNPJ, from its characters upper-cased with right check digits
-// (computed here from the documented weights) and not the label "CPF" glued to 11 digits;
+// (computed here from the documented weights) and not the label "CPF" or "CIC" glued to 11
+// digits;
 // normalizing a written form gives it back.
 
 #include <cstddef>
@@ -86,8 +87,9 @@ bool isAlphanumericCandidate(std::string_view stored) {
     if (characters.size() != 14 || !hasLetter(characters)) {
         return false;
     }
-    // "CPF" and 11 digits is a CPF with its label in front, never a candidate.
-    if (characters.starts_with("CPF") &&
+    // "CPF" or "CIC" (its old name) and 11 digits is a CPF with its label in front, never a
+    // candidate.
+    if ((characters.starts_with("CPF") || characters.starts_with("CIC")) &&
         std::string_view(characters).substr(3).find_first_not_of("0123456789") ==
             std::string_view::npos) {
         return false;
