@@ -71,7 +71,12 @@ TAVELIN_BUILD_DIR=$sanitize_dir scripts/build.sh -DCMAKE_BUILD_TYPE=Debug "$werr
     -DTAVELIN_BUILD_BENCH=OFF
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$(pwd)/scripts/lsan.supp
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+# intercept_tls_get_addr=0: the leak check reaches a thread's dynamic TLS through the pointers
+# glibc keeps to it, as it reaches any block, not through a record of its own. In the window
+# tests over Firebird that record came to hold a range that is no memory, and the checker
+# crashed on it ("Tracer caught signal 11") after tests that had passed: most runs on a loaded
+# machine, none here unloaded.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
     ctest --test-dir "$sanitize_dir" --output-on-failure --timeout 600 -j "${TAVELIN_JOBS:-$(nproc)}" -E "SQLite|Sqlite"
 # The SQLite ODBC driver's own allocations are reported from a module the driver manager has
 # unloaded, so no suppression can name them: its tests run without the leak check.
