@@ -96,8 +96,10 @@ struct Dialect {
             const std::string r = remainder("(" + sum + ")", 11);
             return "CASE WHEN " + r + " < 2 THEN 0 ELSE 11 - " + r + " END";
         };
-        return "(" + ascii(piece(text, 13, 1)) + " - 48 = " + digit(12) + " AND " +
-               ascii(piece(text, 14, 1)) + " - 48 = " + digit(13) + ")";
+        std::string check = "(";
+        check += ascii(piece(text, 13, 1)) + " - 48 = " + digit(12);
+        check += " AND " + ascii(piece(text, 14, 1)) + " - 48 = " + digit(13) + ")";
+        return check;
     }
 };
 
