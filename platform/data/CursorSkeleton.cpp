@@ -75,7 +75,7 @@ FieldValue CursorSkeleton::value(std::size_t column) const {
     return readValue(column);
 }
 
-PostCheck CursorSkeleton::checkPost(const std::vector<ColumnChange>& changes) const {
+void CursorSkeleton::requireRowAndColumns(const std::vector<ColumnChange>& changes) const {
     requireOpen();
     if (!m_hasRow) [[unlikely]] {
         fail(kNoCurrentRecord);
@@ -83,12 +83,20 @@ PostCheck CursorSkeleton::checkPost(const std::vector<ColumnChange>& changes) co
     for (const ColumnChange& change : changes) {
         requireColumn(change.column);
     }
-    PostCheck check = checkChanges(changes);
+}
+
+void CursorSkeleton::placeRefusal(PostCheck& check) const {
     if (!check.accepted() && check.where.empty()) {
         check.where = {tableLine(tableText())};
         const std::vector<std::string> row = rowLines();
         check.where.insert(check.where.end(), row.begin(), row.end());
     }
+}
+
+PostCheck CursorSkeleton::checkPost(const std::vector<ColumnChange>& changes) const {
+    requireRowAndColumns(changes);
+    PostCheck check = checkChanges(changes);
+    placeRefusal(check);
     return check;
 }
 
@@ -113,7 +121,10 @@ void CursorSkeleton::post(const std::vector<ColumnChange>& changes) {
     if (!m_editing) [[unlikely]] {
         fail(kNotEditing);
     }
-    requireAccepted(checkPost(changes));
+    requireRowAndColumns(changes);
+    PostCheck check = checkChangesToWrite(changes);
+    placeRefusal(check);
+    requireAccepted(check);
     try {
         writeRow(changes);
     } catch (...) {

@@ -62,8 +62,14 @@ class CursorSkeleton : public TableCursor {
     // Every reason the store refuses `changes` of the current row for (PostCheck.h), found
     // without writing or locking; a row there, the columns in range.
     virtual PostCheck checkChanges(const std::vector<ColumnChange>& changes) const = 0;
-    // Writes the changes (accepted by checkChanges()) of the locked row and stands on the row as
-    // written.
+    // The check post() runs on the locked row: checkChanges()'s answer, found the same way. A
+    // store may keep what the check made of the row for the writeRow() that follows an
+    // accepted check; a refused one leaves the row as it was.
+    virtual PostCheck checkChangesToWrite(const std::vector<ColumnChange>& changes) {
+        return checkChanges(changes);
+    }
+    // Writes the changes (accepted by checkChangesToWrite()) of the locked row and stands on the
+    // row as written.
     virtual void writeRow(const std::vector<ColumnChange>& changes) = 0;
     // After writeRow() failed: true when the edit goes on (nothing written, the row still
     // locked), false when the failure ended it (the store holds no lock for it).
@@ -99,6 +105,9 @@ class CursorSkeleton : public TableCursor {
 
   private:
     std::vector<std::string> currentRowLines() const;
+    // checkPost()'s checks of the call, before the store is asked, and its `where`, after.
+    void requireRowAndColumns(const std::vector<ColumnChange>& changes) const;
+    void placeRefusal(PostCheck& check) const;
     // The checks of every call run for each row of a pass: inline, their failures out of line.
     void requireOpen() const {
         if (!m_open) [[unlikely]] {

@@ -297,10 +297,26 @@ std::vector<std::string> Table::editRefusalLines() const {
 }
 
 data::PostCheck Table::checkChanges(const std::vector<data::ColumnChange>& changes) const {
-    // The record as the changes make it, kept for writeRow(), which follows an accepted check.
     m_checkedRecord.resize(m_header.recordSize);  // once: the record's size never changes
     std::memcpy(m_checkedRecord.data(), currentRecord().data(), m_header.recordSize);
     return checkChanges(changes, m_checkedRecord.data());
+}
+
+data::PostCheck Table::checkChangesToWrite(const std::vector<data::ColumnChange>& changes) {
+    char* record = currentRecordBytes();
+    m_record.assign(record, m_header.recordSize);
+    const auto putBack = [&] { std::memcpy(record, m_record.data(), m_header.recordSize); };
+    data::PostCheck check;
+    try {
+        check = checkChanges(changes, record);
+    } catch (...) {
+        putBack();
+        throw;
+    }
+    if (!check.accepted()) {
+        putBack();
+    }
+    return check;
 }
 
 void Table::refuseEditOfStore() const {
@@ -474,11 +490,8 @@ std::string Table::describeRow(std::string_view record, std::size_t chainPositio
 }
 
 void Table::writeRow(const std::vector<data::ColumnChange>& /*changes*/) {
-    // The record's bytes before this post (for a record new to the step, its bytes before the
-    // step); the block takes the record as the accepted check made it.
-    char* record = currentRecordBytes();
-    m_record.assign(record, m_header.recordSize);
-    std::memcpy(record, m_checkedRecord.data(), m_header.recordSize);
+    // The block holds the record as the accepted check made it, m_record its bytes before this
+    // post (for a record new to the step, its bytes before the step).
     const std::uint64_t start = recordOffset();
     if (m_stepRecord == start) {
         // Posted again in the same step: its ranges are taken anew against its bytes from

@@ -64,10 +64,13 @@ class Table final : public data::CursorSkeleton {
     // While the original engine's programs may be in, nothing is written (P3); nor under a
     // header that contradicts its file.
     void refuseEditOfStore() const override;
-    // The changes applied to a copy of the current record (kept for writeRow()).
+    // The changes applied to a copy of the current record.
     data::PostCheck checkChanges(const std::vector<data::ColumnChange>& changes) const override;
+    // The changes applied to the current record in the block, its bytes before them kept in
+    // m_record and put back when the check refuses.
+    data::PostCheck checkChangesToWrite(const std::vector<data::ColumnChange>& changes) override;
     void lockRow() override;
-    // Writes the record as checkChanges() made it.
+    // Notes the record as checkChangesToWrite() made it.
     void writeRow(const std::vector<data::ColumnChange>& changes) override;
     // A refused post keeps the lock; a failed commit (row scope) has set it aside.
     bool editSurvivesFailedWrite() const override { return m_lockHeld; }
