@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "platform/data/files/Crc32c.h"
 
@@ -32,17 +34,27 @@ static_assert(kHeaderSize <= kSectorBytes, "the header lies in the first sector"
 static_assert(kV2VolumeAt == kIndexAt, "version 2's volume is where version 3 has the index");
 
 // Per range: offset (8), length (4), record (8), row (8); version 1 has the first two only.
-constexpr std::size_t kRangeHeader = 28;
+constexpr std::size_t kRangeHeader = kStoredRangeHeader;
 constexpr std::size_t kV1RangeHeader = 12;
 constexpr std::size_t kRangeLengthAt = 8;
 constexpr std::size_t kRangeRecordAt = 12;
 constexpr std::size_t kRangeRowAt = 20;
 
+// Numbers are stored little-endian.
+template <typename T>
+void put(char* out, T value) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &value, sizeof(T));
+    } else {
+        for (std::size_t i = 0; i < sizeof(T); ++i) {
+            out[i] = char((value >> (8 * i)) & 0xFF);
+        }
+    }
+}
+
 template <typename T>
 void put(std::vector<char>& out, std::size_t at, T value) {
-    for (std::size_t i = 0; i < sizeof(T); ++i) {
-        out[at + i] = char((value >> (8 * i)) & 0xFF);
-    }
+    put(out.data() + at, value);
 }
 
 template <typename T>
@@ -210,6 +222,20 @@ StoredJournal parseJournal(std::string_view bytes) {
     return journal;
 }
 
+void appendStoredRange(std::string& out, std::uint64_t offset, std::uint32_t length,
+                       std::uint64_t recordStart, std::uint64_t row, const char* oldBytes,
+                       const char* newBytes) {
+    const std::size_t at = out.size();
+    out.resize(at + kRangeHeader + 2 * std::size_t(length));
+    char* range = out.data() + at;
+    put(range, offset);
+    put(range + kRangeLengthAt, length);
+    put(range + kRangeRecordAt, recordStart);
+    put(range + kRangeRowAt, row);
+    std::memcpy(range + kRangeHeader, oldBytes, length);
+    std::memcpy(range + kRangeHeader + length, newBytes, length);
+}
+
 std::size_t journalSizeOf(std::size_t ranges, std::size_t rangeBytes) {
     return kHeaderSize + ranges * kRangeHeader + rangeBytes;
 }
@@ -240,19 +266,8 @@ void serialiseJournal(const JournalStep& step, const TableSnapshot& table,
         std::copy_n(field.name.begin(), nameLength, out.begin() + std::ptrdiff_t(at + 3));
         at += 3 + nameLength;
     }
-    for (const JournalStep::Range& range : step.ranges()) {
-        put<std::uint64_t>(out, at, range.offset);
-        put<std::uint32_t>(out, at + kRangeLengthAt, range.length);
-        put<std::uint64_t>(out, at + kRangeRecordAt, range.recordStart);
-        put<std::uint64_t>(out, at + kRangeRowAt, range.row);
-        at += kRangeHeader;
-        const std::string_view oldBytes = step.oldBytes(range);
-        const std::string_view newBytes = step.newBytes(range);
-        std::copy(oldBytes.begin(), oldBytes.end(), out.begin() + std::ptrdiff_t(at));
-        at += range.length;
-        std::copy(newBytes.begin(), newBytes.end(), out.begin() + std::ptrdiff_t(at));
-        at += range.length;
-    }
+    const std::string_view ranges = step.storedRanges();
+    std::copy(ranges.begin(), ranges.end(), out.begin() + std::ptrdiff_t(at));
     const std::string_view bytes(out.data(), out.size());
     put<std::uint32_t>(out, kPayloadChecksumAt, crc32c(bytes.substr(kHeaderSize)));
     put<std::uint32_t>(out, kHeaderChecksumAt, headerChecksum(bytes));

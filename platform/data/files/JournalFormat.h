@@ -39,6 +39,7 @@
 // journal whose header never reached the disk). Anything else is another program's.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -96,5 +97,15 @@ void serialiseJournal(const JournalStep& step, const TableSnapshot& table,
 
 // The bytes serialiseJournal would write for a step of these ranges (the fields aside).
 std::size_t journalSizeOf(std::size_t ranges, std::size_t rangeBytes);
+
+// What a range takes in the journal file before its old bytes: its offset, length, record and
+// row.
+inline constexpr std::size_t kStoredRangeHeader = 28;
+
+// Appends to `out` a range as the current version stores it: its numbers, then its `length` old
+// bytes, then its new bytes.
+void appendStoredRange(std::string& out, std::uint64_t offset, std::uint32_t length,
+                       std::uint64_t recordStart, std::uint64_t row, const char* oldBytes,
+                       const char* newBytes);
 
 }  // namespace files

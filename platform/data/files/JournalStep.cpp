@@ -6,16 +6,16 @@ namespace files {
 
 void JournalStep::add(std::uint64_t offset, const char* oldBytes, const char* newBytes,
                       std::size_t length, std::uint64_t recordStart, std::uint64_t row) {
-    m_ranges.push_back({offset, std::uint32_t(length), recordStart, row, m_bytes.size()});
-    m_bytes.append(oldBytes, length);
-    m_bytes.append(newBytes, length);
+    m_ranges.push_back(
+        {offset, std::uint32_t(length), recordStart, row, m_bytes.size() + kStoredRangeHeader});
+    appendStoredRange(m_bytes, offset, std::uint32_t(length), recordStart, row, oldBytes, newBytes);
 }
 
 void JournalStep::dropFrom(std::size_t count) {
     if (count >= m_ranges.size()) {
         return;
     }
-    m_bytes.resize(m_ranges[count].at);
+    m_bytes.resize(m_ranges[count].at - kStoredRangeHeader);
     m_ranges.resize(count);
 }
 
@@ -25,7 +25,7 @@ void JournalStep::clear() {
 }
 
 std::size_t JournalStep::journalSize() const {
-    return journalSizeOf(m_ranges.size(), m_bytes.size());
+    return journalSizeOf(m_ranges.size(), m_bytes.size() - m_ranges.size() * kStoredRangeHeader);
 }
 
 }  // namespace files
