@@ -112,6 +112,9 @@ class File {
     // Releases a range taken by tryLock with the same offset and length; nothing when it is
     // not held (on both systems); any other failure raises.
     void unlock(FileOffset offset, FileOffset length) const;
+    // Whether one unlock() may release ranges that adjoin and were locked apart: on POSIX a
+    // lock is a set of bytes, on Windows an unlock must name a range exactly as it was locked.
+    static bool unlocksAdjoiningRangesAtOnce();
 
     // The system's error code of the calling thread's last failed call (errno, GetLastError()).
     static unsigned long lastSystemError();

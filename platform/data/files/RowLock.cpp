@@ -30,4 +30,23 @@ void unlock(const File& file, LockRange range) {
     file.unlock(range.offset, range.length);
 }
 
+void unlockAll(const File& file, const std::vector<LockRange>& ranges) {
+    if (!File::unlocksAdjoiningRangesAtOnce()) {
+        for (const LockRange& range : ranges) {
+            unlock(file, range);
+        }
+        return;
+    }
+    std::size_t first = 0;
+    while (first < ranges.size()) {
+        LockRange joined = ranges[first];
+        std::size_t next = first + 1;
+        while (next < ranges.size() && ranges[next].offset == joined.offset + joined.length) {
+            joined.length += ranges[next++].length;
+        }
+        unlock(file, joined);
+        first = next;
+    }
+}
+
 }  // namespace files

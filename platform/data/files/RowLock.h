@@ -19,6 +19,7 @@
 //                                the block's span (see ParadoxDriver.cpp, "Locks").
 
 #include <chrono>
+#include <vector>
 
 #include "platform/data/files/FileCalls.h"
 
@@ -46,5 +47,9 @@ bool lockWithin(const File& file, LockRange range, LockKind kind, std::chrono::m
 
 // Releases `range`, as locked before (nothing when it is not held).
 void unlock(const File& file, LockRange range);
+
+// Releases each of `ranges`, as locked before; where the system allows, ranges that adjoin
+// (one ending where the next begins, as the blocks of a step mostly do) in one call.
+void unlockAll(const File& file, const std::vector<LockRange>& ranges);
 
 }  // namespace files

@@ -154,7 +154,8 @@
 // L3. Block scope (DriverOptions): edit() locks the row's whole block and re-reads it once; the
 //     lock stays while the cursor is in the block, and after it leaves until the step holding
 //     the block's posted rows commits (W4, J4). A block in which nothing was posted is released
-//     as soon as the cursor leaves it.
+//     as soon as the cursor leaves it. The locks a step kept are released together when it
+//     commits, exactly those (on POSIX adjoining blocks in one call).
 //
 // Memory: two block buffers (at most 32 KiB each), the chain's block list (4 bytes per block)
 // and the current step (about a megabyte at most), whatever the table's size. Work per row:

@@ -563,9 +563,7 @@ void Table::setLockAside() {
 }
 
 void Table::releaseLocksSetAside() {
-    for (const files::LockRange& range : m_setAside) {
-        files::unlock(*m_file, range);
-    }
+    files::unlockAll(*m_file, m_setAside);
     m_setAside.clear();
 }
 

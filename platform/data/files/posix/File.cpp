@@ -167,4 +167,8 @@ bool File::isNotLocked(unsigned long /*error*/) {
     return false;
 }
 
+bool File::unlocksAdjoiningRangesAtOnce() {
+    return true;
+}
+
 }  // namespace files

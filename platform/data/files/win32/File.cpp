@@ -143,4 +143,8 @@ bool File::isNotLocked(unsigned long error) {
     return error == ERROR_NOT_LOCKED;
 }
 
+bool File::unlocksAdjoiningRangesAtOnce() {
+    return false;
+}
+
 }  // namespace files

@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "platform/data/Errors.h"
 #include "platform/data/files/File.h"
@@ -262,6 +263,31 @@ TEST_F(LockTest, TableHeldExclusivelyCannotBeOpened) {
         EXPECT_EQ(error.rfind(paradox::texts::kExclusiveUse, 0), 0u) << error;
     }
     EXPECT_NO_THROW(openTable(m_dir.path(), "CUSTOMER"));
+}
+
+// The locks a step set aside are released together: exactly them, adjoining ones possibly in
+// one call, and never a lock of the same open file beside them. Guards L1 and L3.
+TEST_F(LockTest, LocksReleasedTogetherAreExactlyThoseNamed) {
+    const std::string table = (m_dir.path() / "CUSTOMER.DB").string();
+    const files::File holder(table, files::File::Mode::ReadWrite);
+    const files::File other(table, files::File::Mode::ReadWrite);
+    const auto range = [](files::FileOffset from, files::FileOffset length) {
+        return files::LockRange{files::kRowLockBase + from, length};
+    };
+    // Two that adjoin, then one after a gap that the same open file holds a lock on.
+    const std::vector<files::LockRange> released = {range(0, 2048), range(2048, 2048),
+                                                    range(6144, 2048)};
+    const files::LockRange kept = range(4096, 2048);
+    for (const files::LockRange& lock : released) {
+        ASSERT_TRUE(files::tryLock(holder, lock, files::LockKind::Exclusive));
+    }
+    ASSERT_TRUE(files::tryLock(holder, kept, files::LockKind::Exclusive));
+    files::unlockAll(holder, released);
+    for (const files::LockRange& lock : released) {
+        EXPECT_TRUE(files::tryLock(other, lock, files::LockKind::Exclusive));
+        files::unlock(other, lock);
+    }
+    EXPECT_FALSE(files::tryLock(other, kept, files::LockKind::Exclusive));
 }
 
 // A child rewrites every row over and over, alternating two values of the same length, and
