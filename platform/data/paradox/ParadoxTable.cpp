@@ -517,7 +517,8 @@ void Table::addChangedRanges(std::uint64_t recordStart) {
     // One range per run of adjacent changed fields, each field whole. No byte of a field the
     // post does not change is ever written, so a program outside our locks that changed another
     // field (or another row) keeps its change; a register's CGC and Tipo, side by side, make one
-    // write.
+    // write. Only the fields a post may change are compared: the check writes no other, and the
+    // record is not re-read while its step holds it.
     const char* before = m_stepRecordBefore.data();
     const char* after = currentRecord().data();
     std::size_t runBegin = 0;
@@ -529,17 +530,17 @@ void Table::addChangedRanges(std::uint64_t recordStart) {
             runs.emplace_back(runBegin, runEnd);
         }
     };
-    for (const FieldDescriptor& field : m_header.fields) {
-        if (std::memcmp(before + field.offset, after + field.offset, field.width) == 0) {
+    for (const auto& [begin, end] : m_layout.changeableRuns()) {
+        if (std::memcmp(before + begin, after + begin, end - begin) == 0) {
             continue;
         }
-        if (runEnd > runBegin && runEnd == field.offset) {
-            runEnd += field.width;
+        if (runEnd > runBegin && runEnd == begin) {
+            runEnd = end;
             continue;
         }
         flush();
-        runBegin = field.offset;
-        runEnd = field.offset + field.width;
+        runBegin = begin;
+        runEnd = end;
     }
     flush();
     // J9: the journal knows each record's row by what the step does not change.

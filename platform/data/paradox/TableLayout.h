@@ -67,6 +67,8 @@ class TableLayout final : public files::JournaledTable {
     }
 
     std::optional<files::RecordRun> fieldRun(const files::ChangeableField& field) const override;
+    // The bytes of each field a post may change, in the record's order.
+    const std::vector<files::RecordRun>& changeableRuns() const { return m_changeableRuns; }
 
     // A digest of the primary key's bytes in a keyed table, of the record's bytes outside
     // `runs` in an unkeyed one.
