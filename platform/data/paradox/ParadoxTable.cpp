@@ -426,7 +426,12 @@ data::PostCheck Table::checkChanges(const std::vector<data::ColumnChange>& chang
         if (m_codec.readsAs({stored, field.width}, change.value)) {
             continue;
         }
+        // A field the post may change takes the value at once (a refused check leaves `record`
+        // unwritten); any other is encoded aside, to tell whether the value changes it.
+        const std::string& index = m_indexOf[change.column];
+        const bool changeable = m_named[change.column] && index.empty();
         std::array<char, 256> bytes;  // an alpha field holds at most 255 bytes
+        char* encoding = changeable ? stored : bytes.data();
         bool encoded = true;
         if (change.value && change.value->size() > field.width) {
             encoded = false;
@@ -434,11 +439,14 @@ data::PostCheck Table::checkChanges(const std::vector<data::ColumnChange>& chang
                 data::valueTooLongReason(name, field.width, change.value->size()));
         } else {
             try {
-                m_codec.encodeInto(change.value, bytes.data(), field.width, name);
+                m_codec.encodeInto(change.value, encoding, field.width, name);
             } catch (const data::EngineError& error) {
                 encoded = false;
                 check.reasons.push_back({data::linesOf(error), ""});
             }
+        }
+        if (changeable) {
+            continue;
         }
         // A value that cannot be stored changes the field all the same, as far as an index of
         // it is concerned: both reasons are said at once.
@@ -450,16 +458,11 @@ data::PostCheck Table::checkChanges(const std::vector<data::ColumnChange>& chang
                                      describeCurrentRow(), data::tableLine(tableText()),
                                      texts::kFieldNotNamedWhatToDo});
         }
-        const std::string& index = m_indexOf[change.column];
-        if (!index.empty()) {
-            const bool key = change.column < m_header.numKeyFields;
-            check.reasons.push_back(
-                {{key ? data::kKeyFieldChanged : data::kIndexedFieldChanged, data::fieldLine(name),
-                  texts::indexLine(text::fileNameToCp1252(index))},
-                 key ? texts::kTakeOutOfKey : texts::kRemoveFromIndex});
-        } else if (encoded) {
-            std::memcpy(stored, bytes.data(), field.width);
-        }
+        const bool key = change.column < m_header.numKeyFields;
+        check.reasons.push_back(
+            {{key ? data::kKeyFieldChanged : data::kIndexedFieldChanged, data::fieldLine(name),
+              texts::indexLine(text::fileNameToCp1252(index))},
+             key ? texts::kTakeOutOfKey : texts::kRemoveFromIndex});
     }
     if (!check.accepted()) {
         check.where = {data::tableLine(tableText()), describeCurrentRow()};
