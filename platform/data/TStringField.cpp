@@ -35,7 +35,7 @@ void TStringField::setAsString(std::string_view value) {
     if (m_readOnly) {
         throw EngineError(readOnlyLines());
     }
-    m_dataSet.setFieldValue(*this, valueToSet(value));
+    m_dataSet.setFieldText(*this, cut(value));
 }
 
 }  // namespace data

@@ -33,9 +33,7 @@ class TStringField {
     // when the field is read-only (readOnlyLines()).
     void setAsString(std::string_view value);
     // What setAsString(value) sets: `value` cut to size().
-    std::string valueToSet(std::string_view value) const {
-        return std::string(value.substr(0, m_size));
-    }
+    std::string valueToSet(std::string_view value) const { return std::string(cut(value)); }
     // The lines of the error setAsString() raises for a read-only field.
     std::vector<std::string> readOnlyLines() const;
 
@@ -46,6 +44,7 @@ class TStringField {
 
   private:
     friend class TTable;
+    std::string_view cut(std::string_view value) const { return value.substr(0, m_size); }
     TTable& m_dataSet;
     std::size_t m_place = 0;  // its place among its table's fields
     std::string m_componentName;

@@ -179,7 +179,7 @@ void TTable::post() {
     try {
         for (std::size_t i = 0; i < m_fields.size(); ++i) {
             if (m_edited[i] == EditedField::Set) {
-                m_changes.push_back(ColumnChange{m_columnOfField[i], std::move(m_editBuffer[i])});
+                m_changes.emplace_back(m_columnOfField[i], std::move(m_editBuffer[i]));
             }
         }
         guarded(*m_database, [&] { m_cursor->post(m_changes); });
@@ -296,13 +296,13 @@ bool TTable::fieldIsNull(const TStringField& field) const {
     return !m_cursor->hasRow() || !m_cursor->value(m_columnOfField[index]).has_value();
 }
 
-void TTable::setFieldValue(const TStringField& field, FieldValue value) {
+void TTable::setFieldText(const TStringField& field, std::string_view text) {
     requireActive();
     if (m_state != DataSetState::Edit) {
         fail(kDataSetNotEditing);
     }
     const std::size_t index = boundColumn(field);
-    m_editBuffer[index] = std::move(value);
+    m_editBuffer[index].emplace(text);
     m_edited[index] = EditedField::Set;
 }
 

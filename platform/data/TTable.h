@@ -97,7 +97,8 @@ class TTable {
     std::size_t boundColumn(const TStringField& field) const;
     FieldValue fieldValue(const TStringField& field) const;
     bool fieldIsNull(const TStringField& field) const;
-    void setFieldValue(const TStringField& field, FieldValue value);
+    // Sets the field's text in the row being edited, taken in place.
+    void setFieldText(const TStringField& field, std::string_view text);
     [[noreturn]] void fail(const std::string& text) const;
     // The message of an edit() of a read-only table.
     std::string readOnlyMessage() const;

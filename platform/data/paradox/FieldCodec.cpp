@@ -142,6 +142,22 @@ bool AlphaCodec::readsAs(std::string_view bytes, const data::FieldValue& value) 
 void AlphaCodec::encodeInto(const data::FieldValue& value, char* field, std::size_t width,
                             const std::string& fieldName) const {
     const std::size_t length = value ? value->size() : 0;
+    if (length <= width) {
+        // What a pass writes, in one go: a value that fits, every character stored as it comes.
+        std::size_t i = 0;
+        for (; i < length; ++i) {
+            const auto character = static_cast<unsigned char>((*value)[i]);
+            const std::int16_t stored = m_fromCp1252[character];
+            if (character == 0 || stored == kNoForm) {
+                break;  // refused below, for the first reason the value gives
+            }
+            field[i] = static_cast<char>(stored);
+        }
+        if (i == length) {
+            std::memset(field + length, 0, width - length);
+            return;
+        }
+    }
     if (length > 0 && value->find('\0') != std::string::npos) {
         throw data::EngineError({texts::kValueHoldsNul, data::fieldLine(fieldName)});
     }
