@@ -160,8 +160,9 @@
 // Memory: two block buffers (at most 32 KiB each), the chain's block list (4 bytes per block)
 // and the current step (about a megabyte at most), whatever the table's size. Work per row:
 // row scope, edit = lock + one read, post = a step with three syncs; block scope, post = a copy
-// in memory and one pwrite per changed range at the commit, and per block a lock, a read and an
-// unlock; per step three syncs.
+// in memory and one pwrite per changed range at the commit, and per block a read, a lock and a
+// read under it; per step three syncs and the unlocks of its blocks (on POSIX one call for
+// each run of adjoining blocks).
 //
 // The two systems
 // ---------------
