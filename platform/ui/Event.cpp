@@ -7,8 +7,12 @@
 namespace ui {
 
 namespace {
-constexpr const char* kUnknownExceptionMessage = "Unexpected error of unknown type";
-}
+// Windows-1252, as every text of the program.
+constexpr const char* kUnknownExceptionMessage =
+    "Erro inesperado, de um tipo que o programa n\xE3o reconhece.\n"
+    "Feche o programa e abra-o de novo; se o erro voltar, anote o que estava fazendo e avise o "
+    "suporte";
+}  // namespace
 
 void invokeHandler(const NotifyHandler& handler, TObject* sender) {
     // A handler started from inside a busy task (a click the window system delivered while the

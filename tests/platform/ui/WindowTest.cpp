@@ -94,7 +94,10 @@ TEST_F(WindowTest, AnExceptionOfUnknownTypeIsReportedToo) {
     live::click(button);
     ASSERT_EQ(presenter.dialogs.size(), 1u);
     EXPECT_TRUE(presenter.dialogs[0].error);
-    EXPECT_EQ(presenter.dialogs[0].text, "Unexpected error of unknown type.");
+    EXPECT_EQ(presenter.dialogs[0].text,
+              "Erro inesperado, de um tipo que o programa n\xE3o reconhece.\n"
+              "Feche o programa e abra-o de novo; se o erro voltar, anote o que estava fazendo e "
+              "avise o suporte.");
 }
 
 TEST_F(WindowTest, AButtonWithoutHandlerDoesNothing) {
