@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ui/win32/MonitorDpi.h"
+#include "platform/ui/win32/WindowFailure.h"
 
 namespace ui {
 
@@ -19,8 +20,7 @@ TButton::TButton(TForm* parent) {
         CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0,
                         0, 0, parent->handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
     if (m_handle == nullptr) {
-        throw std::runtime_error("Cannot create a button (error " + std::to_string(GetLastError()) +
-                                 ")");
+        throw std::runtime_error(windowFailure("o bot\xE3o da janela do Tavelin"));
     }
     SetPropA(m_handle, kOwnerProperty, this);
     SendMessageA(m_handle, WM_SETFONT, SendMessageA(parent->handle(), WM_GETFONT, 0, 0), FALSE);

@@ -9,6 +9,7 @@
 #include "platform/ui/win32/MonitorDpi.h"
 #include "platform/ui/win32/ScreenCursor.h"
 #include "platform/ui/win32/TButton.h"
+#include "platform/ui/win32/WindowFailure.h"
 
 namespace ui {
 
@@ -46,8 +47,7 @@ void registerWindowClass(WNDPROC procedure) {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = kWindowClass;
     if (RegisterClassExA(&windowClass) == 0) {
-        throw std::runtime_error("Cannot register the window class (error " +
-                                 std::to_string(GetLastError()) + ")");
+        throw std::runtime_error(windowFailure("a classe de janela do Tavelin"));
     }
 }
 
@@ -59,8 +59,7 @@ TForm::TForm() {
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
                                nullptr, GetModuleHandleA(nullptr), this);
     if (m_handle == nullptr) {
-        throw std::runtime_error("Cannot create a window (error " + std::to_string(GetLastError()) +
-                                 ")");
+        throw std::runtime_error(windowFailure("a janela do Tavelin"));
     }
     m_font = formFont(dpiOfWindow(m_handle));
 }
