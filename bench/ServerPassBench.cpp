@@ -11,10 +11,14 @@
 // The register holds the spellings a site's register has (makeRegister), and after every
 // candidate each row is checked against what the pass's rule makes of the register as it was
 // made: a candidate that leaves one row otherwise is an error, not a figure.
+// Each candidate's time is also counted with the next read of every row after it ("+read"): on
+// Firebird that reader collects the old row versions the candidate left, which a grouped pass
+// meets group by group inside its own time while one statement leaves all of them for later.
 // The candidates run interleaved over several rounds, each on a register made afresh, and the
 // benchmark prints each one's median with the least and greatest round, then for each server
 // the lines a script can read:
 //   Firebird: pass / set-based = 2.40                (the pass with a group of 200)
+//   Firebird: pass +read / set-based +read = 2.10    (each with the next read of every row)
 //   Firebird: pass / minimal loop = 0.05
 //   Firebird: pass group 1 / minimal loop = 1.07     (the pass with a commit per row)
 //
@@ -180,6 +184,11 @@ class BenchServer {
     virtual std::optional<double> setBasedUpdate() = 0;
     // Every row of the register.
     virtual RegisterRows rows() = 0;
+    // The seconds that reading every row once takes, in a transaction of its own, as the next
+    // reader after a candidate would: on Firebird that reader also collects the old row versions
+    // the candidate left, which a grouped pass meets group by group inside its own time while a
+    // single statement leaves all of them for later.
+    virtual double readEveryRow() = 0;
 };
 
 // What each round measures, in this order, on a register made afresh for each.
@@ -211,8 +220,15 @@ struct Ratio {
     const char* numerator;
     const char* denominator;
 };
-constexpr std::array<Ratio, 3> kRatios{
-    {{"pass", "set-based"}, {"pass", "minimal loop"}, {"pass group 1", "minimal loop"}}};
+constexpr std::array<Ratio, 4> kRatios{{{"pass", "set-based"},
+                                        {"pass +read", "set-based +read"},
+                                        {"pass", "minimal loop"},
+                                        {"pass group 1", "minimal loop"}}};
+
+// A candidate's key with the next read of every row counted in (BenchServer::readEveryRow).
+std::string withNextRead(const std::string& key) {
+    return key + " +read";
+}
 
 // ---- Firebird, through the OO API ----
 
@@ -284,6 +300,13 @@ class FirebirdBench final : public BenchServer {
         const std::string statement =
             bench::setBasedRule(bench::SqlServer::Firebird, m_table, "CLIENTE");
         return secondsOf([&] { execute(statement); });
+    }
+    double readEveryRow() override {
+        return secondsOf([&] {
+            interbase::Transaction transaction(m_attachment, interbase::readOnlyTpb());
+            interbase::queryText(m_attachment, transaction.get(),
+                                 "SELECT COUNT(*) FROM " + m_table);
+        });
     }
     RegisterRows rows() override {
         interbase::Transaction transaction(m_attachment, interbase::readOnlyTpb());
@@ -643,6 +666,9 @@ class OdbcBench final : public BenchServer {
         const std::string statement = bench::setBasedRule(system(), m_table, "Cliente");
         return secondsOf([&] { m_admin->execute(statement); });
     }
+    double readEveryRow() override {
+        return secondsOf([&] { m_admin->table(named("SELECT COUNT(*) FROM Cad_Clientes"), 1); });
+    }
     RegisterRows rows() override {
         RegisterRows rows;
         for (const auto& row :
@@ -793,10 +819,12 @@ std::map<std::string, bench::Spread> measure(BenchServer& server, const Options&
             if (!taken) {
                 continue;
             }
+            const double nextRead = server.readEveryRow();
             expectRows(expected, server.rows(),
                        std::string(server.name()) + ": the " + candidate.label);
             seconds[candidate.key].push_back(*taken);
-            std::printf("  %s %.3f s", candidate.key, *taken);
+            seconds[withNextRead(candidate.key)].push_back(*taken + nextRead);
+            std::printf("  %s %.3f s (next read %.3f s)", candidate.key, *taken, nextRead);
             std::fflush(stdout);
         }
         std::printf("\n");
@@ -807,10 +835,14 @@ std::map<std::string, bench::Spread> measure(BenchServer& server, const Options&
         if (seconds.count(candidate.key) == 0) {
             continue;
         }
-        const bench::Spread spread = bench::spreadOf(seconds[candidate.key]);
-        spreads.emplace(candidate.key, spread);
-        std::printf("  %-42s %9.3f  (%7.3f - %7.3f)  %9.4f\n", candidate.label.c_str(),
-                    spread.median, spread.minimum, spread.maximum, 1000 * spread.median / rows);
+        for (const bool read : {false, true}) {
+            const std::string key = read ? withNextRead(candidate.key) : candidate.key;
+            const bench::Spread spread = bench::spreadOf(seconds[key]);
+            spreads.emplace(key, spread);
+            std::printf("  %-42s %9.3f  (%7.3f - %7.3f)  %9.4f\n",
+                        (read ? "  with the next read of every row" : candidate.label).c_str(),
+                        spread.median, spread.minimum, spread.maximum, 1000 * spread.median / rows);
+        }
     }
     std::printf("\n");
     std::fflush(stdout);
