@@ -140,9 +140,9 @@ class TableCursor {
     // driver whose lock covers more than the row (a block) may keep that lock until the cursor
     // leaves it, cancels or closes; a server driver with a commit group keeps the row locked,
     // and not yet durable, until its group commits (see "Commit groups" above).
-    // Runs checkPost(changes) before anything is written and raises every reason it finds in
-    // one error (refusedPost()): then nothing was written and the row stays locked (the caller
-    // cancels).
+    // Runs checkPost(changes)'s check before anything is written (a store may run it on the row
+    // itself rather than on a copy) and raises every reason it finds in one error
+    // (refusedPost()): then nothing was written and the row stays locked (the caller cancels).
     virtual void post(const std::vector<ColumnChange>& changes) = 0;
 
     // The post's store step checked without writing or locking: every reason post(changes) on

@@ -20,8 +20,9 @@
 //     the primary key or in any secondary index (.Xnn/.XGn, maintained or not), decided from
 //     the index header's field numbers (names and numbers that disagree: a damaged index). A
 //     refused post notes nothing, keeps the row locked, and names the row, every reason at once
-//     (too long and indexed) and what to do. The checks are one function (checkPost), which
-//     post() runs and a reader predicting a pass runs while browsing.
+//     (too long and indexed) and what to do. The checks are one function (Table::checkChanges),
+//     which post() runs on the record in the block (its bytes kept and put back when refused)
+//     and a reader predicting a pass runs, through checkPost, on a copy while browsing.
 // W4. Posted rows reach the table in journal steps (below). Row scope: each post is a step of
 //     its own. Block scope: the rows posted in a block join the current step; when the cursor
 //     leaves the block the step is committed once its journal would hold about a megabyte
