@@ -179,7 +179,9 @@ void TTable::post() {
     try {
         for (std::size_t i = 0; i < m_fields.size(); ++i) {
             if (m_edited[i] == EditedField::Set) {
-                m_changes.emplace_back(m_columnOfField[i], std::move(m_editBuffer[i]));
+                ColumnChange& change = m_changes.emplace_back();
+                change.column = m_columnOfField[i];
+                change.value = std::move(m_editBuffer[i]);
             }
         }
         guarded(*m_database, [&] { m_cursor->post(m_changes); });
