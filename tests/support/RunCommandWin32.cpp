@@ -8,6 +8,7 @@
 
 #include "platform/text/Utf16.h"
 #include "tests/support/ParadoxFixture.h"
+#include "tests/support/StartProcess.h"
 
 namespace testsupport {
 namespace {
@@ -77,8 +78,11 @@ int runCommand(const std::vector<std::string>& argv, const std::string& input,
     startup.hStdOutput = childOutput.value;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(wide(argv.at(0)).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                        nullptr, nullptr, &startup, &process)) {
+    const std::wstring program = wide(argv.at(0));
+    if (!startProcess([&] {
+            return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                  nullptr, nullptr, &startup, &process);
+        })) {
         throw std::runtime_error("cannot start " + argv.at(0) + ": error " +
                                  std::to_string(GetLastError()));
     }

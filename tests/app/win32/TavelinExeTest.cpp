@@ -22,6 +22,7 @@
 #include "tests/support/ParadoxFixture.h"
 #include "tests/support/ProcessWindows.h"
 #include "tests/support/ScreenDpi.h"
+#include "tests/support/StartProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowsSystemFolder.h"
 
@@ -63,9 +64,10 @@ class TavelinExeTest : public testing::Test {
         std::string commandLine = "\"" + program + "\"";
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
-        ASSERT_TRUE(CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                   nullptr, directory.c_str(), &startup, &m_process))
-            << GetLastError();
+        ASSERT_TRUE(testsupport::startProcess([&] {
+            return CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                  nullptr, directory.c_str(), &startup, &m_process);
+        })) << GetLastError();
         WaitForInputIdle(m_process.hProcess, 30000);
     }
 
@@ -207,9 +209,10 @@ TEST_F(TavelinExeTest, TheWindowShowsAsItsStartAsksMinimisedOrMaximised) {
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION shell{};
-        ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE,
-                                   CREATE_NO_WINDOW, nullptr, directory.c_str(), &startup, &shell))
-            << GetLastError();
+        ASSERT_TRUE(testsupport::startProcess([&] {
+            return CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE,
+                                  CREATE_NO_WINDOW, nullptr, directory.c_str(), &startup, &shell);
+        })) << GetLastError();
         WaitForSingleObject(shell.hProcess, 30000);
         CloseHandle(shell.hProcess);
         CloseHandle(shell.hThread);

@@ -22,6 +22,7 @@
 #include "tests/support/ParadoxFixture.h"
 #include "tests/support/ParadoxRegister.h"
 #include "tests/support/ProcessWindows.h"
+#include "tests/support/StartProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Utf8Path.h"
 
@@ -163,9 +164,11 @@ class ReportExeTest : public testing::Test {
         std::wstring commandLine = L"\"" + program + L"\" " + wide(arguments);
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        ASSERT_TRUE(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                   nullptr, folder.path().wstring().c_str(), &startup, &m_process))
-            << GetLastError();
+        const std::wstring directory = folder.path().wstring();
+        ASSERT_TRUE(testsupport::startProcess([&] {
+            return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                  nullptr, directory.c_str(), &startup, &m_process);
+        })) << GetLastError();
     }
 
     // Waits for the program to end; its exit code, or -1 when it did not end.

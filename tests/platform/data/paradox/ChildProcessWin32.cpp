@@ -8,6 +8,7 @@
 #include <map>
 
 #include "tests/platform/data/paradox/ChildProcess.h"
+#include "tests/support/StartProcess.h"
 
 namespace paradox::test {
 
@@ -68,8 +69,10 @@ ChildProcess::ChildProcess(const std::string& role, const std::vector<std::strin
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                        nullptr, nullptr, &startup, &process);
+    const BOOL started = testsupport::startProcess([&] {
+        return CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              nullptr, &startup, &process);
+    });
     SetEnvironmentVariableW(kRoleVariable, nullptr);
     SetEnvironmentVariableW(kArgsVariable, nullptr);
     if (!started) {
