@@ -134,7 +134,6 @@ TEST_F(Win32WindowTest, TheWindowStaysWhereTheOperatorDragsItFromTheFirstDrag) {
     ASSERT_EQ(SendMessageA(form.handle(), WM_NCHITTEST, 0, MAKELPARAM(caption.x, caption.y)),
               HTCAPTION);
     std::atomic<bool> dragged{false};
-    std::atomic<bool> served{false};
     std::thread hand([&] {
         // Each step of the hand as input at an absolute place of the screen (0 to 65535 across).
         const auto mouse = [](POINT at, DWORD button) {
@@ -153,24 +152,6 @@ TEST_F(Win32WindowTest, TheWindowStaysWhereTheOperatorDragsItFromTheFirstDrag) {
         }
         mouse(POINT{caption.x - 80, caption.y - 60}, MOUSEEVENTF_LEFTUP);
         dragged = true;
-        // The system's move loop runs inside the window thread's dispatch and ends only at the
-        // button's release: on a loaded machine Wine has been seen to lose it, and the loop would
-        // hold the test for ever. The release is given again while the window thread is away,
-        // then Escape, which ends the loop where it stands (the test then fails, within a bound).
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!served && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::seconds(2));
-            if (!served) {
-                mouse(POINT{caption.x - 80, caption.y - 60}, MOUSEEVENTF_LEFTUP);
-            }
-        }
-        if (!served) {
-            INPUT escape[2] = {};
-            escape[0].type = escape[1].type = INPUT_KEYBOARD;
-            escape[0].ki.wVk = escape[1].ki.wVk = VK_ESCAPE;
-            escape[1].ki.dwFlags = KEYEVENTF_KEYUP;
-            SendInput(2, escape, sizeof escape[0]);
-        }
     });
     const RECT expected{before.left - 80, before.top - 60, before.right - 80, before.bottom - 60};
     const auto at = [&](const RECT& wanted) {
@@ -186,7 +167,6 @@ TEST_F(Win32WindowTest, TheWindowStaysWhereTheOperatorDragsItFromTheFirstDrag) {
                std::to_string(expected.right) + "," + std::to_string(expected.bottom);
     };
     const bool arrived = uitest::live::serveUntil([&] { return dragged && at(expected); });
-    served = true;
     hand.join();
     EXPECT_TRUE(arrived) << "the drag did not reach the window: " << where();
     uitest::live::serveFor(std::chrono::milliseconds(100));
