@@ -29,12 +29,14 @@ constexpr std::size_t kSizeAt = 56;
 constexpr std::size_t kWatchedAt = 64;
 constexpr std::size_t kHeaderSize = 96;
 constexpr std::size_t kV1HeaderSize = 40;
-static_assert(kWatchedAt + kSnapshotHeaderBytes == kHeaderSize, "the binding fills the header");
-static_assert(kHeaderSize <= kSectorBytes, "the header lies in the first sector");
-static_assert(kV2VolumeAt == kIndexAt, "version 2's volume is where version 3 has the index");
+// The binding fills the header, the header lies in the first sector, and version 2's volume is
+// where version 3 has the index.
+static_assert(kWatchedAt + kSnapshotHeaderBytes == kHeaderSize);
+static_assert(kHeaderSize <= kSectorBytes);
+static_assert(kV2VolumeAt == kIndexAt);
 
-// Per range: offset (8), length (4), record (8), row (8); version 1 has the first two only.
-constexpr std::size_t kRangeHeader = kStoredRangeHeader;
+// Per range: offset (8), length (4), record (8), row (8), kStoredRangeHeader in all; version 1
+// has the first two only.
 constexpr std::size_t kV1RangeHeader = 12;
 constexpr std::size_t kRangeLengthAt = 8;
 constexpr std::size_t kRangeRecordAt = 12;
@@ -88,7 +90,7 @@ bool isCutBeforeItsHeader(std::string_view bytes) {
 // ranges.
 bool parseRanges(std::string_view bytes, int version, std::size_t at, std::uint32_t count,
                  std::vector<StoredRange>& ranges) {
-    const std::size_t rangeHeader = version == 1 ? kV1RangeHeader : kRangeHeader;
+    const std::size_t rangeHeader = version == 1 ? kV1RangeHeader : kStoredRangeHeader;
     for (std::uint32_t i = 0; i < count; ++i) {
         if (bytes.size() - at < rangeHeader) {
             return false;
@@ -226,18 +228,18 @@ void appendStoredRange(std::string& out, std::uint64_t offset, std::uint32_t len
                        std::uint64_t recordStart, std::uint64_t row, const char* oldBytes,
                        const char* newBytes) {
     const std::size_t at = out.size();
-    out.resize(at + kRangeHeader + 2 * std::size_t(length));
+    out.resize(at + kStoredRangeHeader + 2 * std::size_t(length));
     char* range = out.data() + at;
     put(range, offset);
     put(range + kRangeLengthAt, length);
     put(range + kRangeRecordAt, recordStart);
     put(range + kRangeRowAt, row);
-    std::memcpy(range + kRangeHeader, oldBytes, length);
-    std::memcpy(range + kRangeHeader + length, newBytes, length);
+    std::memcpy(range + kStoredRangeHeader, oldBytes, length);
+    std::memcpy(range + kStoredRangeHeader + length, newBytes, length);
 }
 
 std::size_t journalSizeOf(std::size_t ranges, std::size_t rangeBytes) {
-    return kHeaderSize + ranges * kRangeHeader + rangeBytes;
+    return kHeaderSize + ranges * kStoredRangeHeader + rangeBytes;
 }
 
 void serialiseJournal(const JournalStep& step, const TableSnapshot& table,
